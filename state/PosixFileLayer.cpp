@@ -1,0 +1,106 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "FileLayer.h"
+
+namespace kelvane {
+namespace {
+
+std::string Reason(int error) { return std::generic_category().message(error); }
+
+class PosixFile final : public OpenFile {
+public:
+    explicit PosixFile(int fd) : fd_(fd) {}
+    ~PosixFile() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
+
+    IoStatus Size(std::uint64_t& size) override {
+        struct stat info{};
+        if (::fstat(fd_, &info) != 0) return IoStatus::Failed(Reason(errno));
+        size = static_cast<std::uint64_t>(info.st_size);
+        return IoStatus::Ok();
+    }
+
+    IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        std::size_t done = 0;
+        while (done < into.size()) {
+            const ssize_t n = ::pread(fd_, into.data() + done, into.size() - done,
+                                      static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return IoStatus::Failed(Reason(errno));
+            if (n == 0) return IoStatus::Failed("the file ended before the expected byte");
+            done += static_cast<std::size_t>(n);
+        }
+        return IoStatus::Ok();
+    }
+
+    IoStatus WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                       static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return IoStatus::Failed(Reason(n < 0 ? errno : EIO));
+            done += static_cast<std::size_t>(n);
+        }
+        return IoStatus::Ok();
+    }
+
+    IoStatus Flush() override {
+        // The length never changes, so the data is all that must reach the disk.
+        if (::fdatasync(fd_) != 0) return IoStatus::Failed(Reason(errno));
+        return IoStatus::Ok();
+    }
+
+    IoStatus Close() override {
+        const int fd = fd_;
+        fd_ = -1;
+        // On Linux the descriptor is released even when close reports EINTR.
+        if (::close(fd) != 0 && errno != EINTR) return IoStatus::Failed(Reason(errno));
+        return IoStatus::Ok();
+    }
+
+private:
+    int fd_;
+};
+
+class PosixFileLayer final : public FileLayer {
+public:
+    IoStatus Open(const std::string& path, OpenMode mode,
+                  std::unique_ptr<OpenFile>& file) override {
+        // O_NONBLOCK keeps a FIFO from blocking the open; it is dropped again below. No
+        // O_CREAT: a missing file is reported, never created.
+        const int access = mode == OpenMode::Read ? O_RDONLY : O_RDWR;
+        const int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) return IoStatus::Failed(Reason(errno));
+        auto opened = std::make_unique<PosixFile>(fd);
+
+        struct stat info{};
+        if (::fstat(fd, &info) != 0) return IoStatus::Failed(Reason(errno));
+        if (S_ISDIR(info.st_mode)) return IoStatus::Failed(Reason(EISDIR));
+        if (!S_ISREG(info.st_mode)) return IoStatus::Failed("it is not a regular file");
+
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            return IoStatus::Failed(Reason(errno));
+        }
+        file = std::move(opened);
+        return IoStatus::Ok();
+    }
+};
+
+}  // namespace
+
+FileLayer& SystemFiles() {
+    static PosixFileLayer files;
+    return files;
+}
+
+}  // namespace kelvane

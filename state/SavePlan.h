@@ -1,0 +1,52 @@
+// Turning an editor model into the exact bytes a save writes, before any file is touched.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "EditorModel.h"
+#include "FieldMap.h"
+
+namespace kelvane {
+
+// A run of consecutive bytes of the file.
+struct ByteRange {
+    std::uint64_t offset;
+    std::vector<std::uint8_t> bytes;
+
+    std::uint64_t end() const { return offset + bytes.size(); }
+    friend bool operator==(const ByteRange&, const ByteRange&) = default;
+};
+
+// The two bytes (low, high) a count box writes, or nullopt when its number does not fit:
+// RoundHalfEven(ParseLeadingNumber(text)) from 0 to 65535, or from -255 to -1, which is
+// written as its magnitude with a high byte of 0.
+std::optional<std::array<std::uint8_t, 2>> EncodeCount(std::string_view text);
+
+// The decimal text a load shows for a count's two bytes: the unsigned value.
+std::string DecodeCount(std::uint8_t low, std::uint8_t high);
+
+struct SavePlan {
+    // The first box, in field map order, whose text cannot be written; nothing is then planned.
+    std::optional<std::size_t> invalidField;
+    // Every byte the save writes, as ascending non-adjacent ranges. Where two writes meet
+    // at one byte, the later one in save order wins.
+    std::vector<ByteRange> ranges;
+};
+
+// The fields in field map order, then the patch sets that are on, in their order.
+SavePlan PlanSave(const EditorModel& model, std::string_view decimalSeparator);
+
+// Ascending ranges of consecutive offsets; for a repeated offset the last value wins.
+std::vector<ByteRange> Coalesce(const std::vector<PatchByte>& writes);
+
+// The ranges a load reads: every byte of the ten fields.
+const std::vector<ByteRange>& FieldRanges();
+
+// The byte at `offset` inside `ranges`; the offset must lie in one of them.
+std::uint8_t ByteAt(const std::vector<ByteRange>& ranges, std::uint64_t offset);
+
+}  // namespace kelvane

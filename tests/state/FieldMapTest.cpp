@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "FieldMap.h"
+#include "SavePlan.h"
+
+namespace kelvane {
+namespace {
+
+std::set<std::uint32_t> FieldBytes() {
+    std::set<std::uint32_t> bytes;
+    for (const Field& field : kFieldMap) {
+        for (std::uint32_t i = 0; i < field.size(); ++i) bytes.insert(field.offset + i);
+    }
+    return bytes;
+}
+
+TEST(FieldMap, FieldsDoNotOverlapAndFitTheMinimumSize) {
+    const auto bytes = FieldBytes();
+    EXPECT_EQ(bytes.size(), 16u);  // 6 counts of two bytes, 4 time bytes
+    EXPECT_EQ(*bytes.rbegin() + 1, kMinimumStateSize);
+}
+
+TEST(FieldMap, NoPatchSetTouchesAnEditableField) {
+    const auto fields = FieldBytes();
+    for (const PatchSet& set : PatchSets()) {
+        for (const PatchByte& byte : set.bytes) {
+            EXPECT_FALSE(fields.count(byte.offset)) << set.caption << " at " << byte.offset;
+        }
+    }
+}
+
+// Two sets share a byte only when the window keeps them from being on together.
+TEST(FieldMap, OnlyExclusiveSetsShareBytes) {
+    const std::set<std::pair<std::string_view, std::string_view>> exclusive{
+        {"chkGuns", "chkHyper"}, {"optStatues(1)", "optStatues(0)"}};
+    std::map<std::uint32_t, std::string_view> owner;
+    for (const PatchSet& set : PatchSets()) {
+        std::set<std::uint32_t> own;
+        for (const PatchByte& byte : set.bytes) {
+            EXPECT_TRUE(own.insert(byte.offset).second) << set.control << " repeats " << byte.offset;
+            const auto [it, fresh] = owner.emplace(byte.offset, set.control);
+            if (!fresh) {
+                EXPECT_TRUE(exclusive.count({it->second, set.control}))
+                    << it->second << " and " << set.control << " share " << byte.offset;
+            }
+        }
+    }
+}
+
+TEST(FieldMap, AllMapsWritesNinetyNineBytes) {
+    const auto& sets = PatchSets();
+    const auto regions = std::find_if(sets.begin(), sets.end(),
+                                      [](const PatchSet& s) { return s.control == "chkRegions"; });
+    ASSERT_NE(regions, sets.end());
+    EXPECT_EQ(regions->bytes.size(), 99u);
+    const auto ranges = Coalesce(regions->bytes);
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[0], (ByteRange{5128, std::vector<std::uint8_t>(93, 0xFF)}));
+    EXPECT_EQ(ranges[1], (ByteRange{58651, std::vector<std::uint8_t>(6, 0xFF)}));
+}
+
+TEST(Coalesce, MergesNeighboursAndLetsTheLastWriteWin) {
+    const auto ranges = Coalesce({{10, 1}, {12, 3}, {11, 2}, {20, 9}, {10, 7}});
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[0], (ByteRange{10, {7, 2, 3}}));
+    EXPECT_EQ(ranges[1], (ByteRange{20, {9}}));
+}
+
+TEST(FieldRanges, ReadTheSixteenFieldBytesInFiveRuns) {
+    const auto& ranges = FieldRanges();
+    ASSERT_EQ(ranges.size(), 5u);
+    EXPECT_EQ(ranges[0].offset, 5593u);
+    EXPECT_EQ(ranges[0].bytes.size(), 12u);
+    for (std::size_t i = 1; i < 5; ++i) {
+        EXPECT_EQ(ranges[i].offset, 5613u + 2 * (i - 1));
+        EXPECT_EQ(ranges[i].bytes.size(), 1u);
+    }
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,75 @@
+#include "FaultyFileLayer.h"
+
+namespace kelvane::testing {
+namespace {
+
+class FaultyFile final : public OpenFile {
+public:
+    FaultyFile(FaultyFileLayer& layer, std::unique_ptr<OpenFile> inner)
+        : layer_(layer), inner_(std::move(inner)) {}
+
+    IoStatus Size(std::uint64_t& size) override {
+        if (!layer_.Next({Call::Size})) return IoStatus::Failed(kInjectedFault);
+        return inner_->Size(size);
+    }
+    IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        if (!layer_.Next({Call::ReadAt, offset, into.size()})) return IoStatus::Failed(kInjectedFault);
+        return inner_->ReadAt(offset, into);
+    }
+    IoStatus WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+        if (!layer_.Next({Call::WriteAt, offset, bytes.size()})) {
+            inner_->WriteAt(offset, bytes.first(bytes.size() / 2));
+            return IoStatus::Failed(kInjectedFault);
+        }
+        return inner_->WriteAt(offset, bytes);
+    }
+    IoStatus Flush() override {
+        if (!layer_.Next({Call::Flush})) return IoStatus::Failed(kInjectedFault);
+        return inner_->Flush();
+    }
+    IoStatus Close() override {
+        // A failing close still releases the file, as close(2) does.
+        const bool ok = layer_.Next({Call::Close});
+        IoStatus status = inner_->Close();
+        return ok ? status : IoStatus::Failed(kInjectedFault);
+    }
+
+private:
+    FaultyFileLayer& layer_;
+    std::unique_ptr<OpenFile> inner_;
+};
+
+}  // namespace
+
+IoStatus FaultyFileLayer::Open(const std::string& path, OpenMode mode,
+                               std::unique_ptr<OpenFile>& file) {
+    if (!Next({Call::Open})) return IoStatus::Failed(kInjectedFault);
+    std::unique_ptr<OpenFile> inner;
+    if (IoStatus status = SystemFiles().Open(path, mode, inner); !status) return status;
+    file = std::make_unique<FaultyFile>(*this, std::move(inner));
+    return IoStatus::Ok();
+}
+
+bool FaultyFileLayer::Next(CallRecord record) {
+    calls_.push_back(record);
+    const int n = static_cast<int>(calls_.size());
+    if (failAt_ > 0 && (n == failAt_ || (keepFailing_ && n > failAt_))) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+int FaultyFileLayer::Count(Call call) const {
+    int n = 0;
+    for (const CallRecord& record : calls_) n += record.call == call;
+    return n;
+}
+
+std::uint64_t FaultyFileLayer::Bytes(Call call) const {
+    std::uint64_t n = 0;
+    for (const CallRecord& record : calls_) n += record.call == call ? record.length : 0;
+    return n;
+}
+
+}  // namespace kelvane::testing

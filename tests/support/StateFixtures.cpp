@@ -1,0 +1,59 @@
+#include "StateFixtures.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace kelvane::testing {
+
+Bytes SeededBytes(std::size_t size, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    Bytes bytes(size);
+    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+    return bytes;
+}
+
+Bytes ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void RecordingUi::SetBusy(bool on) {
+    busy = on;
+    busyChanges.push_back(on);
+}
+
+void RecordingUi::ShowMessage(const Message& message) {
+    if (busy) messageWhileBusy = true;
+    messages.push_back(message);
+}
+
+std::vector<std::uint64_t> ChangedOffsets(const Bytes& before, const Bytes& after) {
+    std::vector<std::uint64_t> changed;
+    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+        if (before[i] != after[i]) changed.push_back(i);
+    }
+    return changed;
+}
+
+}  // namespace kelvane::testing
