@@ -15,7 +15,9 @@ struct EditorModel {
 
     bool IsChecked(Check check) const { return checks[static_cast<std::size_t>(check)]; }
     void SetChecked(Check check, bool on) { checks[static_cast<std::size_t>(check)] = on; }
-    bool IsOn(const PatchSet& set) const { return set.byCheck ? IsChecked(set.check) : statue == set.statue; }
+    bool IsOn(const PatchSet& set) const {
+        return set.byCheck ? IsChecked(set.check) : statue == set.statue;
+    }
 };
 
 }  // namespace kelvane

@@ -20,7 +20,7 @@ struct IoStatus {
 };
 
 class OpenFile {
-public:
+  public:
     virtual ~OpenFile() = default;
     virtual IoStatus Size(std::uint64_t& size) = 0;
     // Reads or writes the whole span at the offset, or fails.
@@ -34,7 +34,7 @@ public:
 enum class OpenMode { Read, ReadWrite };
 
 class FileLayer {
-public:
+  public:
     virtual ~FileLayer() = default;
     // Opens an existing regular file; anything else (missing, a directory, a FIFO) fails.
     virtual IoStatus Open(const std::string& path, OpenMode mode,

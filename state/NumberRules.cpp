@@ -94,7 +94,8 @@ Scan ScanDecimal(std::string_view s, std::string_view separator) {
     if (s.substr(i).starts_with(separator)) {
         fracDigits = CountDigits(s, i + separator.size());
         if (intDigits + fracDigits > 0) {
-            if (fracDigits > 0) canon += '.' + std::string(s.substr(i + separator.size(), fracDigits));
+            if (fracDigits > 0)
+                canon += '.' + std::string(s.substr(i + separator.size(), fracDigits));
             i += separator.size() + fracDigits;
         }
     }
@@ -136,8 +137,7 @@ double RoundHalfEven(double value) {
     return std::fmod(below, 2.0) == 0 ? below : below + 1;
 }
 
-std::optional<std::uint8_t> ToByteStrict(std::string_view text,
-                                         std::string_view decimalSeparator) {
+std::optional<std::uint8_t> ToByteStrict(std::string_view text, std::string_view decimalSeparator) {
     const auto blank = [](char c) { return IsBlank(c) || c == '\r'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);

@@ -13,7 +13,7 @@ namespace {
 std::string Reason(int error) { return std::generic_category().message(error); }
 
 class PosixFile final : public OpenFile {
-public:
+  public:
     explicit PosixFile(int fd) : fd_(fd) {}
     ~PosixFile() override {
         if (fd_ >= 0) ::close(fd_);
@@ -22,7 +22,7 @@ public:
     PosixFile& operator=(const PosixFile&) = delete;
 
     IoStatus Size(std::uint64_t& size) override {
-        struct stat info{};
+        struct stat info {};
         if (::fstat(fd_, &info) != 0) return IoStatus::Failed(Reason(errno));
         size = static_cast<std::uint64_t>(info.st_size);
         return IoStatus::Ok();
@@ -67,12 +67,12 @@ public:
         return IoStatus::Ok();
     }
 
-private:
+  private:
     int fd_;
 };
 
 class PosixFileLayer final : public FileLayer {
-public:
+  public:
     IoStatus Open(const std::string& path, OpenMode mode,
                   std::unique_ptr<OpenFile>& file) override {
         // O_NONBLOCK keeps a FIFO from blocking the open; it is dropped again below. No
@@ -82,7 +82,7 @@ public:
         if (fd < 0) return IoStatus::Failed(Reason(errno));
         auto opened = std::make_unique<PosixFile>(fd);
 
-        struct stat info{};
+        struct stat info {};
         if (::fstat(fd, &info) != 0) return IoStatus::Failed(Reason(errno));
         if (S_ISDIR(info.st_mode)) return IoStatus::Failed(Reason(EISDIR));
         if (!S_ISREG(info.st_mode)) return IoStatus::Failed("it is not a regular file");

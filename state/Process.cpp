@@ -12,7 +12,7 @@ constexpr const char* kNewLine = "\r\n";
 
 // The busy pointer for the length of one load or save, put back before any message.
 class BusyPointer {
-public:
+  public:
     explicit BusyPointer(UserInterface& ui) : ui_(ui) { ui_.SetBusy(true); }
     ~BusyPointer() { Release(); }
     BusyPointer(const BusyPointer&) = delete;
@@ -22,7 +22,7 @@ public:
         active_ = false;
     }
 
-private:
+  private:
     UserInterface& ui_;
     bool active_ = true;
 };
@@ -64,7 +64,8 @@ Result Load(const std::string& path, EditorModel& model, FileLayer& files) {
         return Ended(Outcome::OpenFailed, status.reason);
     }
     std::uint64_t size = 0;
-    if (IoStatus status = file->Size(size); !status) return Ended(Outcome::ReadFailed, status.reason);
+    if (IoStatus status = file->Size(size); !status)
+        return Ended(Outcome::ReadFailed, status.reason);
     if (size < kMinimumStateSize) return TooShort(size, kMinimumStateSize);
 
     std::vector<ByteRange> ranges = FieldRanges();
@@ -91,7 +92,8 @@ Result Save(const std::string& path, const SavePlan& plan, FileLayer& files) {
         return Ended(Outcome::OpenFailed, status.reason);
     }
     std::uint64_t size = 0;
-    if (IoStatus status = file->Size(size); !status) return Ended(Outcome::ReadFailed, status.reason);
+    if (IoStatus status = file->Size(size); !status)
+        return Ended(Outcome::ReadFailed, status.reason);
     const std::uint64_t needed = plan.ranges.back().end();
     if (size < needed) return TooShort(size, needed);
 
@@ -178,12 +180,12 @@ Message Describe(Action action, const Result& result, const std::string& path) {
         case Outcome::ReadFailed:
             return {title, file + "could not be read: " + result.reason + "." + unchanged};
         case Outcome::WriteFailed:
-            return {title, file + "could not be saved: " + result.reason + "." + nl +
-                               (result.restored
-                                    ? "The bytes already written were put back; the file is "
-                                      "as it was."
-                                    : "Putting back the bytes already written failed too, so "
-                                      "the file may be damaged: use a copy of it.")};
+            return {title,
+                    file + "could not be saved: " + result.reason + "." + nl +
+                        (result.restored ? "The bytes already written were put back; the file is "
+                                           "as it was."
+                                         : "Putting back the bytes already written failed too, so "
+                                           "the file may be damaged: use a copy of it.")};
         case Outcome::CloseFailed:
             return {title, file + "was written, but closing it failed: " + result.reason + "." +
                                nl + "Check the file before you use it."};

@@ -20,15 +20,15 @@ struct Context {
 };
 
 enum class Outcome {
-    NoFile,         // the path was empty: nothing was done
-    Loaded,         // the ten texts of the model were set
-    Saved,          // every write, the flush and the close succeeded
-    InvalidEntry,   // a box cannot be written; the file was not opened
-    TooShort,       // the file does not reach the bytes to be read or written
-    OpenFailed,     // nothing read, nothing written
-    ReadFailed,     // nothing written
-    WriteFailed,    // a write or the flush failed; see `restored`
-    CloseFailed,    // everything was written and flushed, but the close failed
+    NoFile,        // the path was empty: nothing was done
+    Loaded,        // the ten texts of the model were set
+    Saved,         // every write, the flush and the close succeeded
+    InvalidEntry,  // a box cannot be written; the file was not opened
+    TooShort,      // the file does not reach the bytes to be read or written
+    OpenFailed,    // nothing read, nothing written
+    ReadFailed,    // nothing written
+    WriteFailed,   // a write or the flush failed; see `restored`
+    CloseFailed,   // everything was written and flushed, but the close failed
 };
 
 struct Result {

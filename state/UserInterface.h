@@ -14,7 +14,7 @@ struct Message {
 };
 
 class UserInterface {
-public:
+  public:
     virtual ~UserInterface() = default;
     virtual void SetBusy(bool busy) = 0;
     // Modal: returns when the user has dismissed it (one OK button).

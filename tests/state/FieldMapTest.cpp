@@ -40,7 +40,8 @@ TEST(FieldMap, OnlyExclusiveSetsShareBytes) {
     for (const PatchSet& set : PatchSets()) {
         std::set<std::uint32_t> own;
         for (const PatchByte& byte : set.bytes) {
-            EXPECT_TRUE(own.insert(byte.offset).second) << set.control << " repeats " << byte.offset;
+            EXPECT_TRUE(own.insert(byte.offset).second)
+                << set.control << " repeats " << byte.offset;
             const auto [it, fresh] = owner.emplace(byte.offset, set.control);
             if (!fresh) {
                 EXPECT_TRUE(exclusive.count({it->second, set.control}))

@@ -11,7 +11,7 @@ namespace {
 using namespace kelvane::testing;
 
 class LoadTest : public ::testing::Test {
-protected:
+  protected:
     std::string MakeState(const Bytes& bytes, const std::string& name = "game.zst") {
         const auto path = dir / name;
         WriteFile(path, bytes);
@@ -62,7 +62,7 @@ TEST_F(LoadTest, FillsAllTenTextsInFieldOrder) {
 
     ASSERT_EQ(Process::LoadStateFile(MakeState(state), model, {ui}).outcome,
               Process::Outcome::Loaded);
-    const std::array<std::string, kFieldCount> expected{"1",  "258", "3",  "4",  "99",
+    const std::array<std::string, kFieldCount> expected{"1",     "258", "3",  "4",  "99",
                                                         "10000", "200", "75", "30", "255"};
     EXPECT_EQ(model.texts, expected);
     EXPECT_TRUE(model.IsChecked(Check::Energy)) << "check boxes are not read from the file";
@@ -101,7 +101,7 @@ struct RefusalCase {
 };
 
 class LoadRefusalTest : public LoadTest, public ::testing::WithParamInterface<RefusalCase> {
-protected:
+  protected:
     // Makes the path the case names; returns it.
     std::string Prepare() {
         const std::string name = GetParam().name;

@@ -23,34 +23,35 @@ TEST_P(ParseLeadingNumberTest, ReadsTheLeadingNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseLeadingNumberTest,
-    ::testing::Values(ParseCase{"Empty", "", 0}, ParseCase{"Plain", "42", 42},
-                      ParseCase{"TrailingLetter", "7x", 7}, ParseCase{"TrailingWord", "12abc", 12},
-                      ParseCase{"TrailingSign", "3-", 3}, ParseCase{"Letters", "abc", 0},
-                      ParseCase{"LoneSign", "-", 0}, ParseCase{"LonePoint", ".", 0},
-                      ParseCase{"SpaceInside", "1 2", 12}, ParseCase{"TabAndLineFeed", "\t1\n5 ", 15},
-                      ParseCase{"SignThenSpace", "- 5", -5}, ParseCase{"Plus", "+8", 8},
-                      ParseCase{"DoubleSign", "--5", 0}, ParseCase{"Decimal", "2.5", 2.5},
-                      ParseCase{"LeadingPoint", ".5", 0.5}, ParseCase{"TrailingPoint", "5.", 5},
-                      ParseCase{"SecondPoint", "1.2.3", 1.2}, ParseCase{"CommaEndsIt", "1,5", 1},
-                      ParseCase{"Exponent", "1e2", 100}, ParseCase{"ExponentD", "1D2", 100},
-                      ParseCase{"ExponentUpper", "15E-1", 1.5}, ParseCase{"ExponentPlus", "2e+1", 20},
-                      ParseCase{"BareExponent", "1e", 1}, ParseCase{"BareExponentSign", "4e-", 4},
-                      ParseCase{"Hex", "&HF", 15}, ParseCase{"HexLower", "&hff", 255},
-                      ParseCase{"HexStopsAtNonDigit", "&H1G", 1}, ParseCase{"HexNoDigits", "&H", 0},
-                      ParseCase{"Octal", "&O17", 15}, ParseCase{"OctalStopsAt8", "&o78", 7},
-                      ParseCase{"AmpersandAlone", "&", 0}, ParseCase{"AmpersandOther", "&X1", 0},
-                      ParseCase{"SpacedHex", "& H 1 0", 16}, ParseCase{"Negative", "-99", -99},
-                      ParseCase{"HugeExponent", "1e999", HUGE_VAL},
-                      ParseCase{"TinyExponent", "1e-999", 0},
-                      ParseCase{"TinyWithoutExponent", "0.000000000000000000000000000000000000000000"
-                                                       "0000000000000000000000000000000000000000000"
-                                                       "0000000000000000000000000000000000000000000"
-                                                       "0000000000000000000000000000000000000000000"
-                                                       "0000000000000000000000000000000000000000000"
-                                                       "0000000000000000000000000000000000000000000"
-                                                       "0000000000000000000000000000000000000000000"
-                                                       "00000000000000000000000000000000000000000001",
-                                0}),
+    ::testing::Values(
+        ParseCase{"Empty", "", 0}, ParseCase{"Plain", "42", 42},
+        ParseCase{"TrailingLetter", "7x", 7}, ParseCase{"TrailingWord", "12abc", 12},
+        ParseCase{"TrailingSign", "3-", 3}, ParseCase{"Letters", "abc", 0},
+        ParseCase{"LoneSign", "-", 0}, ParseCase{"LonePoint", ".", 0},
+        ParseCase{"SpaceInside", "1 2", 12}, ParseCase{"TabAndLineFeed", "\t1\n5 ", 15},
+        ParseCase{"SignThenSpace", "- 5", -5}, ParseCase{"Plus", "+8", 8},
+        ParseCase{"DoubleSign", "--5", 0}, ParseCase{"Decimal", "2.5", 2.5},
+        ParseCase{"LeadingPoint", ".5", 0.5}, ParseCase{"TrailingPoint", "5.", 5},
+        ParseCase{"SecondPoint", "1.2.3", 1.2}, ParseCase{"CommaEndsIt", "1,5", 1},
+        ParseCase{"Exponent", "1e2", 100}, ParseCase{"ExponentD", "1D2", 100},
+        ParseCase{"ExponentUpper", "15E-1", 1.5}, ParseCase{"ExponentPlus", "2e+1", 20},
+        ParseCase{"BareExponent", "1e", 1}, ParseCase{"BareExponentSign", "4e-", 4},
+        ParseCase{"Hex", "&HF", 15}, ParseCase{"HexLower", "&hff", 255},
+        ParseCase{"HexStopsAtNonDigit", "&H1G", 1}, ParseCase{"HexNoDigits", "&H", 0},
+        ParseCase{"Octal", "&O17", 15}, ParseCase{"OctalStopsAt8", "&o78", 7},
+        ParseCase{"AmpersandAlone", "&", 0}, ParseCase{"AmpersandOther", "&X1", 0},
+        ParseCase{"SpacedHex", "& H 1 0", 16}, ParseCase{"Negative", "-99", -99},
+        ParseCase{"HugeExponent", "1e999", HUGE_VAL}, ParseCase{"TinyExponent", "1e-999", 0},
+        ParseCase{"TinyWithoutExponent",
+                  "0.000000000000000000000000000000000000000000"
+                  "0000000000000000000000000000000000000000000"
+                  "0000000000000000000000000000000000000000000"
+                  "0000000000000000000000000000000000000000000"
+                  "0000000000000000000000000000000000000000000"
+                  "0000000000000000000000000000000000000000000"
+                  "0000000000000000000000000000000000000000000"
+                  "00000000000000000000000000000000000000000001",
+                  0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RoundCase {
@@ -117,7 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         ByteCase{"Octal", "&O17", ".", 15}, ByteCase{"CommaLocale", "2,5", ",", 2},
         ByteCase{"PointInCommaLocale", "2.5", ",", -1},
         ByteCase{"PointIsNotGroupingInPointLocale", "1,000", ".", -1},
-        ByteCase{"MultibyteSeparator", "3\xD9\xAB" "5", "\xD9\xAB", 4},
+        ByteCase{"MultibyteSeparator",
+                 "3\xD9\xAB"
+                 "5",
+                 "\xD9\xAB", 4},
         ByteCase{"HugeExponent", "1e999", ".", -1}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -54,7 +54,7 @@ std::map<std::uint64_t, std::uint8_t> Expected(const EditorModel& m, const Bytes
 }
 
 class SaveTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = (dir / "game.zst").string();
         WriteFile(path, before);
@@ -118,10 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         ModelCase{"AllBeams", {Check::Guns}, StatueChoice::DontChange},
         ModelCase{"HyperBeam", {Check::Hyper}, StatueChoice::None},
         ModelCase{"NoAccess", {Check::Misc}, StatueChoice::NoAccess},
-        ModelCase{"EverythingWithAccess",
-                  {Check::Guns, Check::Tanks, Check::Misc, Check::Energy, Check::Ceres,
-                   Check::Regions},
-                  StatueChoice::HaveAccess},
+        ModelCase{
+            "EverythingWithAccess",
+            {Check::Guns, Check::Tanks, Check::Misc, Check::Energy, Check::Ceres, Check::Regions},
+            StatueChoice::HaveAccess},
         // The window keeps these two apart; the core still writes them in their order.
         ModelCase{"BothBeamsHyperWins", {Check::Guns, Check::Hyper}, StatueChoice::None}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -142,7 +142,8 @@ TEST_F(SaveTest, OnlyAllMapsWritesNinetyNineMoreBytes) {
     ASSERT_EQ(Process::SaveStateFile(path, model, {ui}).outcome, Outcome::Saved);
     std::size_t written = 0;
     const Bytes after = ReadFile(path);
-    for (std::size_t o = 0; o < after.size(); ++o) written += (o < 5593 || o > 5619) && after[o] != fresh[o];
+    for (std::size_t o = 0; o < after.size(); ++o)
+        written += (o < 5593 || o > 5619) && after[o] != fresh[o];
     // Seeded bytes that already were FF do not show as changed.
     std::size_t alreadyFF = 0;
     for (std::size_t o = 5128; o <= 5220; ++o) alreadyFF += fresh[o] == 0xFF;
@@ -170,16 +171,15 @@ TEST_P(SaveCountTest, WritesLowThenHighByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveCountTest,
-    ::testing::Values(CountCase{"Byte", "255", 0xFF, 0x00}, CountCase{"Carry", "256", 0x00, 0x01},
-                      CountCase{"ThreeHundred", "300", 0x2C, 0x01},
-                      CountCase{"ThreeNines", "999", 0xE7, 0x03}, CountCase{"Zero", "0", 0, 0},
-                      CountCase{"Empty", "", 0, 0}, CountCase{"Letters", "abc", 0, 0},
-                      CountCase{"Negative", "-5", 0x05, 0x00},
-                      CountCase{"TieUp", "1.5", 0x02, 0x00}, CountCase{"TieDown", "2.5", 0x02, 0x00},
-                      CountCase{"TrailingLetter", "12x", 0x0C, 0x00},
-                      CountCase{"HighBitSet", "40000", 0x40, 0x9C},
-                      CountCase{"Largest", "65535", 0xFF, 0xFF},
-                      CountCase{"LowestNegative", "-255", 0xFF, 0x00}),
+    ::testing::Values(
+        CountCase{"Byte", "255", 0xFF, 0x00}, CountCase{"Carry", "256", 0x00, 0x01},
+        CountCase{"ThreeHundred", "300", 0x2C, 0x01}, CountCase{"ThreeNines", "999", 0xE7, 0x03},
+        CountCase{"Zero", "0", 0, 0}, CountCase{"Empty", "", 0, 0},
+        CountCase{"Letters", "abc", 0, 0}, CountCase{"Negative", "-5", 0x05, 0x00},
+        CountCase{"TieUp", "1.5", 0x02, 0x00}, CountCase{"TieDown", "2.5", 0x02, 0x00},
+        CountCase{"TrailingLetter", "12x", 0x0C, 0x00},
+        CountCase{"HighBitSet", "40000", 0x40, 0x9C}, CountCase{"Largest", "65535", 0xFF, 0xFF},
+        CountCase{"LowestNegative", "-255", 0xFF, 0x00}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A load followed by a save gives the file back byte for byte, whatever the counts hold.
@@ -222,15 +222,15 @@ TEST_P(SaveEntryRefusalTest, RefusesTheWholeSaveBeforeAnyWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveEntryRefusalTest,
-    ::testing::Values(
-        EntryCase{"EmptyMinutes", 7, "", "\"Minutes (Mts)\" holds \"\""},
-        EntryCase{"LettersInMsec", 9, "ab", "\"Msec\" holds \"ab\""},
-        EntryCase{"NegativeHours", 6, "-1", "from 0 to 255"},
-        EntryCase{"HoursOver255", 6, "256", "\"Hours (Hrs)\""},
-        EntryCase{"HugeCount", 0, "9e9", "\"Rockets, left box\" holds \"9e9\""},
-        EntryCase{"CountJustOver", 5, "65536", "from 0 to 65535"},
-        EntryCase{"CountTooNegative", 3, "-256", "\"Super R., right box\""},
-        EntryCase{"InfiniteCount", 1, "1e999", "Nothing was saved; the file is as it was."}),
+    ::testing::Values(EntryCase{"EmptyMinutes", 7, "", "\"Minutes (Mts)\" holds \"\""},
+                      EntryCase{"LettersInMsec", 9, "ab", "\"Msec\" holds \"ab\""},
+                      EntryCase{"NegativeHours", 6, "-1", "from 0 to 255"},
+                      EntryCase{"HoursOver255", 6, "256", "\"Hours (Hrs)\""},
+                      EntryCase{"HugeCount", 0, "9e9", "\"Rockets, left box\" holds \"9e9\""},
+                      EntryCase{"CountJustOver", 5, "65536", "from 0 to 65535"},
+                      EntryCase{"CountTooNegative", 3, "-256", "\"Super R., right box\""},
+                      EntryCase{"InfiniteCount", 1, "1e999",
+                                "Nothing was saved; the file is as it was."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveTest, TimeBoxesTakeTheGivenDecimalSeparator) {
@@ -289,8 +289,8 @@ TEST_F(SaveTest, RefusesFilesItCannotOpenAndCreatesNone) {
 // never shown after a failure.
 TEST_F(SaveTest, FailureOfAnyCallLeavesTheFileWholeAndIsReported) {
     EditorModel model = PlainModel();
-    for (Check check : {Check::Guns, Check::Tanks, Check::Misc, Check::Energy, Check::Ceres,
-                        Check::Regions}) {
+    for (Check check :
+         {Check::Guns, Check::Tanks, Check::Misc, Check::Energy, Check::Ceres, Check::Regions}) {
         model.SetChecked(check, true);
     }
     model.statue = StatueChoice::HaveAccess;
@@ -327,8 +327,8 @@ TEST_F(SaveTest, FailedRestoreIsReportedAsPossibleDamage) {
     FaultyFileLayer probe;
     Process::SaveStateFile(path, PlainModel(), {ui, probe});
     const auto& calls = probe.calls();
-    const auto firstWrite = std::find_if(calls.begin(), calls.end(),
-                                         [](const CallRecord& r) { return r.call == Call::WriteAt; });
+    const auto firstWrite = std::find_if(
+        calls.begin(), calls.end(), [](const CallRecord& r) { return r.call == Call::WriteAt; });
     FaultyFileLayer files(static_cast<int>(firstWrite - calls.begin()) + 2, true);
     RecordingUi seen;
     const auto result = Process::SaveStateFile(path, PlainModel(), {seen, files});

@@ -4,7 +4,7 @@ namespace kelvane::testing {
 namespace {
 
 class FaultyFile final : public OpenFile {
-public:
+  public:
     FaultyFile(FaultyFileLayer& layer, std::unique_ptr<OpenFile> inner)
         : layer_(layer), inner_(std::move(inner)) {}
 
@@ -13,7 +13,8 @@ public:
         return inner_->Size(size);
     }
     IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
-        if (!layer_.Next({Call::ReadAt, offset, into.size()})) return IoStatus::Failed(kInjectedFault);
+        if (!layer_.Next({Call::ReadAt, offset, into.size()}))
+            return IoStatus::Failed(kInjectedFault);
         return inner_->ReadAt(offset, into);
     }
     IoStatus WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
@@ -34,7 +35,7 @@ public:
         return ok ? status : IoStatus::Failed(kInjectedFault);
     }
 
-private:
+  private:
     FaultyFileLayer& layer_;
     std::unique_ptr<OpenFile> inner_;
 };

@@ -18,15 +18,14 @@ struct CallRecord {
 };
 
 class FaultyFileLayer final : public FileLayer {
-public:
+  public:
     // failAt: the 1-based number of the call that fails (0: none). A failing write first
     // writes half of its bytes, as a disk that fills up part-way would.
     // keepFailing: every call from failAt on fails, as on a disk that has gone away.
     explicit FaultyFileLayer(int failAt = 0, bool keepFailing = false)
         : failAt_(failAt), keepFailing_(keepFailing) {}
 
-    IoStatus Open(const std::string& path, OpenMode mode,
-                  std::unique_ptr<OpenFile>& file) override;
+    IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<OpenFile>& file) override;
 
     const std::vector<CallRecord>& calls() const { return calls_; }
     bool failed() const { return failed_; }
@@ -36,7 +35,7 @@ public:
     // Used by the wrapped files.
     bool Next(CallRecord record);
 
-private:
+  private:
     int failAt_;
     bool keepFailing_;
     bool failed_ = false;

@@ -24,7 +24,7 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -32,13 +32,13 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // Records the busy pointer and the messages; flags a message shown while still busy.
 class RecordingUi final : public UserInterface {
-public:
+  public:
     void SetBusy(bool busy) override;
     void ShowMessage(const Message& message) override;
 

@@ -1,0 +1,24 @@
+// The About window: what the program is, who made it, and its release notes.
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+class QLabel;
+class QPlainTextEdit;
+
+class frmAbout : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit frmAbout(QWidget* owner);
+
+    std::array<QLabel*, 1> lblAbout{};
+    QLabel* imgAbout;
+    QPlainTextEdit* txtAbout;
+    QLabel* lblBug;
+    QPlainTextEdit* txtBugs;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+};
