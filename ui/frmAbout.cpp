@@ -1,5 +1,6 @@
 #include "frmAbout.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -18,6 +19,8 @@ QFont AboutFont(qreal points) {
                       QStringLiteral("DejaVu Sans Condensed")});
     font.setPointSizeF(points);
     font.setBold(true);
+    // Haettenschweiler is very narrow; a substitute is squeezed to about its width.
+    if (QFontInfo(font).family() != QStringLiteral("Haettenschweiler")) font.setStretch(62);
     return font;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -100,7 +99,8 @@ void frmEditor::BuildControls() {
     imgTourian[0]->setPixmap(Art::Picture(QStringLiteral("chamber-statues"), QSize(136, 180)));
     for (QLabel* image : imgTourian) Place(image, 120, 240, 2040, 2700);
 
-    statueGroup = new QButtonGroup(this);
+    // One group of three, kept exclusive by their click handler: a QButtonGroup would take
+    // the Tab stops of the options that are not selected.
     const std::array<QString, 3> statueCaptions{tr("Have Access"), tr("No Access"),
                                                 tr("Don\u00B4t change")};
     const std::array<int, 3> statueTops{3000, 3240, 3600};
@@ -109,9 +109,8 @@ void frmEditor::BuildControls() {
             Named(new QPushButton(statueCaptions[i], fraTourian), Indexed("optStatues", i));
         optStatues[i]->setCheckable(true);
         Place(optStatues[i], 120, statueTops[i], 2055, 255);
-        statueGroup->addButton(optStatues[i], i);
+        connect(optStatues[i], &QPushButton::clicked, this, [this, i] { optStatues_Click(i); });
     }
-    connect(statueGroup, &QButtonGroup::idClicked, this, &frmEditor::optStatues_Click);
 
     picOptions[1] = Named(new QLabel(client), "picOptions(1)");
     picOptions[1]->setPixmap(Art::Picture(QStringLiteral("equipment"), QSize(256, 162)));
@@ -235,19 +234,11 @@ kelvane::EditorModel frmEditor::GatherModel() const {
     for (std::size_t i = 0; i < boxes.size(); ++i) model.texts[i] = boxes[i]->text().toStdString();
     const auto checks = CheckButtons();
     for (std::size_t i = 0; i < checks.size(); ++i) model.checks[i] = checks[i]->isChecked();
-    switch (statueGroup->checkedId()) {
-        case 0:
-            model.statue = kelvane::StatueChoice::HaveAccess;
-            break;
-        case 1:
-            model.statue = kelvane::StatueChoice::NoAccess;
-            break;
-        case 2:
-            model.statue = kelvane::StatueChoice::DontChange;
-            break;
-        default:
-            model.statue = kelvane::StatueChoice::None;
-            break;
+    constexpr std::array<kelvane::StatueChoice, 3> choices{kelvane::StatueChoice::HaveAccess,
+                                                           kelvane::StatueChoice::NoAccess,
+                                                           kelvane::StatueChoice::DontChange};
+    for (std::size_t i = 0; i < optStatues.size(); ++i) {
+        if (optStatues[i]->isChecked()) model.statue = choices[i];
     }
     return model;
 }
@@ -277,6 +268,8 @@ void frmEditor::chkHyper_Click() {
 
 // The chamber picture follows the statue choice; "Don´t change" leaves it as it is.
 void frmEditor::optStatues_Click(int Index) {
+    for (int i = 0; i < static_cast<int>(optStatues.size()); ++i)
+        optStatues[i]->setChecked(i == Index);
     if (Index == 0) {
         imgTourian[0]->hide();
         imgTourian[1]->show();

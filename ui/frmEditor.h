@@ -14,7 +14,6 @@
 
 class QAbstractButton;
 class QAction;
-class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -46,7 +45,6 @@ class frmEditor : public QMainWindow, private kelvane::UserInterface {
     QGroupBox* fraTourian;
     std::array<QLabel*, 2> imgTourian{};
     std::array<QPushButton*, 3> optStatues{};
-    QButtonGroup* statueGroup;
     std::array<QLabel*, 2> picOptions{};  // 1 is used
     QCheckBox* chkTanks;
     QCheckBox* chkGuns;

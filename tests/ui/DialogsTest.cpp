@@ -1,0 +1,61 @@
+// The desktop's own open dialog, driven while it is up.
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "Dialogs.h"
+#include "StateFixtures.h"
+
+using namespace kelvane::testing;
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void openDialogOffersSaveStatesFirstThenAllFiles();
+    void openDialogReturnsTheChosenFile();
+
+  private:
+    // Runs `act` on the file dialog once it is up.
+    template <typename Act>
+    void WhenDialogShows(Act act) {
+        QTimer::singleShot(0, this, [act] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            act(dialog);
+        });
+    }
+};
+
+void DialogsTest::openDialogOffersSaveStatesFirstThenAllFiles() {
+    QStringList filters;
+    QString selected;
+    WhenDialogShows([&](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        selected = dialog->selectedNameFilter();
+        dialog->reject();
+    });
+    SystemDialogs dialogs;
+    QCOMPARE(dialogs.ChooseStateFile(nullptr, QString()), std::nullopt);
+    QCOMPARE(filters, (QStringList{"Zsnes Save State Files (*.zs*)", "All Files (*)"}));
+    QCOMPARE(selected, QStringLiteral("Zsnes Save State Files (*.zs*)"));
+}
+
+void DialogsTest::openDialogReturnsTheChosenFile() {
+    TempDir dir;
+    const auto path = dir / "slot.z12";
+    WriteFile(path, SeededBytes(10, 1));
+    QString offered;
+    WhenDialogShows([&](QFileDialog* dialog) {
+        offered = dialog->selectedFiles().value(0);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    SystemDialogs dialogs;
+    const auto chosen = dialogs.ChooseStateFile(nullptr, QString::fromStdString(path.string()));
+    QCOMPARE(offered, QString::fromStdString(path.string()));  // it opens on the current file
+    QCOMPARE(chosen, std::optional<QString>(QString::fromStdString(path.string())));
+}
+
+QTEST_MAIN(DialogsTest)
+#include "DialogsTest.moc"

@@ -1,0 +1,42 @@
+// Dialogs that answer from a script and record what the window asked, so no test waits.
+#pragma once
+
+#include <QApplication>
+#include <QCursor>
+#include <QStringList>
+#include <QWidget>
+#include <deque>
+
+#include "Dialogs.h"
+
+struct ShownMessage {
+    QString title;
+    QString text;
+    bool whileBusy;
+};
+
+class FakeDialogs final : public Dialogs {
+  public:
+    std::optional<QString> ChooseStateFile(QWidget* owner, const QString& current) override {
+        owners.push_back(owner);
+        offered.push_back(current);
+        if (answers.empty()) return std::nullopt;
+        const auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void ShowMessage(QWidget* owner, const QString& title, const QString& text) override {
+        owners.push_back(owner);
+        messages.push_back({title, text, QApplication::overrideCursor() != nullptr});
+    }
+    void ShowAbout(QWidget* owner) override {
+        owners.push_back(owner);
+        ++aboutShown;
+    }
+
+    std::deque<std::optional<QString>> answers;  // nullopt: the user cancels
+    QStringList offered;                         // the file name each dialog opened with
+    std::vector<ShownMessage> messages;
+    std::vector<QWidget*> owners;
+    int aboutShown = 0;
+};

@@ -1,0 +1,608 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "FakeDialogs.h"
+#include "FileLayer.h"
+#include "StateFixtures.h"
+#include "ValueBox.h"
+#include "frmEditor.h"
+
+using namespace kelvane::testing;
+
+namespace {
+
+// Records the mouse pointer at the moment the file is opened.
+class CursorWatchingFiles final : public kelvane::FileLayer {
+  public:
+    kelvane::IoStatus Open(const std::string& path, kelvane::OpenMode mode,
+                           std::unique_ptr<kelvane::OpenFile>& file) override {
+        const QCursor* cursor = QApplication::overrideCursor();
+        busyAtOpen.push_back(cursor && cursor->shape() == Qt::WaitCursor);
+        return kelvane::SystemFiles().Open(path, mode, file);
+    }
+    std::vector<bool> busyAtOpen;
+};
+
+}  // namespace
+
+class frmEditorTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void startsEmptyWithSaveDisabled();
+    void placesEveryControl_data();
+    void placesEveryControl();
+    void showsTheGivenCaptions_data();
+    void showsTheGivenCaptions();
+    void namesBoxesInFieldOrder();
+    void boxesRefuseCharactersPastTheirLength_data();
+    void boxesRefuseCharactersPastTheirLength();
+    void timeBoxesHoldAt59_data();
+    void timeBoxesHoldAt59();
+    void loadedTimeAbove59ShowsAs59();
+    void allAndHyperExcludeEachOther();
+    void chamberPictureFollowsTheStatueChoice();
+    void tabOrderVisitsEveryControlInTurn();
+    void openShowsTheFileAndSaveWritesIt();
+    void loadThenSaveGivesTheFileBackWhole();
+    void longLoadedValueKeepsItsLengthUntilShortened();
+    void cancelAtFirstOpenEnablesSaveThatDoesNothing();
+    void cancelReadsTheLastFileAgain();
+    void saveGoesIntoTheFileOpenedLast();
+    void ctrlSBeforeAnyOpenDoesNothing();
+    void refusedSaveKeepsTheBoxesAndTheFile();
+    void failedLoadKeepsTheBoxes();
+    void helpDoesNothingAndAboutIsOwnedByTheWindow();
+    void exitClosesTheWindow();
+
+  private:
+    std::string MakeState(const std::string& name, std::uint32_t seed);
+    void Open(const std::string& path);
+    void Save();
+    void Type(QWidget* box, const QString& text);
+
+    std::unique_ptr<TempDir> dir_;
+    FakeDialogs* dialogs_ = nullptr;
+    std::unique_ptr<FakeDialogs> ownDialogs_;
+    CursorWatchingFiles files_;
+    std::unique_ptr<frmEditor> editor_;
+};
+
+void frmEditorTest::init() {
+    dir_ = std::make_unique<TempDir>();
+    ownDialogs_ = std::make_unique<FakeDialogs>();
+    dialogs_ = ownDialogs_.get();
+    files_.busyAtOpen.clear();
+    editor_ = std::make_unique<frmEditor>(dialogs_, files_);
+    editor_->show();
+    QVERIFY(QTest::qWaitForWindowActive(editor_.get()));
+}
+
+void frmEditorTest::cleanup() {
+    editor_.reset();
+    ownDialogs_.reset();
+    dir_.reset();
+}
+
+std::string frmEditorTest::MakeState(const std::string& name, std::uint32_t seed) {
+    Bytes bytes = SeededBytes(kStateSize, seed);
+    const std::uint8_t counts[12] = {0x2C, 0x01, 0x05, 0x00, 0xE7, 0x03,
+                                     0x10, 0x00, 0x63, 0x00, 0x00, 0x80};
+    std::copy(std::begin(counts), std::end(counts), bytes.begin() + 5593);
+    bytes[5619] = 200;  // hours
+    bytes[5617] = 42;   // minutes
+    bytes[5615] = 7;    // seconds
+    bytes[5613] = 59;   // msec
+    const auto path = dir_->path() / name;
+    WriteFile(path, bytes);
+    return path.string();
+}
+
+void frmEditorTest::Open(const std::string& path) {
+    dialogs_->answers.push_back(QString::fromStdString(path));
+    editor_->mnuFileOpen->trigger();
+}
+
+void frmEditorTest::Save() { QTest::keyClick(editor_.get(), Qt::Key_S, Qt::ControlModifier); }
+
+void frmEditorTest::Type(QWidget* box, const QString& text) {
+    box->setFocus();
+    QTest::keyClicks(box, text);
+}
+
+void frmEditorTest::startsEmptyWithSaveDisabled() {
+    frmEditor& w = *editor_;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Kelvane Save State Editor [Fixed]"));
+    QCOMPARE(w.centralWidget()->size(), QSize(443, 345));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!w.windowIcon().isNull());
+    for (ValueBox* box : w.findChildren<ValueBox*>())
+        QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
+    const auto model = w.GatherModel();
+    for (bool on : model.checks) QVERIFY(!on);
+    QCOMPARE(model.statue, kelvane::StatueChoice::None);
+    QVERIFY(w.imgTourian[0]->isVisible());
+    QVERIFY(w.imgTourian[1]->isVisible());
+    QVERIFY(!w.mnuFileSave->isEnabled());
+    QVERIFY(w.mnuFileOpen->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), w.picOptions[1]);
+    QCOMPARE(w.mnuFileOpen->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QCOMPARE(w.mnuFileSave->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QVERIFY(w.mnuFileSep->isSeparator());
+    QVERIFY(w.mnuHelpSep->isSeparator());
+    const auto menus = w.menuBar()->actions();
+    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
+    QCOMPARE(menus[1]->text(), QStringLiteral("&Help"));
+    QCOMPARE(menus[0]->menu()->actions(),
+             (QList<QAction*>{w.mnuFileOpen, w.mnuFileSave, w.mnuFileSep, w.mnuFileExit}));
+    QCOMPARE(menus[1]->menu()->actions(),
+             (QList<QAction*>{w.mnuFileHelp, w.mnuHelpSep, w.mnuFileAbout}));
+}
+
+void frmEditorTest::placesEveryControl_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QRect>("place");  // pixels; a width of -1: sized to its caption
+    const QString window;
+    const QString time = QStringLiteral("fraTime");
+    const QString tourian = QStringLiteral("fraTourian");
+    const QString screen = QStringLiteral("picOptions(1)");
+    const struct {
+        const char* name;
+        QString container;
+        int l, t, w, h;  // twips
+    } rows[] = {
+        {"fraTime", window, 120, 120, 2295, 855},
+        {"txtHours", time, 120, 240, 375, 285},
+        {"txtMinutes", time, 600, 240, 375, 285},
+        {"txtSeconds", time, 1080, 240, 375, 285},
+        {"txtMSeconds", time, 1560, 240, 375, 285},
+        {"lblEditor(1)", time, 120, 600, -1, -1},
+        {"lblEditor(2)", time, 600, 600, -1, -1},
+        {"lblEditor(3)", time, 1080, 600, -1, -1},
+        {"lblEditor(4)", time, 1560, 600, -1, -1},
+        {"fraTourian", window, 120, 1080, 2295, 3975},
+        {"imgTourian(0)", tourian, 120, 240, 2040, 2700},
+        {"imgTourian(1)", tourian, 120, 240, 2040, 2700},
+        {"optStatues(0)", tourian, 120, 3000, 2055, 255},
+        {"optStatues(1)", tourian, 120, 3240, 2055, 255},
+        {"optStatues(2)", tourian, 120, 3600, 2055, 255},
+        {"picOptions(1)", window, 2640, 120, 3855, 2415},
+        {"chkTanks", screen, 375, 675, 990, 255},
+        {"chkGuns", screen, 480, 1350, 615, 255},
+        {"chkHyper", screen, 480, 1650, 615, 255},
+        {"chkMisc", screen, 2520, 1080, 1095, 255},
+        {"lblEditor(5)", window, 2640, 2640, -1, -1},
+        {"txtMissiles(0)", window, 2640, 3000, 375, 285},
+        {"txtMissiles(1)", window, 3120, 3000, 375, 285},
+        {"lblEditor(6)", window, 4200, 2640, -1, -1},
+        {"txtSMissiles(0)", window, 4200, 3000, 375, 285},
+        {"txtSMissiles(1)", window, 4680, 3000, 375, 285},
+        {"lblEditor(7)", window, 5640, 2640, -1, -1},
+        {"txtSBombs(0)", window, 5640, 3000, 375, 285},
+        {"txtSBombs(1)", window, 6120, 3000, 375, 285},
+        {"chkEnergy", window, 2640, 3480, 1215, 675},
+        {"chkCeres", window, 3960, 3480, 1215, 675},
+        {"chkRegions", window, 5280, 3480, 1215, 675},
+    };
+    for (const auto& r : rows) {
+        const int w = r.w < 0 ? -1 : r.w / 15;
+        const int h = r.h < 0 ? -1 : r.h / 15;
+        QTest::newRow(r.name) << QString::fromLatin1(r.name) << r.container
+                              << QRect(r.l / 15, r.t / 15, w, h);
+    }
+}
+
+void frmEditorTest::placesEveryControl() {
+    QFETCH(QString, name);
+    QFETCH(QString, container);
+    QFETCH(QRect, place);
+    auto* widget = editor_->findChild<QWidget*>(name);
+    QVERIFY(widget);
+    QWidget* parent =
+        container.isEmpty() ? editor_->centralWidget() : editor_->findChild<QWidget*>(container);
+    QCOMPARE(widget->parentWidget(), parent);
+    QCOMPARE(widget->pos(), place.topLeft());
+    if (place.width() > 0) QCOMPARE(widget->size(), place.size());
+}
+
+void frmEditorTest::showsTheGivenCaptions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    const std::pair<const char*, QString> rows[] = {
+        {"fraTime", "Time Played"},
+        {"lblEditor(1)", "Hrs"},
+        {"lblEditor(2)", "Mts"},
+        {"lblEditor(3)", "Sec"},
+        {"lblEditor(4)", "Msec"},
+        {"fraTourian", "Tourian"},
+        {"optStatues(0)", "Have Access"},
+        {"optStatues(1)", "No Access"},
+        {"optStatues(2)", QStringLiteral("Don\u00B4t change")},
+        {"chkTanks", "Max T."},
+        {"chkGuns", "All"},
+        {"chkHyper", "HB."},
+        {"chkMisc", "Max it!"},
+        {"lblEditor(5)", "Rockets:"},
+        {"lblEditor(6)", "Super R."},
+        {"lblEditor(7)", "S. Bombs:"},
+        {"chkEnergy", "Max Energy"},
+        {"chkCeres", "Max Tmr Ceres"},
+        {"chkRegions", "Have All Maps"},
+    };
+    for (const auto& [name, caption] : rows)
+        QTest::newRow(name) << QString::fromLatin1(name) << caption;
+}
+
+void frmEditorTest::showsTheGivenCaptions() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QObject* control = editor_->findChild<QObject*>(name);
+    QVERIFY(control);
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(control)) text = label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) text = button->text();
+    if (auto* frame = qobject_cast<QGroupBox*>(control)) text = frame->title();
+    QCOMPARE(text, caption);
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        QCOMPARE(label->size(), label->sizeHint());  // sized to its caption
+    }
+}
+
+void frmEditorTest::namesBoxesInFieldOrder() {
+    // The core's field map and the window agree on which box shows which field.
+    for (std::size_t i = 0; i < kelvane::kFieldCount; ++i) {
+        const QString name = QString::fromLatin1(kelvane::kFieldMap[i].control.data(),
+                                                 kelvane::kFieldMap[i].control.size());
+        auto* box = editor_->findChild<ValueBox*>(name);
+        QVERIFY2(box, qPrintable(name));
+        box->setText(QString::number(i + 1));
+    }
+    const auto model = editor_->GatherModel();
+    for (std::size_t i = 0; i < kelvane::kFieldCount; ++i)
+        QCOMPARE(model.texts[i], std::to_string(i + 1));
+}
+
+void frmEditorTest::boxesRefuseCharactersPastTheirLength_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("fourth character into Rockets") << "txtMissiles(0)"
+                                                   << "1234"
+                                                   << "123";
+    QTest::newRow("third character into Super R.") << "txtSMissiles(1)"
+                                                   << "999"
+                                                   << "99";
+    QTest::newRow("third character into S. Bombs") << "txtSBombs(0)"
+                                                   << "123"
+                                                   << "12";
+    QTest::newRow("third character into Hrs") << "txtHours"
+                                              << "123"
+                                              << "12";
+    QTest::newRow("99 hours stay 99") << "txtHours"
+                                      << "99"
+                                      << "99";
+}
+
+void frmEditorTest::boxesRefuseCharactersPastTheirLength() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    auto* edit = editor_->findChild<ValueBox*>(box);
+    Type(edit, typed);
+    QCOMPARE(edit->text(), shown);
+    // Pasting is held to the same length.
+    edit->clear();
+    QApplication::clipboard()->setText(QStringLiteral("12345"));
+    edit->paste();
+    QCOMPARE(edit->text().size(), edit->length());
+}
+
+void frmEditorTest::timeBoxesHoldAt59_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("shownAfterEachKey");
+    QTest::newRow("7 then 5 into Mts") << "txtMinutes"
+                                       << "75" << QStringList{"7", "59"};
+    QTest::newRow("59 stays in Sec") << "txtSeconds"
+                                     << "59" << QStringList{"5", "59"};
+    QTest::newRow("60 becomes 59 in Msec") << "txtMSeconds"
+                                           << "60" << QStringList{"6", "59"};
+    QTest::newRow("5x stays") << "txtMinutes"
+                              << "5x" << QStringList{"5", "5x"};
+    QTest::newRow("Hrs has no limit") << "txtHours"
+                                      << "99" << QStringList{"9", "99"};
+}
+
+void frmEditorTest::timeBoxesHoldAt59() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shownAfterEachKey);
+    auto* edit = editor_->findChild<ValueBox*>(box);
+    edit->setFocus();
+    for (int i = 0; i < typed.size(); ++i) {
+        QTest::keyClick(edit, typed[i].toLatin1());
+        QCOMPARE(edit->text(), shownAfterEachKey[i]);
+    }
+    // Pasting obeys the rule too; emptying the box leaves it empty.
+    edit->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("88"));
+    edit->paste();
+    QCOMPARE(edit->text(), box == "txtHours" ? QStringLiteral("88") : QStringLiteral("59"));
+    edit->clear();
+    QCOMPARE(edit->text(), QString());
+}
+
+void frmEditorTest::loadedTimeAbove59ShowsAs59() {
+    Bytes bytes = SeededBytes(kStateSize, 3);
+    bytes[5617] = 75;   // minutes
+    bytes[5615] = 255;  // seconds
+    bytes[5613] = 60;   // msec
+    bytes[5619] = 200;  // hours: no rule
+    const auto path = dir_->path() / "time.zst";
+    WriteFile(path, bytes);
+    Open(path.string());
+    QCOMPARE(editor_->txtMinutes->text(), QStringLiteral("59"));
+    QCOMPARE(editor_->txtSeconds->text(), QStringLiteral("59"));
+    QCOMPARE(editor_->txtMSeconds->text(), QStringLiteral("59"));
+    QCOMPARE(editor_->txtHours->text(), QStringLiteral("200"));
+    Save();
+    const Bytes after = ReadFile(path);
+    QCOMPARE(int(after[5617]), 59);
+    QCOMPARE(int(after[5615]), 59);
+    QCOMPARE(int(after[5613]), 59);
+    QCOMPARE(int(after[5619]), 200);
+}
+
+void frmEditorTest::allAndHyperExcludeEachOther() {
+    frmEditor& w = *editor_;
+    QTest::mouseClick(w.chkGuns, Qt::LeftButton);
+    QVERIFY(w.chkGuns->isChecked());
+    QTest::mouseClick(w.chkHyper, Qt::LeftButton);
+    QVERIFY(w.chkHyper->isChecked());
+    QVERIFY(!w.chkGuns->isChecked());
+    QTest::mouseClick(w.chkHyper, Qt::LeftButton);
+    QVERIFY(!w.chkHyper->isChecked());
+    QVERIFY(!w.chkGuns->isChecked());
+    // By keyboard as well.
+    w.chkHyper->setFocus();
+    QTest::keyClick(w.chkHyper, Qt::Key_Space);
+    w.chkGuns->setFocus();
+    QTest::keyClick(w.chkGuns, Qt::Key_Space);
+    QVERIFY(w.chkGuns->isChecked());
+    QVERIFY(!w.chkHyper->isChecked());
+    // The other improvements are independent.
+    QTest::mouseClick(w.chkMisc, Qt::LeftButton);
+    QTest::mouseClick(w.chkRegions, Qt::LeftButton);
+    QVERIFY(w.chkGuns->isChecked() && w.chkMisc->isChecked() && w.chkRegions->isChecked());
+}
+
+void frmEditorTest::chamberPictureFollowsTheStatueChoice() {
+    frmEditor& w = *editor_;
+    QTest::mouseClick(w.optStatues[0], Qt::LeftButton);
+    QVERIFY(!w.imgTourian[0]->isVisible());
+    QVERIFY(w.imgTourian[1]->isVisible());
+    QCOMPARE(w.GatherModel().statue, kelvane::StatueChoice::HaveAccess);
+    QTest::mouseClick(w.optStatues[2], Qt::LeftButton);
+    QVERIFY(!w.imgTourian[0]->isVisible());
+    QVERIFY(w.imgTourian[1]->isVisible());
+    QCOMPARE(w.GatherModel().statue, kelvane::StatueChoice::DontChange);
+    QVERIFY(w.optStatues[2]->isChecked() && !w.optStatues[0]->isChecked());
+    QTest::mouseClick(w.optStatues[1], Qt::LeftButton);
+    QVERIFY(w.imgTourian[0]->isVisible());
+    QVERIFY(!w.imgTourian[1]->isVisible());
+    QCOMPARE(w.GatherModel().statue, kelvane::StatueChoice::NoAccess);
+    // Clicking the chosen option again keeps it chosen.
+    QTest::mouseClick(w.optStatues[1], Qt::LeftButton);
+    QCOMPARE(w.GatherModel().statue, kelvane::StatueChoice::NoAccess);
+}
+
+void frmEditorTest::tabOrderVisitsEveryControlInTurn() {
+    const QStringList order{
+        "picOptions(1)", "chkMisc",        "chkGuns",        "chkHyper",        "chkTanks",
+        "chkCeres",      "txtMissiles(0)", "txtMissiles(1)", "txtSMissiles(0)", "txtSMissiles(1)",
+        "txtSBombs(0)",  "txtSBombs(1)",   "optStatues(0)",  "optStatues(1)",   "txtMSeconds",
+        "txtSeconds",    "txtMinutes",     "txtHours",       "chkEnergy",       "chkRegions",
+        "optStatues(2)"};
+    // The order holds before and after a statue option has been chosen.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) QTest::mouseClick(editor_->optStatues[1], Qt::LeftButton);
+        editor_->picOptions[1]->setFocus();
+        QStringList visited{QApplication::focusWidget()->objectName()};
+        for (int i = 1; i < order.size() + 1; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited.mid(0, order.size()), order);
+        QCOMPARE(visited.last(), order.first());  // and round again
+    }
+    // Taking the focus chooses no option.
+    QCOMPARE(editor_->GatherModel().statue, kelvane::StatueChoice::NoAccess);
+}
+
+void frmEditorTest::openShowsTheFileAndSaveWritesIt() {
+    const std::string path = MakeState("game.zst", 1);
+    const Bytes before = ReadFile(path);
+    Open(path);
+    frmEditor& w = *editor_;
+    QCOMPARE(dialogs_->owners.front(), &w);
+    QVERIFY(w.mnuFileSave->isEnabled());
+    const QStringList shown{w.txtMissiles[0]->text(),  w.txtMissiles[1]->text(),
+                            w.txtSMissiles[0]->text(), w.txtSMissiles[1]->text(),
+                            w.txtSBombs[0]->text(),    w.txtSBombs[1]->text(),
+                            w.txtHours->text(),        w.txtMinutes->text(),
+                            w.txtSeconds->text(),      w.txtMSeconds->text()};
+    QCOMPARE(shown, (QStringList{"300", "5", "999", "16", "99", "32768", "200", "42", "7", "59"}));
+    QCOMPARE(files_.busyAtOpen, std::vector<bool>{true});
+    QVERIFY(dialogs_->messages.empty());
+
+    // Edit through the keyboard and the mouse, then save with Ctrl+S.
+    w.txtMissiles[1]->selectAll();
+    Type(w.txtMissiles[1], "250");
+    w.txtHours->selectAll();
+    Type(w.txtHours, "12");
+    QTest::mouseClick(w.chkTanks, Qt::LeftButton);
+    QTest::mouseClick(w.optStatues[0], Qt::LeftButton);
+    Save();
+
+    QCOMPARE(files_.busyAtOpen, (std::vector<bool>{true, true}));
+    QCOMPARE(dialogs_->messages.size(), std::size_t(1));
+    QCOMPARE(dialogs_->messages[0].title, QStringLiteral("Saved"));
+    QCOMPARE(dialogs_->messages[0].text,
+             "The file:\n" + QString::fromStdString(path) + " was saved successfully");
+    QVERIFY(!dialogs_->messages[0].whileBusy);
+    QVERIFY(!QApplication::overrideCursor());
+
+    Bytes want = before;
+    want[5595] = 250;
+    want[5596] = 0;
+    want[5619] = 12;
+    for (auto [offset, value] : std::initializer_list<std::pair<int, int>>{{5607, 0x90},
+                                                                           {5608, 0x01},
+                                                                           {5609, 0x90},
+                                                                           {5610, 0x01},
+                                                                           {58419, 0},
+                                                                           {58420, 0},
+                                                                           {58428, 3},
+                                                                           {58429, 7},
+                                                                           {58430, 1},
+                                                                           {58431, 3}}) {
+        want[offset] = static_cast<std::uint8_t>(value);
+    }
+    QCOMPARE(ChangedOffsets(want, ReadFile(path)), std::vector<std::uint64_t>{});
+}
+
+void frmEditorTest::loadThenSaveGivesTheFileBackWhole() {
+    const std::string path = MakeState("whole.zst", 2);
+    const Bytes before = ReadFile(path);
+    Open(path);
+    Save();
+    QCOMPARE(dialogs_->messages.at(0).title, QStringLiteral("Saved"));
+    QVERIFY(ReadFile(path) == before);
+}
+
+void frmEditorTest::longLoadedValueKeepsItsLengthUntilShortened() {
+    Open(MakeState("long.zst", 4));
+    ValueBox* box = editor_->txtSMissiles[0];  // a two-character box showing 999
+    QCOMPARE(box->text(), QStringLiteral("999"));
+    box->setFocus();
+    box->end(false);
+    QTest::keyClick(box, Qt::Key_1);
+    QCOMPARE(box->text(), QStringLiteral("999"));  // no longer than it was loaded
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_3);
+    QTest::keyClick(box, Qt::Key_4);
+    QCOMPARE(box->text(), QStringLiteral("93"));  // back to its own two characters
+}
+
+void frmEditorTest::cancelAtFirstOpenEnablesSaveThatDoesNothing() {
+    dialogs_->answers.push_back(std::nullopt);
+    editor_->mnuFileOpen->trigger();
+    QVERIFY(editor_->mnuFileSave->isEnabled());
+    QVERIFY(editor_->txtMissiles[0]->text().isEmpty());
+    Save();
+    QVERIFY(dialogs_->messages.empty());
+    QVERIFY(files_.busyAtOpen.empty());
+}
+
+void frmEditorTest::cancelReadsTheLastFileAgain() {
+    const std::string path = MakeState("a.zst", 5);
+    Open(path);
+    editor_->txtMissiles[0]->setText(QStringLiteral("12"));
+    dialogs_->answers.push_back(std::nullopt);
+    editor_->mnuFileOpen->trigger();
+    QCOMPARE(dialogs_->offered.last(), QString::fromStdString(path));  // the dialog opens on it
+    QCOMPARE(editor_->txtMissiles[0]->text(), QStringLiteral("300"));
+    QCOMPARE(editor_->currentFile(), QString::fromStdString(path));
+}
+
+void frmEditorTest::saveGoesIntoTheFileOpenedLast() {
+    const std::string a = MakeState("a.zst", 6);
+    const std::string b = MakeState("b.zst", 7);
+    const Bytes aBefore = ReadFile(a);
+    Open(a);
+    Open(b);
+    QTest::mouseClick(editor_->chkEnergy, Qt::LeftButton);
+    Save();
+    QVERIFY(ReadFile(a) == aBefore);
+    QCOMPARE(int(ReadFile(b)[5589]), 0xDB);
+    QVERIFY(dialogs_->messages.at(0).text.contains(QString::fromStdString(b)));
+}
+
+void frmEditorTest::ctrlSBeforeAnyOpenDoesNothing() {
+    Type(editor_->txtMissiles[0], "5");
+    Save();
+    QVERIFY(dialogs_->messages.empty());
+    QVERIFY(files_.busyAtOpen.empty());
+    QVERIFY(!editor_->mnuFileSave->isEnabled());
+}
+
+void frmEditorTest::refusedSaveKeepsTheBoxesAndTheFile() {
+    const std::string path = MakeState("refuse.zst", 8);
+    const Bytes before = ReadFile(path);
+    Open(path);
+    editor_->txtHours->selectAll();
+    Type(editor_->txtHours, "ab");
+    Type(editor_->txtMissiles[0], "");
+    QTest::mouseClick(editor_->chkRegions, Qt::LeftButton);
+    Save();
+    QCOMPARE(dialogs_->messages.size(), std::size_t(1));
+    QCOMPARE(dialogs_->messages[0].title, QStringLiteral("Not Saved"));
+    QVERIFY2(dialogs_->messages[0].text.contains(QStringLiteral("\"Hours (Hrs)\" holds \"ab\"")),
+             qPrintable(dialogs_->messages[0].text));
+    QVERIFY(ReadFile(path) == before);
+    QCOMPARE(editor_->txtHours->text(), QStringLiteral("ab"));
+    QVERIFY(editor_->chkRegions->isChecked());
+
+    // Corrected, the same save goes through.
+    editor_->txtHours->selectAll();
+    Type(editor_->txtHours, "3");
+    Save();
+    QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Saved"));
+    QCOMPARE(int(ReadFile(path)[5619]), 3);
+}
+
+void frmEditorTest::failedLoadKeepsTheBoxes() {
+    Open(MakeState("good.zst", 9));
+    const auto path = dir_->path() / "short.zst";
+    WriteFile(path, SeededBytes(1000, 1));
+    Open(path.string());
+    QCOMPARE(dialogs_->messages.size(), std::size_t(1));
+    QCOMPARE(dialogs_->messages[0].title, QStringLiteral("Not Loaded"));
+    QVERIFY(dialogs_->messages[0].text.contains(QStringLiteral("too short")));
+    QCOMPARE(editor_->txtMissiles[0]->text(), QStringLiteral("300"));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void frmEditorTest::helpDoesNothingAndAboutIsOwnedByTheWindow() {
+    editor_->mnuFileHelp->trigger();
+    QVERIFY(dialogs_->owners.empty());
+    QCOMPARE(dialogs_->aboutShown, 0);
+    editor_->mnuFileAbout->trigger();
+    QCOMPARE(dialogs_->aboutShown, 1);
+    QCOMPARE(dialogs_->owners, std::vector<QWidget*>{editor_.get()});
+}
+
+void frmEditorTest::exitClosesTheWindow() {
+    QVERIFY(editor_->isVisible());
+    editor_->mnuFileExit->trigger();
+    QVERIFY(!editor_->isVisible());
+    QVERIFY(dialogs_->messages.empty());  // nothing is asked
+}
+
+QTEST_MAIN(frmEditorTest)
+#include "frmEditorTest.moc"
