@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "ExpectedWrites.h"
 #include "FaultyFileLayer.h"
 #include "Process.h"
 #include "StateFixtures.h"
@@ -23,33 +24,12 @@ EditorModel PlainModel() {
     return ModelWith({"300", "5", "10", "20", "0", "7", "12", "34", "56", "7"});
 }
 
-// What a save must leave in the file, written out here by hand: offset -> value.
+// What a save must leave in the file: the field bytes given in field order, then the
+// bytes of the improvements that are on.
 std::map<std::uint64_t, std::uint8_t> Expected(const EditorModel& m, const Bytes& values) {
     std::map<std::uint64_t, std::uint8_t> bytes;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        static const std::uint64_t at[16] = {5593, 5594, 5595, 5596, 5597, 5598, 5599, 5600,
-                                             5601, 5602, 5603, 5604, 5619, 5617, 5615, 5613};
-        bytes[at[i]] = values[i];
-    }
-    auto put = [&](std::initializer_list<std::pair<std::uint64_t, std::uint8_t>> writes) {
-        for (auto [offset, value] : writes) bytes[offset] = value;
-    };
-    if (m.IsChecked(Check::Guns)) put({{5563, 0xFF}, {5564, 0x10}, {5561, 0x0B}, {5770, 0x00}});
-    if (m.IsChecked(Check::Hyper)) put({{5770, 0x3C}, {5561, 0x0B}});
-    if (m.IsChecked(Check::Regions)) {
-        for (std::uint64_t o = 58651; o <= 58656; ++o) bytes[o] = 0xFF;
-        for (std::uint64_t o = 5128; o <= 5220; ++o) bytes[o] = 0xFF;
-    }
-    if (m.IsChecked(Check::Misc)) put({{5558, 0xFF}, {5559, 0xFF}, {5560, 0xFF}});
-    if (m.IsChecked(Check::Energy)) put({{5589, 0xDB}, {5590, 0x05}, {5591, 0xDB}, {5592, 0x05}});
-    if (m.IsChecked(Check::Tanks)) put({{5607, 0x90}, {5608, 0x01}, {5609, 0x90}, {5610, 0x01}});
-    if (m.IsChecked(Check::Ceres)) put({{5464, 0x99}, {5465, 0x59}, {5466, 0x99}});
-    if (m.statue == StatueChoice::NoAccess) {
-        put({{58419, 0}, {58420, 0}, {58428, 0}, {58429, 0}, {58430, 0}, {58431, 0}});
-    }
-    if (m.statue == StatueChoice::HaveAccess) {
-        put({{58419, 0}, {58420, 0}, {58428, 3}, {58429, 7}, {58430, 1}, {58431, 3}});
-    }
+    for (std::size_t i = 0; i < values.size(); ++i) bytes[kFieldByteOffsets[i]] = values[i];
+    bytes.merge(ExpectedPatchBytes(m));
     return bytes;
 }
 
