@@ -1,4 +1,4 @@
-// The editor's pictures, drawn as SVG and rendered at the size each control shows them.
+// The editor's pictures, rendered at build time at the sizes the windows show them.
 #pragma once
 
 #include <QPixmap>
@@ -6,7 +6,7 @@
 
 namespace Art {
 
-// Renders ":/art/<name>.svg" at exactly `size` pixels.
-QPixmap Picture(const QString& name, QSize size);
+// The picture ":/art/<name>.png", e.g. "equipment" or "icon-64".
+QPixmap Picture(const QString& name);
 
 }  // namespace Art

@@ -45,8 +45,8 @@ frmAbout::frmAbout(QWidget* owner)
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(tr("About Kelvane Save State Editor"));
     QIcon icon;
-    icon.addPixmap(Art::Picture(QStringLiteral("icon"), QSize(32, 32)));
-    icon.addPixmap(Art::Picture(QStringLiteral("icon"), QSize(16, 16)));
+    icon.addPixmap(Art::Picture(QStringLiteral("icon-32")));
+    icon.addPixmap(Art::Picture(QStringLiteral("icon-16")));
     setWindowIcon(icon);
     setModal(true);
     setFixedSize(5160 / 15, 4425 / 15);
@@ -62,7 +62,7 @@ frmAbout::frmAbout(QWidget* owner)
 
     imgAbout = new QLabel(this);
     imgAbout->setObjectName(QStringLiteral("imgAbout"));
-    imgAbout->setPixmap(Art::Picture(QStringLiteral("about"), QSize(57, 99)));
+    imgAbout->setPixmap(Art::Picture(QStringLiteral("about")));
     imgAbout->setScaledContents(true);
     imgAbout->setFrameShape(QFrame::Box);
     Place(imgAbout, 4560, 120, 495, 735);

@@ -51,7 +51,7 @@ frmEditor::frmEditor(Dialogs* dialogs, kelvane::FileLayer& files)
       files_(files) {
     setObjectName(QStringLiteral("frmEditor"));
     setWindowTitle(tr("Kelvane Save State Editor [Fixed]"));
-    setWindowIcon(QIcon(Art::Picture(QStringLiteral("icon"), QSize(64, 64))));
+    setWindowIcon(QIcon(Art::Picture(QStringLiteral("icon-64"))));
 
     auto* client = new QWidget(this);
     client->setFixedSize(6645 / 15, 5175 / 15);
@@ -93,10 +93,11 @@ void frmEditor::BuildControls() {
     Place(fraTourian, 120, 1080, 2295, 3975);
     // The chamber with its statues gone lies under the one with them standing.
     imgTourian[1] = Named(new QLabel(fraTourian), "imgTourian(1)");
-    imgTourian[1]->setPixmap(Art::Picture(QStringLiteral("chamber-open"), QSize(139, 173)));
     imgTourian[1]->setScaledContents(true);
+    // Covered at start by the chamber with its statues: its picture is loaded when it first
+    // comes to the top.
     imgTourian[0] = Named(new QLabel(fraTourian), "imgTourian(0)");
-    imgTourian[0]->setPixmap(Art::Picture(QStringLiteral("chamber-statues"), QSize(136, 180)));
+    imgTourian[0]->setPixmap(Art::Picture(QStringLiteral("chamber-statues")));
     for (QLabel* image : imgTourian) Place(image, 120, 240, 2040, 2700);
 
     // One group of three, kept exclusive by their click handler: a QButtonGroup would take
@@ -113,11 +114,17 @@ void frmEditor::BuildControls() {
     }
 
     picOptions[1] = Named(new QLabel(client), "picOptions(1)");
-    picOptions[1]->setPixmap(Art::Picture(QStringLiteral("equipment"), QSize(256, 162)));
+    picOptions[1]->setPixmap(Art::Picture(QStringLiteral("equipment")));
     picOptions[1]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picOptions[1]->setFocusPolicy(Qt::StrongFocus);
     Place(picOptions[1], 2640, 120, 3855, 2415);
 
+    // Black with white text, to blend into the equipment screen. Palettes rather than style
+    // sheets: style sheets add about ten milliseconds of polishing to the start-up.
+    QPalette screenColours = palette();
+    screenColours.setColor(QPalette::Window, Qt::black);
+    screenColours.setColor(QPalette::Button, Qt::black);
+    screenColours.setColor(QPalette::WindowText, Qt::white);
     QFont screenFont(QStringLiteral("Courier New"));
     screenFont.setPointSizeF(8.25);
     const auto screenCheck = [&](const char* name, const QString& caption, int left, int top,
@@ -125,12 +132,7 @@ void frmEditor::BuildControls() {
         auto* box = Named(new QCheckBox(caption, picOptions[1]), name);
         box->setFont(screenFont);
         box->setAutoFillBackground(true);
-        box->setStyleSheet(QStringLiteral(
-            "QCheckBox { background-color: black; color: white; }"
-            "QCheckBox::indicator { width: 9px; height: 9px; border: 1px solid #c8e6ff;"
-            " background-color: black; }"
-            "QCheckBox::indicator:checked { background-color: #5dff9a; }"
-            "QCheckBox:focus { outline: 1px dotted white; }"));
+        box->setPalette(screenColours);
         Place(box, left, top, width, 255);
         return box;
     };
@@ -157,23 +159,23 @@ void frmEditor::BuildControls() {
             Place(box, countLefts[group] + 480 * i, 3000, 375, 285);
         }
     }
-    for (int i = 1; i <= 7; ++i) {
-        lblEditor[i]->setStyleSheet(
-            QStringLiteral("QLabel { color: black; background: transparent; }"));
-    }
+    QPalette blackText = palette();
+    blackText.setColor(QPalette::WindowText, Qt::black);
+    blackText.setColor(QPalette::ButtonText, Qt::black);
+    for (int i = 1; i <= 7; ++i) lblEditor[i]->setPalette(blackText);  // no fill: transparent
 
     const auto pictureButton = [&](const char* name, const QString& caption, const char* art,
                                    QSize artSize, int left) {
         auto* button = Named(new QToolButton(client), name);
         button->setCheckable(true);
         button->setText(caption);
-        button->setIcon(QIcon(Art::Picture(QString::fromLatin1(art), artSize)));
+        button->setIcon(QIcon(Art::Picture(QString::fromLatin1(art))));
         button->setIconSize(artSize);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setFocusPolicy(Qt::StrongFocus);
-        button->setStyleSheet(QStringLiteral("QToolButton { color: black; }"));
+        button->setPalette(blackText);
         QFont font = button->font();
-        font.setStretch(QFont::Condensed);  // the captions fit the button's width
+        font.setPointSizeF(font.pointSizeF() * 0.85);  // the captions fit the button's width
         button->setFont(font);
         Place(button, left, 3480, 1215, 675);
         return button;
@@ -271,6 +273,9 @@ void frmEditor::optStatues_Click(int Index) {
     for (int i = 0; i < static_cast<int>(optStatues.size()); ++i)
         optStatues[i]->setChecked(i == Index);
     if (Index == 0) {
+        if (imgTourian[1]->pixmap().isNull()) {
+            imgTourian[1]->setPixmap(Art::Picture(QStringLiteral("chamber-open")));
+        }
         imgTourian[0]->hide();
         imgTourian[1]->show();
     } else if (Index == 1) {

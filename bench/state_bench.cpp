@@ -1,0 +1,136 @@
+// Load and save of a save state, on a file of realistic size and on a 1 GiB sparse file:
+// wall time, and the file calls and bytes each needs against the floor of the byte ranges
+// that must change.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "FaultyFileLayer.h"
+#include "Process.h"
+#include "SavePlan.h"
+#include "StateFixtures.h"
+
+using namespace kelvane;
+using namespace kelvane::testing;
+
+namespace {
+
+class QuietUi final : public UserInterface {
+  public:
+    void SetBusy(bool) override {}
+    void ShowMessage(const Message&) override {}
+};
+
+// The system's files with the flush left out, to tell the flush's share of a save.
+class NoFlushFiles final : public FileLayer {
+    class File final : public OpenFile {
+      public:
+        explicit File(std::unique_ptr<OpenFile> inner) : inner_(std::move(inner)) {}
+        IoStatus Size(std::uint64_t& size) override { return inner_->Size(size); }
+        IoStatus ReadAt(std::uint64_t o, std::span<std::uint8_t> b) override {
+            return inner_->ReadAt(o, b);
+        }
+        IoStatus WriteAt(std::uint64_t o, std::span<const std::uint8_t> b) override {
+            return inner_->WriteAt(o, b);
+        }
+        IoStatus Flush() override { return IoStatus::Ok(); }
+        IoStatus Close() override { return inner_->Close(); }
+
+      private:
+        std::unique_ptr<OpenFile> inner_;
+    };
+
+  public:
+    IoStatus Open(const std::string& path, OpenMode mode,
+                  std::unique_ptr<OpenFile>& file) override {
+        std::unique_ptr<OpenFile> inner;
+        IoStatus status = SystemFiles().Open(path, mode, inner);
+        if (status) file = std::make_unique<File>(std::move(inner));
+        return status;
+    }
+};
+
+const TempDir& Folder() {
+    static const TempDir dir;
+    return dir;
+}
+
+// 0: a 300 KB state; 1: a 1 GiB sparse file whose first 300 KB hold a state.
+std::string StateFile(int kind) {
+    const std::string path = (Folder() / (kind == 0 ? "state.zst" : "sparse.zst")).string();
+    if (!std::filesystem::exists(path)) {
+        WriteFile(path, SeededBytes(300 * 1024, 5));
+        if (kind == 1 && truncate(path.c_str(), 1LL << 30) != 0) std::abort();
+    }
+    return path;
+}
+
+EditorModel EverythingOn() {
+    EditorModel model;
+    model.texts = {"300", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
+    model.checks.fill(true);
+    model.SetChecked(Check::Hyper, false);  // the window keeps it apart from "All"
+    model.statue = StatueChoice::HaveAccess;
+    return model;
+}
+
+void CountCalls(benchmark::State& state, const FaultyFileLayer& files) {
+    state.counters["read_calls"] = files.Count(Call::ReadAt);
+    state.counters["write_calls"] = files.Count(Call::WriteAt);
+    state.counters["bytes_read"] = static_cast<double>(files.Bytes(Call::ReadAt));
+    state.counters["bytes_written"] = static_cast<double>(files.Bytes(Call::WriteAt));
+    state.counters["file_calls"] = static_cast<double>(files.calls().size());
+}
+
+void BM_Load(benchmark::State& state) {
+    const std::string path = StateFile(static_cast<int>(state.range(0)));
+    QuietUi ui;
+    EditorModel model;
+    for (auto _ : state) {
+        if (Process::LoadStateFile(path, model, {ui}).outcome != Process::Outcome::Loaded) {
+            state.SkipWithError("load failed");
+        }
+        benchmark::DoNotOptimize(model);
+    }
+    FaultyFileLayer counted;
+    Process::LoadStateFile(path, model, {ui, counted});
+    CountCalls(state, counted);
+    std::uint64_t floor = 0;
+    for (const ByteRange& range : FieldRanges()) floor += range.bytes.size();
+    state.counters["floor_bytes"] = static_cast<double>(floor);
+    state.counters["floor_ranges"] = static_cast<double>(FieldRanges().size());
+}
+
+void BM_Save(benchmark::State& state) {
+    const std::string path = StateFile(static_cast<int>(state.range(0)));
+    const bool flush = state.range(1) != 0;
+    const EditorModel model = EverythingOn();
+    QuietUi ui;
+    NoFlushFiles noFlush;
+    FileLayer& files = flush ? SystemFiles() : static_cast<FileLayer&>(noFlush);
+    for (auto _ : state) {
+        if (Process::SaveStateFile(path, model, {ui, files}).outcome != Process::Outcome::Saved) {
+            state.SkipWithError("save failed");
+        }
+    }
+    FaultyFileLayer counted;
+    Process::SaveStateFile(path, model, {ui, counted});
+    CountCalls(state, counted);
+    const SavePlan plan = PlanSave(model, ".");
+    std::uint64_t floor = 0;
+    for (const ByteRange& range : plan.ranges) floor += range.bytes.size();
+    state.counters["floor_bytes"] = static_cast<double>(floor);
+    state.counters["floor_ranges"] = static_cast<double>(plan.ranges.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_Load)->ArgName("sparse_1GiB")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Save)
+    ->ArgNames({"sparse_1GiB", "flush"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
