@@ -1,6 +1,8 @@
-// Build tool: renders one of the editor's SVG pictures to a PNG of the size the window
-// shows it at, so that the program itself decodes small PNGs at start-up and needs no SVG.
-// Usage: art_render IN.svg OUT.png WIDTH HEIGHT
+// Build tool: renders one of the editor's SVG pictures at the size the window shows it, as
+// a PNG (for the desktop's icon theme) or as raw premultiplied ARGB32 pixels behind a small
+// header (".argb"), which the program wraps without decoding anything at start-up.
+// Usage: art_render IN.svg OUT.png|OUT.argb WIDTH HEIGHT
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -24,7 +26,24 @@ int main(int argc, char* argv[]) {
     QPainter painter(&image);
     renderer.render(&painter);
     painter.end();
-    if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    bool written = false;
+    if (out.endsWith(QStringLiteral(".argb"))) {
+        // "KART", width, height (32-bit, in the byte order of the machine that builds and runs
+        // the program), then the rows.
+        QFile file(out);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            const quint32 header[3] = {0x5452414Bu, quint32(image.width()),
+                                       quint32(image.height())};
+            written =
+                file.write(reinterpret_cast<const char*>(header), sizeof header) == sizeof header &&
+                file.write(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()) ==
+                    image.sizeInBytes();
+        }
+    } else {
+        written = image.save(out, "PNG");
+    }
+    if (!written) {
         std::fprintf(stderr, "art_render: cannot write %s\n", argv[2]);
         return 1;
     }

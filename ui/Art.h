@@ -6,7 +6,8 @@
 
 namespace Art {
 
-// The picture ":/art/<name>.png", e.g. "equipment" or "icon-64".
+// The picture ":/art/<name>.argb", e.g. "equipment" or "icon-64"; a null pixmap if there
+// is none.
 QPixmap Picture(const QString& name);
 
 }  // namespace Art

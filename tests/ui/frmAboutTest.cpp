@@ -30,7 +30,8 @@ void frmAboutTest::hasItsCaptionSizeAndControls() {
     QVERIFY(about.lblAbout[0]->font().bold());
     QCOMPARE(about.lblAbout[0]->font().families().first(), QStringLiteral("Haettenschweiler"));
     QCOMPARE(about.txtAbout->font().pointSizeF(), 9.75);
-    QVERIFY(!about.imgAbout->pixmap().isNull());
+    QCOMPARE(about.imgAbout->pixmap().size(), QSize(57, 99));
+    QCOMPARE(about.windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
     QVERIFY(about.imgAbout->hasScaledContents());
     QVERIFY(about.txtAbout->toPlainText().contains(QStringLiteral("Kelvane Save State Editor")));
     QVERIFY(about.txtBugs->toPlainText().contains(QStringLiteral("1.0")));

@@ -53,6 +53,7 @@ class frmEditorTest : public QObject {
     void loadedTimeAbove59ShowsAs59();
     void allAndHyperExcludeEachOther();
     void chamberPictureFollowsTheStatueChoice();
+    void picturesHaveTheirSizes();
     void tabOrderVisitsEveryControlInTurn();
     void openShowsTheFileAndSaveWritesIt();
     void loadThenSaveGivesTheFileBackWhole();
@@ -408,6 +409,26 @@ void frmEditorTest::chamberPictureFollowsTheStatueChoice() {
     // Clicking the chosen option again keeps it chosen.
     QTest::mouseClick(w.optStatues[1], Qt::LeftButton);
     QCOMPARE(w.GatherModel().statue, kelvane::StatueChoice::NoAccess);
+}
+
+void frmEditorTest::picturesHaveTheirSizes() {
+    frmEditor& w = *editor_;
+    QCOMPARE(w.picOptions[1]->pixmap().size(), QSize(256, 162));
+    QCOMPARE(w.imgTourian[0]->pixmap().size(), QSize(136, 180));
+    QCOMPARE(w.windowIcon().availableSizes(), QList<QSize>{QSize(64, 64)});
+    const std::pair<QToolButton*, QSize> buttons[] = {
+        {w.chkEnergy, QSize(56, 15)}, {w.chkCeres, QSize(17, 20)}, {w.chkRegions, QSize(44, 22)}};
+    for (const auto& [button, size] : buttons) {
+        QCOMPARE(button->icon().availableSizes(), QList<QSize>{size});
+        QCOMPARE(button->iconSize(), size);
+    }
+    // The chamber without its statues, stretched to its control once it comes to the top.
+    QTest::mouseClick(w.optStatues[0], Qt::LeftButton);
+    QCOMPARE(w.imgTourian[1]->pixmap().size(), QSize(139, 173));
+    QVERIFY(w.imgTourian[1]->hasScaledContents());
+    const QImage shown = w.imgTourian[1]->grab().toImage();
+    QCOMPARE(shown.size(), QSize(136, 180));
+    QVERIFY(shown.pixelColor(68, 170) != shown.pixelColor(2, 2));  // a picture, not a blank
 }
 
 void frmEditorTest::tabOrderVisitsEveryControlInTurn() {
