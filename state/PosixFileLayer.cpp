@@ -14,17 +14,16 @@ std::string Reason(int error) { return std::generic_category().message(error); }
 
 class PosixFile final : public OpenFile {
   public:
-    explicit PosixFile(int fd) : fd_(fd) {}
+    PosixFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
     ~PosixFile() override {
         if (fd_ >= 0) ::close(fd_);
     }
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
 
+    // The size the file had when it was opened, as its type check read it.
     IoStatus Size(std::uint64_t& size) override {
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0) return IoStatus::Failed(Reason(errno));
-        size = static_cast<std::uint64_t>(info.st_size);
+        size = size_;
         return IoStatus::Ok();
     }
 
@@ -69,28 +68,28 @@ class PosixFile final : public OpenFile {
 
   private:
     int fd_;
+    std::uint64_t size_;
 };
 
 class PosixFileLayer final : public FileLayer {
   public:
     IoStatus Open(const std::string& path, OpenMode mode,
                   std::unique_ptr<OpenFile>& file) override {
-        // O_NONBLOCK keeps a FIFO from blocking the open; it is dropped again below. No
-        // O_CREAT: a missing file is reported, never created.
+        // O_NONBLOCK keeps a FIFO from blocking the open; on the regular files that get past
+        // the check below it has no effect. No O_CREAT: a missing file is reported, never
+        // created.
         const int access = mode == OpenMode::Read ? O_RDONLY : O_RDWR;
         const int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) return IoStatus::Failed(Reason(errno));
-        auto opened = std::make_unique<PosixFile>(fd);
-
-        struct stat info {};
-        if (::fstat(fd, &info) != 0) return IoStatus::Failed(Reason(errno));
+        struct stat info{};
+        if (::fstat(fd, &info) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return IoStatus::Failed(Reason(error));
+        }
+        auto opened = std::make_unique<PosixFile>(fd, static_cast<std::uint64_t>(info.st_size));
         if (S_ISDIR(info.st_mode)) return IoStatus::Failed(Reason(EISDIR));
         if (!S_ISREG(info.st_mode)) return IoStatus::Failed("it is not a regular file");
-
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            return IoStatus::Failed(Reason(errno));
-        }
         file = std::move(opened);
         return IoStatus::Ok();
     }
