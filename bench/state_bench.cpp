@@ -125,8 +125,16 @@ void BM_Save(benchmark::State& state) {
     state.counters["floor_ranges"] = static_cast<double>(plan.ranges.size());
 }
 
+// The part of a save that runs before any file call: checking every box and planning
+// every write.
+void BM_PlanSave(benchmark::State& state) {
+    const EditorModel model = EverythingOn();
+    for (auto _ : state) benchmark::DoNotOptimize(PlanSave(model, "."));
+}
+
 }  // namespace
 
+BENCHMARK(BM_PlanSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Load)->ArgName("sparse_1GiB")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Save)
     ->ArgNames({"sparse_1GiB", "flush"})
