@@ -40,6 +40,62 @@ QString Indexed(const char* name, int index) {
     return QStringLiteral("%1(%2)").arg(name).arg(index);
 }
 
+// What a screen reader says of each control: its name, then what it does. The value boxes
+// are named as the field map names them, the same words a refused save uses.
+struct Spoken {
+    const char* control;
+    const char* name;
+    const char* description;
+};
+
+#define SPOKEN(control, name, description) \
+    { control, QT_TRANSLATE_NOOP("frmEditor", name), QT_TRANSLATE_NOOP("frmEditor", description) }
+
+constexpr Spoken kSpoken[] = {
+    SPOKEN("fraTime", QT_TRANSLATE_NOOP("frmEditor", "Time Played"),
+           "The play time of the save state"),
+    SPOKEN("txtHours", nullptr, "Hours played, 0 to 255"),
+    SPOKEN("txtMinutes", nullptr, "Minutes played, at most 59"),
+    SPOKEN("txtSeconds", nullptr, "Seconds played, at most 59"),
+    SPOKEN("txtMSeconds", nullptr, "Fractions of a second played, at most 59"),
+    SPOKEN("fraTourian", QT_TRANSLATE_NOOP("frmEditor", "Tourian"),
+           "What a save does to the statues of Tourian"),
+    SPOKEN("imgTourian(0)", QT_TRANSLATE_NOOP("frmEditor", "Statue chamber, statues standing"),
+           "Shown while the statues keep the way closed"),
+    SPOKEN("imgTourian(1)", QT_TRANSLATE_NOOP("frmEditor", "Statue chamber, statues gone"),
+           "Shown when the way past the statues is open"),
+    SPOKEN("optStatues(0)", QT_TRANSLATE_NOOP("frmEditor", "Have Access"),
+           "On save, opens the way past the statues"),
+    SPOKEN("optStatues(1)", QT_TRANSLATE_NOOP("frmEditor", "No Access"),
+           "On save, puts the statues back in the way"),
+    SPOKEN("optStatues(2)", QT_TRANSLATE_NOOP("frmEditor", "Don\u00B4t change"),
+           "On save, leaves the statues as they are"),
+    SPOKEN("picOptions(1)", QT_TRANSLATE_NOOP("frmEditor", "Equipment screen"),
+           "One-click improvements for the equipment"),
+    SPOKEN("chkTanks", QT_TRANSLATE_NOOP("frmEditor", "Max T."),
+           "On save, sets both tank values to 400"),
+    SPOKEN("chkGuns", QT_TRANSLATE_NOOP("frmEditor", "All"),
+           "On save, gives every beam; turns HB. off"),
+    SPOKEN("chkHyper", QT_TRANSLATE_NOOP("frmEditor", "HB."),
+           "On save, gives the hyper beam; turns All off"),
+    SPOKEN("chkMisc", QT_TRANSLATE_NOOP("frmEditor", "Max it!"),
+           "On save, sets the miscellaneous equipment to its maximum"),
+    SPOKEN("txtMissiles(0)", nullptr, "Rocket count, 0 to 65535"),
+    SPOKEN("txtMissiles(1)", nullptr, "Rocket count, 0 to 65535"),
+    SPOKEN("txtSMissiles(0)", nullptr, "Super rocket count, 0 to 65535"),
+    SPOKEN("txtSMissiles(1)", nullptr, "Super rocket count, 0 to 65535"),
+    SPOKEN("txtSBombs(0)", nullptr, "Super bomb count, 0 to 65535"),
+    SPOKEN("txtSBombs(1)", nullptr, "Super bomb count, 0 to 65535"),
+    SPOKEN("chkEnergy", QT_TRANSLATE_NOOP("frmEditor", "Max Energy"),
+           "On save, fills the energy to 1499"),
+    SPOKEN("chkCeres", QT_TRANSLATE_NOOP("frmEditor", "Max Tmr Ceres"),
+           "On save, sets the Ceres timer to its maximum"),
+    SPOKEN("chkRegions", QT_TRANSLATE_NOOP("frmEditor", "Have All Maps"),
+           "On save, gives the map of every area"),
+};
+
+#undef SPOKEN
+
 }  // namespace
 
 frmEditor::frmEditor(Dialogs* dialogs, kelvane::FileLayer& files)
@@ -64,6 +120,17 @@ frmEditor::frmEditor(Dialogs* dialogs, kelvane::FileLayer& files)
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
+    for (const Spoken& spoken : kSpoken) {
+        auto* widget = findChild<QWidget*>(QString::fromLatin1(spoken.control));
+        if (spoken.name) widget->setAccessibleName(tr(spoken.name));
+        widget->setAccessibleDescription(tr(spoken.description));
+    }
+    const auto boxes = ValueBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const std::string_view name = kelvane::kFieldMap[i].description;
+        boxes[i]->setAccessibleName(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    }
+    for (int i = 1; i <= 7; ++i) lblEditor[i]->setAccessibleName(lblEditor[i]->text());
     picOptions[1]->setFocus();  // so that no statue option is chosen by taking the focus
 }
 

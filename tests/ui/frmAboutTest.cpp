@@ -2,6 +2,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTranslator>
 
 #include "frmAbout.h"
 
@@ -14,7 +15,30 @@ class frmAboutTest : public QObject {
     void placesEveryControl();
     void textsAreReadOnlyWhiteOnBlack();
     void isModalAndCentredOverItsOwner();
+    void textsGoThroughTranslation();
 };
+
+namespace {
+class MarkingTranslator final : public QTranslator {
+  public:
+    QString translate(const char*, const char* source, const char*, int) const override {
+        return QStringLiteral("#") + QString::fromUtf8(source);
+    }
+    bool isEmpty() const override { return false; }
+};
+}  // namespace
+
+void frmAboutTest::textsGoThroughTranslation() {
+    MarkingTranslator marking;
+    QCoreApplication::installTranslator(&marking);
+    frmAbout about(nullptr);
+    QCoreApplication::removeTranslator(&marking);
+    for (const QString& text :
+         {about.windowTitle(), about.lblAbout[0]->text(), about.lblBug->text(),
+          about.txtAbout->toPlainText(), about.txtBugs->toPlainText()}) {
+        QVERIFY2(text.startsWith('#'), qPrintable(text));
+    }
+}
 
 void frmAboutTest::hasItsCaptionSizeAndControls() {
     QWidget owner;

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 
 #include "FakeDialogs.h"
 #include "FileLayer.h"
@@ -29,6 +31,15 @@ class CursorWatchingFiles final : public kelvane::FileLayer {
         return kelvane::SystemFiles().Open(path, mode, file);
     }
     std::vector<bool> busyAtOpen;
+};
+
+// Marks every text it is asked for, to show which texts go through translation.
+class MarkingTranslator final : public QTranslator {
+  public:
+    QString translate(const char*, const char* source, const char*, int) const override {
+        return QStringLiteral("\u00AB%1\u00BB").arg(QString::fromUtf8(source));
+    }
+    bool isEmpty() const override { return false; }
 };
 
 }  // namespace
@@ -66,6 +77,9 @@ class frmEditorTest : public QObject {
     void failedLoadKeepsTheBoxes();
     void helpDoesNothingAndAboutIsOwnedByTheWindow();
     void exitClosesTheWindow();
+    void everyControlSpeaksItsNameAndPurpose();
+    void everyCaptionGoesThroughTranslation();
+    void keyboardAloneOpensEditsAndSaves();
 
   private:
     std::string MakeState(const std::string& name, std::uint32_t seed);
@@ -623,6 +637,85 @@ void frmEditorTest::exitClosesTheWindow() {
     editor_->mnuFileExit->trigger();
     QVERIFY(!editor_->isVisible());
     QVERIFY(dialogs_->messages.empty());  // nothing is asked
+}
+
+void frmEditorTest::everyControlSpeaksItsNameAndPurpose() {
+    const QStringList prefixes{"txt", "chk", "opt", "img", "pic", "fra", "lbl"};
+    int controls = 0;
+    for (QWidget* widget : editor_->findChildren<QWidget*>()) {
+        const QString name = widget->objectName();
+        if (!prefixes.contains(name.left(3))) continue;
+        ++controls;
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY2(spoken && !spoken->text(QAccessible::Name).isEmpty(), qPrintable(name));
+        if (!name.startsWith("lbl")) {
+            QVERIFY2(!spoken->text(QAccessible::Description).isEmpty(), qPrintable(name));
+        }
+    }
+    QCOMPARE(controls, 32);  // ten boxes, seven labels, seven check boxes, three options, five more
+    QCOMPARE(editor_->txtMissiles[0]->accessibleName(), QStringLiteral("Rockets, left box"));
+    QCOMPARE(editor_->txtMinutes->accessibleName(), QStringLiteral("Minutes (Mts)"));
+    QCOMPARE(editor_->chkRegions->accessibleName(), QStringLiteral("Have All Maps"));
+}
+
+void frmEditorTest::everyCaptionGoesThroughTranslation() {
+    MarkingTranslator marking;
+    QCoreApplication::installTranslator(&marking);
+    frmEditor translated(dialogs_, files_);
+    QCoreApplication::removeTranslator(&marking);
+    const auto marked = [](const QString& text) {
+        return text.startsWith(QChar(0xAB)) && text.endsWith(QChar(0xBB));
+    };
+    QVERIFY(marked(translated.windowTitle()));
+    for (QLabel* label : translated.findChildren<QLabel*>()) {
+        if (label->pixmap().isNull() && !label->text().isEmpty())
+            QVERIFY2(marked(label->text()), qPrintable(label->objectName()));
+    }
+    for (QAbstractButton* button : translated.findChildren<QAbstractButton*>()) {
+        if (button->objectName().startsWith("qt_")) continue;  // Qt's own, e.g. the menu bar's
+        QVERIFY2(marked(button->text()), qPrintable(button->objectName()));
+    }
+    for (QGroupBox* frame : translated.findChildren<QGroupBox*>()) QVERIFY(marked(frame->title()));
+    for (QAction* action : translated.findChildren<QAction*>()) {
+        if (action->isSeparator() || action->text().isEmpty()) continue;  // Qt's own have no text
+        QVERIFY2(marked(action->text()), qPrintable(action->text()));
+    }
+    QVERIFY(marked(translated.chkTanks->accessibleDescription()));
+}
+
+void frmEditorTest::keyboardAloneOpensEditsAndSaves() {
+    const std::string path = MakeState("keys.zst", 12);
+    const Bytes before = ReadFile(path);
+    dialogs_->answers.push_back(QString::fromStdString(path));
+    QTest::keyClick(editor_.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(editor_->txtMissiles[0]->text(), QStringLiteral("300"));
+
+    const auto tab = [](int times) {
+        for (int i = 0; i < times; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    };
+    editor_->picOptions[1]->setFocus();
+    tab(1);  // "Max it!"
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    tab(4);  // "Max Tmr Ceres"
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    tab(2);  // Rockets, right box
+    QCOMPARE(QApplication::focusWidget(), editor_->txtMissiles[1]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42"));
+    tab(6);  // "No Access"
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(editor_.get(), Qt::Key_S, Qt::ControlModifier);
+
+    QCOMPARE(dialogs_->messages.at(0).title, QStringLiteral("Saved"));
+    Bytes want = before;
+    want[5595] = 42;
+    want[5596] = 0;
+    for (int offset : {5558, 5559, 5560}) want[offset] = 0xFF;
+    want[5464] = 0x99;
+    want[5465] = 0x59;
+    want[5466] = 0x99;
+    for (int offset : {58419, 58420, 58428, 58429, 58430, 58431}) want[offset] = 0;
+    QCOMPARE(ChangedOffsets(want, ReadFile(path)), std::vector<std::uint64_t>{});
 }
 
 QTEST_MAIN(frmEditorTest)
