@@ -19,7 +19,7 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-svg-dev libgl-dev
-                fonts-dejavu-core fonts-liberation)
+                qt6-qpa-plugins fonts-dejavu-core fonts-liberation)
 
 # configure_and_build DIR [cmake options...]
 configure_and_build() {
