@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "FaultyFileLayer.h"
 #include "Process.h"
 #include "StateFixtures.h"
@@ -173,6 +175,7 @@ TEST_F(LoadTest, FailureOfAnyCallChangesNothing) {
     Process::LoadStateFile(path, scratch, {ui, probe});
     const int calls = static_cast<int>(probe.calls().size());
     ASSERT_EQ(calls, 8);  // open, size, five reads, close
+    std::printf("fault injection: %d faults, one at each call of a load\n", calls);
 
     for (int n = 1; n < calls; ++n) {  // a failing close after every read loses nothing
         SCOPED_TRACE("failing call " + std::to_string(n));

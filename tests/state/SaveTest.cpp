@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <map>
 
 #include "ExpectedWrites.h"
@@ -281,6 +282,7 @@ TEST_F(SaveTest, FailureOfAnyCallLeavesTheFileWholeAndIsReported) {
     const auto calls = probe.calls();
     ASSERT_GT(probe.Count(Call::WriteAt), 5);
 
+    std::printf("fault injection: %zu faults, one at each call of a save\n", calls.size());
     for (std::size_t n = 1; n <= calls.size(); ++n) {
         SCOPED_TRACE("failing call " + std::to_string(n));
         WriteFile(path, before);
