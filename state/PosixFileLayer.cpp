@@ -81,7 +81,7 @@ class PosixFileLayer final : public FileLayer {
         const int access = mode == OpenMode::Read ? O_RDONLY : O_RDWR;
         const int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) return IoStatus::Failed(Reason(errno));
-        struct stat info{};
+        struct stat info {};
         if (::fstat(fd, &info) != 0) {
             const int error = errno;
             ::close(fd);

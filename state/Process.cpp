@@ -42,6 +42,19 @@ Result TooShort(std::uint64_t size, std::uint64_t needed) {
     return result;
 }
 
+// Opens the file and checks that it reaches `needed` bytes; a result only when it fails.
+std::optional<Result> OpenState(const std::string& path, OpenMode mode, std::uint64_t needed,
+                                FileLayer& files, std::unique_ptr<OpenFile>& file) {
+    if (IoStatus status = files.Open(path, mode, file); !status) {
+        return Ended(Outcome::OpenFailed, status.reason);
+    }
+    std::uint64_t size = 0;
+    if (IoStatus status = file->Size(size); !status)
+        return Ended(Outcome::ReadFailed, status.reason);
+    if (size < needed) return TooShort(size, needed);
+    return std::nullopt;
+}
+
 IoStatus ReadRanges(OpenFile& file, std::vector<ByteRange>& ranges) {
     for (ByteRange& range : ranges) {
         if (IoStatus status = file.ReadAt(range.offset, range.bytes); !status) return status;
@@ -60,13 +73,9 @@ bool Restore(OpenFile& file, const std::vector<ByteRange>& originals, std::size_
 
 Result Load(const std::string& path, EditorModel& model, FileLayer& files) {
     std::unique_ptr<OpenFile> file;
-    if (IoStatus status = files.Open(path, OpenMode::Read, file); !status) {
-        return Ended(Outcome::OpenFailed, status.reason);
+    if (auto failed = OpenState(path, OpenMode::Read, kMinimumStateSize, files, file)) {
+        return *failed;
     }
-    std::uint64_t size = 0;
-    if (IoStatus status = file->Size(size); !status)
-        return Ended(Outcome::ReadFailed, status.reason);
-    if (size < kMinimumStateSize) return TooShort(size, kMinimumStateSize);
 
     std::vector<ByteRange> ranges = FieldRanges();
     if (IoStatus status = ReadRanges(*file, ranges); !status) {
@@ -88,14 +97,9 @@ Result Load(const std::string& path, EditorModel& model, FileLayer& files) {
 
 Result Save(const std::string& path, const SavePlan& plan, FileLayer& files) {
     std::unique_ptr<OpenFile> file;
-    if (IoStatus status = files.Open(path, OpenMode::ReadWrite, file); !status) {
-        return Ended(Outcome::OpenFailed, status.reason);
+    if (auto failed = OpenState(path, OpenMode::ReadWrite, plan.ranges.back().end(), files, file)) {
+        return *failed;
     }
-    std::uint64_t size = 0;
-    if (IoStatus status = file->Size(size); !status)
-        return Ended(Outcome::ReadFailed, status.reason);
-    const std::uint64_t needed = plan.ranges.back().end();
-    if (size < needed) return TooShort(size, needed);
 
     // The bytes about to be overwritten, so that a failed save can put them back.
     std::vector<ByteRange> originals = plan.ranges;

@@ -5,12 +5,11 @@
 #include <QPlainTextEdit>
 
 #include "Art.h"
+#include "Twips.h"
 
 namespace {
 
-void Place(QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(left / 15, top / 15, width / 15, height / 15);
-}
+using Twips::Place;
 
 // Haettenschweiler where it is installed, else a condensed bold face of the same spirit.
 QFont AboutFont(qreal points) {
@@ -33,8 +32,20 @@ QPlainTextEdit* TextPanel(QWidget* parent, const char* name, const QString& text
     panel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     panel->setFont(AboutFont(9.75));
     panel->setStyleSheet(QString::fromLatin1("QPlainTextEdit { %1 }").arg(kWhiteOnBlack));
-    panel->setPlainText(text);
+    panel->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     return panel;
+}
+
+// A caption in a single border, white on black, sized to its text.
+QLabel* Caption(QWidget* parent, const char* name, const QString& text, qreal points, int left,
+                int top) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(AboutFont(points));
+    label->setStyleSheet(
+        QString::fromLatin1("QLabel { %1 border: 1px solid gray; }").arg(kWhiteOnBlack));
+    Twips::PlaceAuto(label, left, top);
+    return label;
 }
 
 }  // namespace
@@ -51,14 +62,7 @@ frmAbout::frmAbout(QWidget* owner)
     setModal(true);
     setFixedSize(5160 / 15, 4425 / 15);
 
-    lblAbout[0] = new QLabel(tr("About: Kelvane S.S.E"), this);
-    lblAbout[0]->setObjectName(QStringLiteral("lblAbout(0)"));
-    lblAbout[0]->setFont(AboutFont(26.25));
-    lblAbout[0]->setFrameShape(QFrame::Box);
-    lblAbout[0]->setStyleSheet(
-        QString::fromLatin1("QLabel { %1 border: 1px solid gray; }").arg(kWhiteOnBlack));
-    Place(lblAbout[0], 120, 120, 3915, 615);
-    lblAbout[0]->adjustSize();
+    lblAbout[0] = Caption(this, "lblAbout(0)", tr("About: Kelvane S.S.E"), 26.25, 120, 120);
 
     imgAbout = new QLabel(this);
     imgAbout->setObjectName(QStringLiteral("imgAbout"));
@@ -75,17 +79,10 @@ frmAbout::frmAbout(QWidget* owner)
                             "stays exactly as the emulator wrote it.\r\n"
                             "\r\n"
                             "Credits: written by the Kelvane developers. Pictures drawn for "
-                            "this program.")
-                             .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                            "this program."));
     Place(txtAbout, 120, 960, 4935, 1455);
 
-    lblBug = new QLabel(tr("Bugs:"), this);
-    lblBug->setObjectName(QStringLiteral("lblBug"));
-    lblBug->setFont(AboutFont(9.75));
-    lblBug->setStyleSheet(
-        QString::fromLatin1("QLabel { %1 border: 1px solid gray; }").arg(kWhiteOnBlack));
-    Place(lblBug, 120, 2520, 495, 270);
-    lblBug->adjustSize();
+    lblBug = Caption(this, "lblBug", tr("Bugs:"), 9.75, 120, 2520);
 
     txtBugs = TextPanel(this, "txtBugs",
                         tr("1.0\r\n"
@@ -94,8 +91,7 @@ frmAbout::frmAbout(QWidget* owner)
                            "- Never changes the length of a save state.\r\n"
                            "- A save that fails part-way puts back what it had written.\r\n"
                            "- Counts of 32768 and more are shown and saved unchanged.\r\n"
-                           "- The open dialog also lists all files, for slots .z10 to .z99.")
-                            .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                           "- The open dialog also lists all files, for slots .z10 to .z99."));
     Place(txtBugs, 120, 2880, 4935, 1455);
 }
 

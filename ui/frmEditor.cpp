@@ -16,19 +16,13 @@
 #include "Dialogs.h"
 #include "NumberRules.h"
 #include "Process.h"
+#include "Twips.h"
 #include "ValueBox.h"
 
 namespace {
 
-// Places and sizes are laid out in twips; 15 twips are one pixel.
-void Place(QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(left / 15, top / 15, width / 15, height / 15);
-}
-
-void PlaceAuto(QWidget* widget, int left, int top) {
-    widget->move(left / 15, top / 15);
-    widget->adjustSize();
-}
+using Twips::Place;
+using Twips::PlaceAuto;
 
 template <typename T>
 T* Named(T* widget, const QString& name) {
