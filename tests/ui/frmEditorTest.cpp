@@ -65,6 +65,7 @@ class frmEditorTest : public QObject {
     void allAndHyperExcludeEachOther();
     void chamberPictureFollowsTheStatueChoice();
     void picturesHaveTheirSizes();
+    void screenChecksBlendIntoTheEquipmentScreen();
     void tabOrderVisitsEveryControlInTurn();
     void openShowsTheFileAndSaveWritesIt();
     void loadThenSaveGivesTheFileBackWhole();
@@ -443,6 +444,23 @@ void frmEditorTest::picturesHaveTheirSizes() {
     const QImage shown = w.imgTourian[1]->grab().toImage();
     QCOMPARE(shown.size(), QSize(136, 180));
     QVERIFY(shown.pixelColor(68, 170) != shown.pixelColor(2, 2));  // a picture, not a blank
+}
+
+void frmEditorTest::screenChecksBlendIntoTheEquipmentScreen() {
+    for (QCheckBox* box :
+         {editor_->chkTanks, editor_->chkGuns, editor_->chkHyper, editor_->chkMisc}) {
+        QCOMPARE(box->font().family(), QStringLiteral("Courier New"));
+        QCOMPARE(box->font().pointSizeF(), 8.25);
+        const QImage shot = box->grab().toImage();
+        QCOMPARE(shot.pixelColor(shot.width() - 1, shot.height() / 2), QColor(Qt::black));
+        QCOMPARE(box->palette().color(box->foregroundRole()), QColor(Qt::white));
+    }
+    for (int i = 1; i <= 7; ++i) {
+        QLabel* label = editor_->lblEditor[i];
+        QCOMPARE(label->palette().color(label->foregroundRole()), QColor(Qt::black));
+        QVERIFY(!label->autoFillBackground());  // transparent
+    }
+    QCOMPARE(editor_->chkEnergy->palette().color(QPalette::ButtonText), QColor(Qt::black));
 }
 
 void frmEditorTest::tabOrderVisitsEveryControlInTurn() {
