@@ -14,5 +14,7 @@ ValueBox::ValueBox(int length, QWidget* parent) : QLineEdit(parent), length_(len
 void ValueBox::ShowValue(const QString& text) {
     setMaxLength(std::max<int>(length_, text.size()));
     setText(text);
+    // A rule of the window may have shortened it in the meantime (minutes hold at 59).
+    setMaxLength(std::max<int>(length_, this->text().size()));
     setCursorPosition(0);  // a value wider than the box shows from its first digit
 }
