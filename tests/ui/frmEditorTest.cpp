@@ -375,6 +375,8 @@ void frmEditorTest::loadedTimeAbove59ShowsAs59() {
     QCOMPARE(editor_->txtSeconds->text(), QStringLiteral("59"));
     QCOMPARE(editor_->txtMSeconds->text(), QStringLiteral("59"));
     QCOMPARE(editor_->txtHours->text(), QStringLiteral("200"));
+    QCOMPARE(editor_->txtSeconds->maxLength(), 2);  // 255 came in, 59 stays: two characters
+    QCOMPARE(editor_->txtHours->maxLength(), 3);    // 200 is shown whole
     Save();
     const Bytes after = ReadFile(path);
     QCOMPARE(int(after[5617]), 59);
