@@ -124,7 +124,6 @@ frmEditor::frmEditor(Dialogs* dialogs, kelvane::FileLayer& files)
         const std::string_view name = kelvane::kFieldMap[i].description;
         boxes[i]->setAccessibleName(QString::fromUtf8(name.data(), qsizetype(name.size())));
     }
-    for (int i = 1; i <= 7; ++i) lblEditor[i]->setAccessibleName(lblEditor[i]->text());
     picOptions[1]->setFocus();  // so that no statue option is chosen by taking the focus
 }
 
@@ -152,11 +151,10 @@ void frmEditor::BuildControls() {
 
     fraTourian = Named(new QGroupBox(tr("Tourian"), client), "fraTourian");
     Place(fraTourian, 120, 1080, 2295, 3975);
-    // The chamber with its statues gone lies under the one with them standing.
+    // The chamber with its statues gone lies under the one with them standing. Covered at
+    // start, its picture is loaded when it first comes to the top.
     imgTourian[1] = Named(new QLabel(fraTourian), "imgTourian(1)");
     imgTourian[1]->setScaledContents(true);
-    // Covered at start by the chamber with its statues: its picture is loaded when it first
-    // comes to the top.
     imgTourian[0] = Named(new QLabel(fraTourian), "imgTourian(0)");
     imgTourian[0]->setPixmap(Art::Picture(QStringLiteral("chamber-statues")));
     for (QLabel* image : imgTourian) Place(image, 120, 240, 2040, 2700);
