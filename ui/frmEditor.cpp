@@ -145,9 +145,9 @@ void frmEditor::BuildControls() {
         lblEditor[i + 1] = Named(new QLabel(timeCaptions[i], fraTime), Indexed("lblEditor", i + 1));
         PlaceAuto(lblEditor[i + 1], 120 + 480 * i, 600);
     }
-    for (ValueBox* box : {txtMinutes, txtSeconds, txtMSeconds}) {
-        connect(box, &QLineEdit::textChanged, this, [this, box] { TimeBox_Change(box); });
-    }
+    connect(txtMinutes, &QLineEdit::textChanged, this, &frmEditor::txtMinutes_Change);
+    connect(txtSeconds, &QLineEdit::textChanged, this, &frmEditor::txtSeconds_Change);
+    connect(txtMSeconds, &QLineEdit::textChanged, this, &frmEditor::txtMSeconds_Change);
 
     fraTourian = Named(new QGroupBox(tr("Tourian"), client), "fraTourian");
     Place(fraTourian, 120, 1080, 2295, 3975);
@@ -312,7 +312,11 @@ void frmEditor::ShowModel(const kelvane::EditorModel& model) {
 }
 
 // Minutes, seconds and "Msec" hold at most 59, whether typed, pasted or loaded.
-void frmEditor::TimeBox_Change(ValueBox* box) {
+void frmEditor::txtMinutes_Change() { HoldAt59(txtMinutes); }
+void frmEditor::txtSeconds_Change() { HoldAt59(txtSeconds); }
+void frmEditor::txtMSeconds_Change() { HoldAt59(txtMSeconds); }
+
+void frmEditor::HoldAt59(ValueBox* box) {
     if (kelvane::ParseLeadingNumber(box->text().toStdString()) > 59) {
         box->setText(QStringLiteral("59"));
     }
@@ -344,18 +348,19 @@ void frmEditor::optStatues_Click(int Index) {
 }
 
 void frmEditor::mnuFileOpen_Click() {
-    if (const auto chosen = dialogs_->ChooseStateFile(this, currentFile_)) currentFile_ = *chosen;
+    if (const auto chosen = dialogs_->ChooseStateFile(this, OSdlg.FileName))
+        OSdlg.FileName = *chosen;
     mnuFileSave->setEnabled(true);
     // After a cancel the file chosen last is read again.
     kelvane::EditorModel model = GatherModel();
     const auto result = kelvane::Process::LoadStateFile(
-        QFile::encodeName(currentFile_).toStdString(), model, {*this, files_});
+        QFile::encodeName(OSdlg.FileName).toStdString(), model, {*this, files_});
     if (result.outcome == kelvane::Process::Outcome::Loaded) ShowModel(model);
 }
 
 void frmEditor::mnuFileSave_Click() {
     const std::string separator = QLocale().decimalPoint().toStdString();
-    kelvane::Process::SaveStateFile(QFile::encodeName(currentFile_).toStdString(), GatherModel(),
+    kelvane::Process::SaveStateFile(QFile::encodeName(OSdlg.FileName).toStdString(), GatherModel(),
                                     {*this, files_, separator});
 }
 

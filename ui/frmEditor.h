@@ -33,7 +33,7 @@ class frmEditor : public QMainWindow, private kelvane::UserInterface {
 
     kelvane::EditorModel GatherModel() const;
     void ShowModel(const kelvane::EditorModel& model);
-    const QString& currentFile() const { return currentFile_; }
+    const QString& currentFile() const { return OSdlg.FileName; }
 
     // Controls, named as the user-facing parts of the window.
     QGroupBox* fraTime;
@@ -73,7 +73,10 @@ class frmEditor : public QMainWindow, private kelvane::UserInterface {
     std::array<QAbstractButton*, kelvane::kCheckCount> CheckButtons() const;
 
     // Event handlers.
-    void TimeBox_Change(ValueBox* box);
+    void txtMinutes_Change();
+    void txtSeconds_Change();
+    void txtMSeconds_Change();
+    void HoldAt59(ValueBox* box);
     void chkGuns_Click();
     void chkHyper_Click();
     void optStatues_Click(int Index);
@@ -89,5 +92,9 @@ class frmEditor : public QMainWindow, private kelvane::UserInterface {
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;
     kelvane::FileLayer& files_;
-    QString currentFile_;  // the open dialog's file name; empty until the user picks one
+    // The open dialog keeps the file name the user chose last (empty until then) and opens
+    // on it; the dialog itself comes from `dialogs_`.
+    struct OpenDialog {
+        QString FileName;
+    } OSdlg;
 };
