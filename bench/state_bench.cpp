@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "BenchSupport.h"
 #include "FaultyFileLayer.h"
 #include "Process.h"
 #include "SavePlan.h"
@@ -17,11 +18,7 @@ using namespace kelvane::testing;
 
 namespace {
 
-class QuietUi final : public UserInterface {
-  public:
-    void SetBusy(bool) override {}
-    void ShowMessage(const Message&) override {}
-};
+using kelvane::bench::QuietUi;
 
 // The system's files with the flush left out, to tell the flush's share of a save.
 class NoFlushFiles final : public FileLayer {
@@ -70,9 +67,7 @@ std::string StateFile(int kind) {
 EditorModel EverythingOn() {
     EditorModel model;
     model.texts = {"300", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
-    model.checks.fill(true);
-    model.SetChecked(Check::Hyper, false);  // the window keeps it apart from "All"
-    model.statue = StatueChoice::HaveAccess;
+    bench::SwitchEverythingOn(model);
     return model;
 }
 

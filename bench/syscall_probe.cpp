@@ -2,15 +2,10 @@
 // run it under `strace -c` to count the system calls they make.
 #include <cstdio>
 
+#include "BenchSupport.h"
 #include "Process.h"
 
-namespace {
-class QuietUi final : public kelvane::UserInterface {
-  public:
-    void SetBusy(bool) override {}
-    void ShowMessage(const kelvane::Message&) override {}
-};
-}  // namespace
+using kelvane::bench::QuietUi;
 
 int main(int argc, char* argv[]) {
     if (argc != 2) {
@@ -22,9 +17,7 @@ int main(int argc, char* argv[]) {
     if (kelvane::Process::LoadStateFile(argv[1], model, {ui}).outcome !=
         kelvane::Process::Outcome::Loaded)
         return 1;
-    model.checks.fill(true);
-    model.SetChecked(kelvane::Check::Hyper, false);
-    model.statue = kelvane::StatueChoice::HaveAccess;
+    kelvane::bench::SwitchEverythingOn(model);
     return kelvane::Process::SaveStateFile(argv[1], model, {ui}).outcome ==
                    kelvane::Process::Outcome::Saved
                ? 0
