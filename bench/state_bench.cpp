@@ -14,11 +14,9 @@
 #include "StateFixtures.h"
 
 using namespace kelvane;
-using namespace kelvane::testing;
+using namespace kelvane::fixtures;
 
 namespace {
-
-using kelvane::bench::QuietUi;
 
 // The system's files with the flush left out, to tell the flush's share of a save.
 class NoFlushFiles final : public FileLayer {
@@ -33,6 +31,7 @@ class NoFlushFiles final : public FileLayer {
             return inner_->WriteAt(o, b);
         }
         IoStatus Flush() override { return IoStatus::Ok(); }
+        IoStatus Status(FileStatus& status) override { return inner_->Status(status); }
         IoStatus Close() override { return inner_->Close(); }
 
       private:
@@ -58,7 +57,7 @@ const TempDir& Folder() {
 std::string StateFile(int kind) {
     const std::string path = (Folder() / (kind == 0 ? "state.zst" : "sparse.zst")).string();
     if (!std::filesystem::exists(path)) {
-        WriteFile(path, SeededBytes(300 * 1024, 5));
+        WriteFile(path, SeededState(300 * 1024, 5));
         if (kind == 1 && truncate(path.c_str(), 1LL << 30) != 0) std::abort();
     }
     return path;
@@ -81,16 +80,13 @@ void CountCalls(benchmark::State& state, const FaultyFileLayer& files) {
 
 void BM_Load(benchmark::State& state) {
     const std::string path = StateFile(static_cast<int>(state.range(0)));
-    QuietUi ui;
-    EditorModel model;
     for (auto _ : state) {
-        if (Process::LoadStateFile(path, model, {ui}).outcome != Process::Outcome::Loaded) {
-            state.SkipWithError("load failed");
-        }
-        benchmark::DoNotOptimize(model);
+        const auto result = Process::LoadStateFile(path);
+        if (result.outcome != Process::Outcome::Loaded) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(result);
     }
     FaultyFileLayer counted;
-    Process::LoadStateFile(path, model, {ui, counted});
+    Process::LoadStateFile(path, {counted});
     CountCalls(state, counted);
     std::uint64_t floor = 0;
     for (const ByteRange& range : FieldRanges()) floor += range.bytes.size();
@@ -102,16 +98,19 @@ void BM_Save(benchmark::State& state) {
     const std::string path = StateFile(static_cast<int>(state.range(0)));
     const bool flush = state.range(1) != 0;
     const EditorModel model = EverythingOn();
-    QuietUi ui;
     NoFlushFiles noFlush;
     FileLayer& files = flush ? SystemFiles() : static_cast<FileLayer&>(noFlush);
+    // The first save writes the model's values; from then on every save finds them there.
+    auto basis = Process::Basis{path, Process::LoadStateFile(path).fieldBytes};
+    basis.fieldBytes = Process::SaveStateFile(path, model, basis).fieldBytes;
     for (auto _ : state) {
-        if (Process::SaveStateFile(path, model, {ui, files}).outcome != Process::Outcome::Saved) {
+        if (Process::SaveStateFile(path, model, basis, {files}).outcome !=
+            Process::Outcome::Saved) {
             state.SkipWithError("save failed");
         }
     }
     FaultyFileLayer counted;
-    Process::SaveStateFile(path, model, {ui, counted});
+    Process::SaveStateFile(path, model, basis, {counted});
     CountCalls(state, counted);
     const SavePlan plan = PlanSave(model, ".");
     std::uint64_t floor = 0;

@@ -5,21 +5,17 @@
 #include "BenchSupport.h"
 #include "Process.h"
 
-using kelvane::bench::QuietUi;
-
 int main(int argc, char* argv[]) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: syscall_probe FILE\n");
         return 2;
     }
-    QuietUi ui;
+    namespace Process = kelvane::Process;
+    const auto loaded = Process::LoadStateFile(argv[1]);
+    if (loaded.outcome != Process::Outcome::Loaded) return 1;
     kelvane::EditorModel model;
-    if (kelvane::Process::LoadStateFile(argv[1], model, {ui}).outcome !=
-        kelvane::Process::Outcome::Loaded)
-        return 1;
+    model.texts = loaded.texts;
     kelvane::bench::SwitchEverythingOn(model);
-    return kelvane::Process::SaveStateFile(argv[1], model, {ui}).outcome ==
-                   kelvane::Process::Outcome::Saved
-               ? 0
-               : 1;
+    const auto saved = Process::SaveStateFile(argv[1], model, Process::Basis{argv[1], loaded.fieldBytes});
+    return saved.outcome == Process::Outcome::Saved ? 0 : 1;
 }

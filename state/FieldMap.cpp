@@ -14,40 +14,38 @@ std::vector<PatchByte> Join(std::vector<PatchByte> a, const std::vector<PatchByt
     return a;
 }
 
-PatchSet ByCheck(std::string_view control, std::string_view caption, Check check,
-                 std::vector<PatchByte> bytes) {
-    return {control, caption, true, check, StatueChoice::None, std::move(bytes)};
+PatchSet ByCheck(std::string_view key, Check check, std::vector<PatchByte> bytes) {
+    return {key, true, check, StatueChoice::None, std::move(bytes)};
 }
 
-PatchSet ByStatue(std::string_view control, std::string_view caption, StatueChoice choice,
-                  std::vector<PatchByte> bytes) {
-    return {control, caption, false, Check::Guns, choice, std::move(bytes)};
+PatchSet ByStatue(std::string_view key, StatueChoice choice, std::vector<PatchByte> bytes) {
+    return {key, false, Check::Guns, choice, std::move(bytes)};
 }
 
 }  // namespace
 
 const std::vector<PatchSet>& PatchSets() {
     static const std::vector<PatchSet> sets{
-        ByCheck("chkGuns", "All", Check::Guns,
+        ByCheck("all", Check::Guns,
                 {{5563, 0xFF}, {5564, 0x10}, {5561, 0x0B}, {5770, 0x00}}),
-        ByCheck("chkHyper", "HB.", Check::Hyper, {{5770, 0x3C}, {5561, 0x0B}}),
-        ByCheck("chkRegions", "Have All Maps", Check::Regions,
+        ByCheck("hb", Check::Hyper, {{5770, 0x3C}, {5561, 0x0B}}),
+        ByCheck("have_all_maps", Check::Regions,
                 Join(Fill(58651, 58656, 0xFF), Fill(5128, 5220, 0xFF))),
-        ByCheck("chkMisc", "Max it!", Check::Misc, {{5558, 0xFF}, {5559, 0xFF}, {5560, 0xFF}}),
-        ByCheck("chkEnergy", "Max Energy", Check::Energy,
+        ByCheck("max_it", Check::Misc, {{5558, 0xFF}, {5559, 0xFF}, {5560, 0xFF}}),
+        ByCheck("max_energy", Check::Energy,
                 {{5589, 0xDB}, {5590, 0x05}, {5591, 0xDB}, {5592, 0x05}}),
-        ByCheck("chkTanks", "Max T.", Check::Tanks,
+        ByCheck("max_t", Check::Tanks,
                 {{5607, 0x90}, {5608, 0x01}, {5609, 0x90}, {5610, 0x01}}),
-        ByCheck("chkCeres", "Max Tmr Ceres", Check::Ceres,
+        ByCheck("max_tmr_ceres", Check::Ceres,
                 {{5464, 0x99}, {5465, 0x59}, {5466, 0x99}}),
-        ByStatue("optStatues(1)", "No Access", StatueChoice::NoAccess,
+        ByStatue("no_access", StatueChoice::NoAccess,
                  {{58419, 0x00},
                   {58420, 0x00},
                   {58428, 0x00},
                   {58429, 0x00},
                   {58430, 0x00},
                   {58431, 0x00}}),
-        ByStatue("optStatues(0)", "Have Access", StatueChoice::HaveAccess,
+        ByStatue("have_access", StatueChoice::HaveAccess,
                  {{58419, 0x00},
                   {58420, 0x00},
                   {58428, 0x03},

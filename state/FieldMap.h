@@ -1,7 +1,9 @@
-// Where the editor reads and writes inside a save state. Nothing else of the file is
-// ever interpreted or touched: the editor works on single bytes at these offsets.
+// Where the editor reads and writes inside a save state. Beyond the signature at its start,
+// nothing else of the file is ever interpreted or touched: the editor works on single bytes
+// at these offsets.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,37 +18,54 @@ enum class Encoding {
 };
 
 struct Field {
-    std::string_view control;      // the box that shows it, e.g. "txtMissiles(0)"
-    std::string_view description;  // how the user knows the box, e.g. "Rockets, left box"
+    std::string_view key;  // a neutral name, e.g. "rockets_left"
     std::uint32_t offset;
     Encoding encoding;
 
     constexpr std::uint32_t size() const { return encoding == Encoding::Count ? 2 : 1; }
 };
 
-inline constexpr std::size_t kFieldCount = 10;
-inline constexpr std::size_t kCountFields = 6;  // the first six rows are counts, then time
-
-// The editable fields, in the order the load reads and the save writes them.
-inline constexpr std::array<Field, kFieldCount> kFieldMap{{
-    {"txtMissiles(0)", "Rockets, left box", 5593, Encoding::Count},
-    {"txtMissiles(1)", "Rockets, right box", 5595, Encoding::Count},
-    {"txtSMissiles(0)", "Super R., left box", 5597, Encoding::Count},
-    {"txtSMissiles(1)", "Super R., right box", 5599, Encoding::Count},
-    {"txtSBombs(0)", "S. Bombs, left box", 5601, Encoding::Count},
-    {"txtSBombs(1)", "S. Bombs, right box", 5603, Encoding::Count},
-    {"txtHours", "Hours (Hrs)", 5619, Encoding::Byte},
-    {"txtMinutes", "Minutes (Mts)", 5617, Encoding::Byte},
-    {"txtSeconds", "Seconds (Sec)", 5615, Encoding::Byte},
-    {"txtMSeconds", "Msec", 5613, Encoding::Byte},
+// The editable fields, in the order the load reads and the save writes them: six counts,
+// then hours, minutes, seconds and "Msec".
+inline constexpr std::array<Field, 10> kFieldMap{{
+    {"rockets_left", 5593, Encoding::Count},
+    {"rockets_right", 5595, Encoding::Count},
+    {"super_r_left", 5597, Encoding::Count},
+    {"super_r_right", 5599, Encoding::Count},
+    {"s_bombs_left", 5601, Encoding::Count},
+    {"s_bombs_right", 5603, Encoding::Count},
+    {"hours", 5619, Encoding::Byte},
+    {"minutes", 5617, Encoding::Byte},
+    {"seconds", 5615, Encoding::Byte},
+    {"msec", 5613, Encoding::Byte},
 }};
 
+inline constexpr std::size_t kFieldCount = kFieldMap.size();
+inline constexpr std::size_t kCountFields = static_cast<std::size_t>(
+    std::count_if(kFieldMap.begin(), kFieldMap.end(),
+                  [](const Field& f) { return f.encoding == Encoding::Count; }));
+
+// Every byte of the ten fields, in field order (a count's low byte, then its high byte).
+inline constexpr std::size_t kFieldByteCount = [] {
+    std::size_t n = 0;
+    for (const Field& field : kFieldMap) n += field.size();
+    return n;
+}();
+using FieldBytes = std::array<std::uint8_t, kFieldByteCount>;
+
 // A file must reach past the highest field byte to be loaded or saved.
-inline constexpr std::uint32_t kMinimumStateSize = 5620;
+inline constexpr std::uint32_t kMinimumStateSize = [] {
+    std::uint32_t end = 0;
+    for (const Field& field : kFieldMap) end = std::max(end, field.offset + field.size());
+    return end;
+}();
+
+// Every save state of the emulator begins with this text (then its version and 0x1A).
+inline constexpr std::string_view kStateSignature = "ZSNES Save State File";
 
 // The check boxes of the window, in the order the editor model keeps them.
 enum class Check { Guns, Hyper, Regions, Misc, Energy, Tanks, Ceres };
-inline constexpr std::size_t kCheckCount = 7;
+inline constexpr std::size_t kCheckCount = static_cast<std::size_t>(Check::Ceres) + 1;
 
 // The statue choice: none until the user picks one of the three options.
 enum class StatueChoice { None, HaveAccess, NoAccess, DontChange };
@@ -59,9 +78,8 @@ struct PatchByte {
 
 // A fixed run of bytes that a save writes when its control is on.
 struct PatchSet {
-    std::string_view control;  // e.g. "chkGuns", "optStatues(1)"
-    std::string_view caption;  // e.g. "All", "No Access"
-    // The control that switches the set on: a check box, or one statue option.
+    std::string_view key;  // a neutral name, e.g. "all", "no_access"
+    // What switches the set on: a check box, or one statue option.
     bool byCheck;
     Check check;
     StatueChoice statue;

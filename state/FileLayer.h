@@ -9,25 +9,44 @@
 
 namespace kelvane {
 
-// The outcome of one file call; on failure `reason` is the system's own words.
+// Why a file call failed.
+enum class IoProblem {
+    None,
+    System,          // the system refused: `reason` holds its own words
+    EndOfFile,       // the file ended before the byte asked for
+    NotRegularFile,  // a FIFO, a device or a socket: never read or written
+};
+
+// The outcome of one file call.
 struct IoStatus {
-    bool ok = true;
-    std::string reason;
+    IoProblem problem = IoProblem::None;
+    std::string reason;  // the system's words, for IoProblem::System
 
     static IoStatus Ok() { return {}; }
-    static IoStatus Failed(std::string why) { return {false, std::move(why)}; }
-    explicit operator bool() const { return ok; }
+    static IoStatus System(std::string why) { return {IoProblem::System, std::move(why)}; }
+    static IoStatus Failed(IoProblem problem) { return {problem, {}}; }
+    bool ok() const { return problem == IoProblem::None; }
+    explicit operator bool() const { return ok(); }
+};
+
+// What the system knows of an open file now.
+struct FileStatus {
+    std::uint64_t size = 0;
+    std::uint64_t links = 0;  // names the file has; 0 once it was deleted or replaced
 };
 
 class OpenFile {
   public:
     virtual ~OpenFile() = default;
+    // The length the file had when it was opened.
     virtual IoStatus Size(std::uint64_t& size) = 0;
     // Reads or writes the whole span at the offset, or fails.
     virtual IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
     virtual IoStatus WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
     // Makes every write so far durable.
     virtual IoStatus Flush() = 0;
+    // Asks the system afresh about the open file.
+    virtual IoStatus Status(FileStatus& status) = 0;
     virtual IoStatus Close() = 0;
 };
 

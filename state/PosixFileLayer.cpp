@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <system_error>
 
 #include "FileLayer.h"
@@ -10,7 +11,7 @@
 namespace kelvane {
 namespace {
 
-std::string Reason(int error) { return std::generic_category().message(error); }
+IoStatus SystemError(int error) { return IoStatus::System(std::generic_category().message(error)); }
 
 class PosixFile final : public OpenFile {
   public:
@@ -33,8 +34,8 @@ class PosixFile final : public OpenFile {
             const ssize_t n = ::pread(fd_, into.data() + done, into.size() - done,
                                       static_cast<off_t>(offset + done));
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return IoStatus::Failed(Reason(errno));
-            if (n == 0) return IoStatus::Failed("the file ended before the expected byte");
+            if (n < 0) return SystemError(errno);
+            if (n == 0) return IoStatus::Failed(IoProblem::EndOfFile);
             done += static_cast<std::size_t>(n);
         }
         return IoStatus::Ok();
@@ -46,7 +47,7 @@ class PosixFile final : public OpenFile {
             const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
                                        static_cast<off_t>(offset + done));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return IoStatus::Failed(Reason(n < 0 ? errno : EIO));
+            if (n <= 0) return SystemError(n < 0 ? errno : EIO);
             done += static_cast<std::size_t>(n);
         }
         return IoStatus::Ok();
@@ -54,7 +55,15 @@ class PosixFile final : public OpenFile {
 
     IoStatus Flush() override {
         // The length never changes, so the data is all that must reach the disk.
-        if (::fdatasync(fd_) != 0) return IoStatus::Failed(Reason(errno));
+        if (::fdatasync(fd_) != 0) return SystemError(errno);
+        return IoStatus::Ok();
+    }
+
+    IoStatus Status(FileStatus& status) override {
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0) return SystemError(errno);
+        status.size = static_cast<std::uint64_t>(info.st_size);
+        status.links = static_cast<std::uint64_t>(info.st_nlink);
         return IoStatus::Ok();
     }
 
@@ -62,7 +71,7 @@ class PosixFile final : public OpenFile {
         const int fd = fd_;
         fd_ = -1;
         // On Linux the descriptor is released even when close reports EINTR.
-        if (::close(fd) != 0 && errno != EINTR) return IoStatus::Failed(Reason(errno));
+        if (::close(fd) != 0 && errno != EINTR) return SystemError(errno);
         return IoStatus::Ok();
     }
 
@@ -73,6 +82,13 @@ class PosixFile final : public OpenFile {
 
 class PosixFileLayer final : public FileLayer {
   public:
+    PosixFileLayer() {
+        // A write past the file-size limit (ulimit -f) would otherwise kill the program in
+        // the middle of a save; ignored, it fails with EFBIG and the save puts back what it
+        // had written.
+        std::signal(SIGXFSZ, SIG_IGN);
+    }
+
     IoStatus Open(const std::string& path, OpenMode mode,
                   std::unique_ptr<OpenFile>& file) override {
         // O_NONBLOCK keeps a FIFO from blocking the open; on the regular files that get past
@@ -80,16 +96,16 @@ class PosixFileLayer final : public FileLayer {
         // created.
         const int access = mode == OpenMode::Read ? O_RDONLY : O_RDWR;
         const int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) return IoStatus::Failed(Reason(errno));
+        if (fd < 0) return SystemError(errno);
         struct stat info {};
         if (::fstat(fd, &info) != 0) {
             const int error = errno;
             ::close(fd);
-            return IoStatus::Failed(Reason(error));
+            return SystemError(error);
         }
         auto opened = std::make_unique<PosixFile>(fd, static_cast<std::uint64_t>(info.st_size));
-        if (S_ISDIR(info.st_mode)) return IoStatus::Failed(Reason(EISDIR));
-        if (!S_ISREG(info.st_mode)) return IoStatus::Failed("it is not a regular file");
+        if (S_ISDIR(info.st_mode)) return SystemError(EISDIR);
+        if (!S_ISREG(info.st_mode)) return IoStatus::Failed(IoProblem::NotRegularFile);
         file = std::move(opened);
         return IoStatus::Ok();
     }

@@ -1,7 +1,9 @@
 // Loading the editable values out of a save state, and saving them back into it.
-// Each call opens the file, works, and closes it before it returns; nothing is kept.
+// Each call opens the file once, works, and closes it before it returns; nothing is kept.
+// The calls return what happened; they show nothing and word nothing: that is the caller's.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,50 +11,62 @@
 
 #include "EditorModel.h"
 #include "FileLayer.h"
-#include "UserInterface.h"
 
 namespace kelvane::Process {
 
 struct Context {
-    UserInterface& ui;
     FileLayer& files = SystemFiles();
     std::string_view decimalSeparator = ".";  // the user's, for the time boxes
 };
 
 enum class Outcome {
     NoFile,        // the path was empty: nothing was done
-    Loaded,        // the ten texts of the model were set
+    Loaded,        // `texts` and `fieldBytes` hold what the file holds
     Saved,         // every write, the flush and the close succeeded
-    InvalidEntry,  // a box cannot be written; the file was not opened
-    TooShort,      // the file does not reach the bytes to be read or written
+    InvalidEntry,  // the box `field` cannot be written; the file was not opened
+    NotAState,     // the file does not begin with the save-state signature; nothing written
+    TooShort,      // the file does not reach the bytes to be read or written; nothing written
+    Changed,       // the file's values are not the ones the caller loaded; nothing written
     OpenFailed,    // nothing read, nothing written
     ReadFailed,    // nothing written
     WriteFailed,   // a write or the flush failed; see `restored`
-    CloseFailed,   // everything was written and flushed, but the close failed
+    CloseFailed,   // everything was written and made durable, but the check or close failed
+    Resized,       // written and made durable, but the file changed its length meanwhile
+    Unlinked,      // written and made durable into a file that lost its name meanwhile
 };
 
 struct Result {
     Outcome outcome = Outcome::NoFile;
-    std::optional<std::size_t> field;  // the box of an InvalidEntry, in field map order
-    std::string reason;                // the system's words for a file failure
-    std::string text;                  // the text of that box
-    std::uint64_t fileSize = 0;        // for TooShort
-    std::uint64_t neededSize = 0;      // for TooShort
-    bool restored = true;              // WriteFailed: the bytes already written were put back
+    std::size_t field = 0;                // InvalidEntry: the box, in field map order
+    IoProblem problem = IoProblem::None;  // a failed file call: why
+    std::string reason;                   // the system's words for it
+    std::uint64_t fileSize = 0;           // TooShort, Resized: the length at the open
+    std::uint64_t neededSize = 0;         // TooShort: the length needed
+    std::uint64_t sizeNow = 0;            // Resized: the length after the save
+    // WriteFailed: the bytes were put back and read back as they were before the save.
+    bool restored = true;
+    // Loaded, Saved: the field bytes now in the file. Changed: those found in it.
+    FieldBytes fieldBytes{};
+    std::array<std::string, kFieldCount> texts;  // Loaded, Changed: fieldBytes as texts
+    bool otherFile = false;  // Changed: the values were loaded from another file, or none
 };
 
-// Reads the ten fields and, on success only, replaces the ten texts of `model`; the check
-// boxes and the statue choice are not read from the file. Failures are told to the user.
-Result LoadStateFile(const std::string& path, EditorModel& model, const Context& context);
+// What the values about to be saved were loaded from: the file, as named to the load, and
+// its field bytes then (or after the last save).
+struct Basis {
+    std::string path;
+    FieldBytes fieldBytes{};
+};
 
-// Checks every box first, then writes the ten fields and the patch sets that are on. Either
-// every named byte is written and made durable, or the file is left as it was (and the user
-// is told which). Only the named bytes are read or written.
-Result SaveStateFile(const std::string& path, const EditorModel& model, const Context& context);
+// Checks the signature and reads the ten fields. Reads 21 + 16 bytes, nothing else.
+Result LoadStateFile(const std::string& path, const Context& context = {});
 
-enum class Action { Load, Save };
-
-// The message the user is shown for the result of a load or a save of `path`.
-Message Describe(Action action, const Result& result, const std::string& path);
+// Checks every box first. Then, on one open handle: checks the signature and the length,
+// reads the bytes about to be overwritten, and goes on only if the field bytes are the ones
+// of `basis` (else Changed). Writes the ten fields and the patch sets that are on, and makes
+// them durable. Either every named byte is written, or the file is put back as it was and
+// the result says whether that succeeded. Only the named bytes are read or written.
+Result SaveStateFile(const std::string& path, const EditorModel& model,
+                     const std::optional<Basis>& basis, const Context& context = {});
 
 }  // namespace kelvane::Process

@@ -72,4 +72,28 @@ std::uint8_t ByteAt(const std::vector<ByteRange>& ranges, std::uint64_t offset) 
     return range->bytes[offset - range->offset];
 }
 
+FieldBytes FieldBytesIn(const std::vector<ByteRange>& ranges) {
+    FieldBytes bytes{};
+    std::size_t next = 0;
+    for (const Field& field : kFieldMap) {
+        for (std::uint32_t i = 0; i < field.size(); ++i)
+            bytes[next++] = ByteAt(ranges, field.offset + i);
+    }
+    return bytes;
+}
+
+std::array<std::string, kFieldCount> FieldTexts(const FieldBytes& bytes) {
+    std::array<std::string, kFieldCount> texts;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (kFieldMap[i].encoding == Encoding::Count) {
+            texts[i] = DecodeCount(bytes[next], bytes[next + 1]);
+            next += 2;
+        } else {
+            texts[i] = std::to_string(bytes[next++]);
+        }
+    }
+    return texts;
+}
+
 }  // namespace kelvane

@@ -49,4 +49,11 @@ const std::vector<ByteRange>& FieldRanges();
 // The byte at `offset` inside `ranges`; the offset must lie in one of them.
 std::uint8_t ByteAt(const std::vector<ByteRange>& ranges, std::uint64_t offset);
 
+// The sixteen field bytes inside `ranges`, which must hold every one of them.
+FieldBytes FieldBytesIn(const std::vector<ByteRange>& ranges);
+
+// The ten texts a load shows for the field bytes: each count unsigned, each time byte as
+// it is, in decimal.
+std::array<std::string, kFieldCount> FieldTexts(const FieldBytes& bytes);
+
 }  // namespace kelvane

@@ -3,13 +3,21 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <QPushButton>
+
+#include "Messages.h"
 #include "frmAbout.h"
+
+QString StateFileFilter() {
+    return QCoreApplication::translate("Dialogs", "Zsnes Save State Files (*.zs*)") +
+           QStringLiteral(";;") + QCoreApplication::translate("Dialogs", "All Files (*)");
+}
 
 std::optional<QString> SystemDialogs::ChooseStateFile(QWidget* owner, const QString& current) {
     QFileDialog dialog(owner, QString(), current);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(kStateFileFilter);
+    dialog.setNameFilter(StateFileFilter());
     if (!current.isEmpty()) dialog.selectFile(current);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -18,6 +26,16 @@ std::optional<QString> SystemDialogs::ChooseStateFile(QWidget* owner, const QStr
 void SystemDialogs::ShowMessage(QWidget* owner, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, owner);
     box.exec();
+}
+
+bool SystemDialogs::AskSaveAnyway(QWidget* owner, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, owner);
+    QPushButton* saveAnyway = box.addButton(Messages::SaveAnyway(), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(Messages::Cancel(), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == saveAnyway;
 }
 
 void SystemDialogs::ShowAbout(QWidget* owner) {

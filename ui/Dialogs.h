@@ -13,19 +13,22 @@ class Dialogs {
     virtual std::optional<QString> ChooseStateFile(QWidget* owner, const QString& current) = 0;
     // A modal message with a warning icon and one OK button.
     virtual void ShowMessage(QWidget* owner, const QString& title, const QString& text) = 0;
+    // A modal question with the buttons "Save Anyway" and "Cancel", Cancel the default and
+    // Escape's answer; true when the user chose to save anyway.
+    virtual bool AskSaveAnyway(QWidget* owner, const QString& title, const QString& text) = 0;
     // The About window, modal and owned by `owner`.
     virtual void ShowAbout(QWidget* owner) = 0;
 };
 
 // The filter of the open dialog: save states first (and chosen), then every file, since
 // the emulator names the slots from 10 on ".z10" to ".z99".
-inline const QString kStateFileFilter =
-    QStringLiteral("Zsnes Save State Files (*.zs*);;All Files (*)");
+QString StateFileFilter();
 
 // The real dialogs of the desktop.
 class SystemDialogs final : public Dialogs {
   public:
     std::optional<QString> ChooseStateFile(QWidget* owner, const QString& current) override;
     void ShowMessage(QWidget* owner, const QString& title, const QString& text) override;
+    bool AskSaveAnyway(QWidget* owner, const QString& title, const QString& text) override;
     void ShowAbout(QWidget* owner) override;
 };

@@ -14,6 +14,7 @@
 
 #include "Art.h"
 #include "Dialogs.h"
+#include "Messages.h"
 #include "NumberRules.h"
 #include "Process.h"
 #include "Twips.h"
@@ -34,61 +35,23 @@ QString Indexed(const char* name, int index) {
     return QStringLiteral("%1(%2)").arg(name).arg(index);
 }
 
-// What a screen reader says of each control: its name, then what it does. The value boxes
-// are named as the field map names them, the same words a refused save uses.
-struct Spoken {
-    const char* control;
-    const char* name;
-    const char* description;
+// What a screen reader says of a control besides its caption: what it does.
+template <typename T>
+T* Spoken(T* widget, const QString& description, const QString& name = QString()) {
+    if (!name.isEmpty()) widget->setAccessibleName(name);
+    widget->setAccessibleDescription(description);
+    return widget;
+}
+
+// The busy pointer for the length of one load or save, put back before any message.
+class BusyCursor {
+  public:
+    BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-#define SPOKEN(control, name, description) \
-    { control, QT_TRANSLATE_NOOP("frmEditor", name), QT_TRANSLATE_NOOP("frmEditor", description) }
-
-constexpr Spoken kSpoken[] = {
-    SPOKEN("fraTime", QT_TRANSLATE_NOOP("frmEditor", "Time Played"),
-           "The play time of the save state"),
-    SPOKEN("txtHours", nullptr, "Hours played, 0 to 255"),
-    SPOKEN("txtMinutes", nullptr, "Minutes played, at most 59"),
-    SPOKEN("txtSeconds", nullptr, "Seconds played, at most 59"),
-    SPOKEN("txtMSeconds", nullptr, "Fractions of a second played, at most 59"),
-    SPOKEN("fraTourian", QT_TRANSLATE_NOOP("frmEditor", "Tourian"),
-           "What a save does to the statues of Tourian"),
-    SPOKEN("imgTourian(0)", QT_TRANSLATE_NOOP("frmEditor", "Statue chamber, statues standing"),
-           "Shown while the statues keep the way closed"),
-    SPOKEN("imgTourian(1)", QT_TRANSLATE_NOOP("frmEditor", "Statue chamber, statues gone"),
-           "Shown when the way past the statues is open"),
-    SPOKEN("optStatues(0)", QT_TRANSLATE_NOOP("frmEditor", "Have Access"),
-           "On save, opens the way past the statues"),
-    SPOKEN("optStatues(1)", QT_TRANSLATE_NOOP("frmEditor", "No Access"),
-           "On save, puts the statues back in the way"),
-    SPOKEN("optStatues(2)", QT_TRANSLATE_NOOP("frmEditor", "Don\u00B4t change"),
-           "On save, leaves the statues as they are"),
-    SPOKEN("picOptions(1)", QT_TRANSLATE_NOOP("frmEditor", "Equipment screen"),
-           "One-click improvements for the equipment"),
-    SPOKEN("chkTanks", QT_TRANSLATE_NOOP("frmEditor", "Max T."),
-           "On save, sets both tank values to 400"),
-    SPOKEN("chkGuns", QT_TRANSLATE_NOOP("frmEditor", "All"),
-           "On save, gives every beam; turns HB. off"),
-    SPOKEN("chkHyper", QT_TRANSLATE_NOOP("frmEditor", "HB."),
-           "On save, gives the hyper beam; turns All off"),
-    SPOKEN("chkMisc", QT_TRANSLATE_NOOP("frmEditor", "Max it!"),
-           "On save, sets the miscellaneous equipment to its maximum"),
-    SPOKEN("txtMissiles(0)", nullptr, "Rocket count, 0 to 65535"),
-    SPOKEN("txtMissiles(1)", nullptr, "Rocket count, 0 to 65535"),
-    SPOKEN("txtSMissiles(0)", nullptr, "Super rocket count, 0 to 65535"),
-    SPOKEN("txtSMissiles(1)", nullptr, "Super rocket count, 0 to 65535"),
-    SPOKEN("txtSBombs(0)", nullptr, "Super bomb count, 0 to 65535"),
-    SPOKEN("txtSBombs(1)", nullptr, "Super bomb count, 0 to 65535"),
-    SPOKEN("chkEnergy", QT_TRANSLATE_NOOP("frmEditor", "Max Energy"),
-           "On save, fills the energy to 1499"),
-    SPOKEN("chkCeres", QT_TRANSLATE_NOOP("frmEditor", "Max Tmr Ceres"),
-           "On save, sets the Ceres timer to its maximum"),
-    SPOKEN("chkRegions", QT_TRANSLATE_NOOP("frmEditor", "Have All Maps"),
-           "On save, gives the map of every area"),
-};
-
-#undef SPOKEN
 
 }  // namespace
 
@@ -114,16 +77,6 @@ frmEditor::frmEditor(Dialogs* dialogs, kelvane::FileLayer& files)
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
-    for (const Spoken& spoken : kSpoken) {
-        auto* widget = findChild<QWidget*>(QString::fromLatin1(spoken.control));
-        if (spoken.name) widget->setAccessibleName(tr(spoken.name));
-        widget->setAccessibleDescription(tr(spoken.description));
-    }
-    const auto boxes = ValueBoxes();
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const std::string_view name = kelvane::kFieldMap[i].description;
-        boxes[i]->setAccessibleName(QString::fromUtf8(name.data(), qsizetype(name.size())));
-    }
     picOptions[1]->setFocus();  // so that no statue option is chosen by taking the focus
 }
 
@@ -132,12 +85,17 @@ frmEditor::~frmEditor() = default;
 void frmEditor::BuildControls() {
     QWidget* client = centralWidget();
 
-    fraTime = Named(new QGroupBox(tr("Time Played"), client), "fraTime");
+    fraTime = Spoken(Named(new QGroupBox(tr("Time Played"), client), "fraTime"),
+                     tr("The play time of the save state"), tr("Time Played"));
     Place(fraTime, 120, 120, 2295, 855);
-    txtHours = Named(new ValueBox(2, fraTime), "txtHours");
-    txtMinutes = Named(new ValueBox(2, fraTime), "txtMinutes");
-    txtSeconds = Named(new ValueBox(2, fraTime), "txtSeconds");
-    txtMSeconds = Named(new ValueBox(2, fraTime), "txtMSeconds");
+    txtHours = Spoken(Named(new ValueBox(2, fraTime), "txtHours"), tr("Hours played, 0 to 255"),
+                      tr("Hours (Hrs)"));
+    txtMinutes = Spoken(Named(new ValueBox(2, fraTime), "txtMinutes"),
+                        tr("Minutes played, at most 59"), tr("Minutes (Mts)"));
+    txtSeconds = Spoken(Named(new ValueBox(2, fraTime), "txtSeconds"),
+                        tr("Seconds played, at most 59"), tr("Seconds (Sec)"));
+    txtMSeconds = Spoken(Named(new ValueBox(2, fraTime), "txtMSeconds"),
+                         tr("Fractions of a second played, at most 59"), tr("Msec"));
     const std::array<ValueBox*, 4> time{txtHours, txtMinutes, txtSeconds, txtMSeconds};
     const std::array<QString, 4> timeCaptions{tr("Hrs"), tr("Mts"), tr("Sec"), tr("Msec")};
     for (int i = 0; i < 4; ++i) {
@@ -149,13 +107,18 @@ void frmEditor::BuildControls() {
     connect(txtSeconds, &QLineEdit::textChanged, this, &frmEditor::txtSeconds_Change);
     connect(txtMSeconds, &QLineEdit::textChanged, this, &frmEditor::txtMSeconds_Change);
 
-    fraTourian = Named(new QGroupBox(tr("Tourian"), client), "fraTourian");
+    fraTourian = Spoken(Named(new QGroupBox(tr("Tourian"), client), "fraTourian"),
+                        tr("What a save does to the statues of Tourian"), tr("Tourian"));
     Place(fraTourian, 120, 1080, 2295, 3975);
     // The chamber with its statues gone lies under the one with them standing. Covered at
     // start, its picture is loaded when it first comes to the top.
-    imgTourian[1] = Named(new QLabel(fraTourian), "imgTourian(1)");
+    imgTourian[1] = Spoken(Named(new QLabel(fraTourian), "imgTourian(1)"),
+                           tr("Shown when the way past the statues is open"),
+                           tr("Statue chamber, statues gone"));
     imgTourian[1]->setScaledContents(true);
-    imgTourian[0] = Named(new QLabel(fraTourian), "imgTourian(0)");
+    imgTourian[0] = Spoken(Named(new QLabel(fraTourian), "imgTourian(0)"),
+                           tr("Shown while the statues keep the way closed"),
+                           tr("Statue chamber, statues standing"));
     imgTourian[0]->setPixmap(Art::Picture(QStringLiteral("chamber-statues")));
     for (QLabel* image : imgTourian) Place(image, 120, 240, 2040, 2700);
 
@@ -163,16 +126,21 @@ void frmEditor::BuildControls() {
     // the Tab stops of the options that are not selected.
     const std::array<QString, 3> statueCaptions{tr("Have Access"), tr("No Access"),
                                                 tr("Don\u00B4t change")};
+    const std::array<QString, 3> statueDescriptions{tr("On save, opens the way past the statues"),
+                                                    tr("On save, puts the statues back in the way"),
+                                                    tr("On save, leaves the statues as they are")};
     const std::array<int, 3> statueTops{3000, 3240, 3600};
     for (int i = 0; i < 3; ++i) {
         optStatues[i] =
             Named(new QPushButton(statueCaptions[i], fraTourian), Indexed("optStatues", i));
         optStatues[i]->setCheckable(true);
+        Spoken(optStatues[i], statueDescriptions[i]);
         Place(optStatues[i], 120, statueTops[i], 2055, 255);
         connect(optStatues[i], &QPushButton::clicked, this, [this, i] { optStatues_Click(i); });
     }
 
-    picOptions[1] = Named(new QLabel(client), "picOptions(1)");
+    picOptions[1] = Spoken(Named(new QLabel(client), "picOptions(1)"),
+                           tr("One-click improvements for the equipment"), tr("Equipment screen"));
     picOptions[1]->setPixmap(Art::Picture(QStringLiteral("equipment")));
     picOptions[1]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picOptions[1]->setFocusPolicy(Qt::StrongFocus);
@@ -186,19 +154,24 @@ void frmEditor::BuildControls() {
     screenColours.setColor(QPalette::WindowText, Qt::white);
     QFont screenFont(QStringLiteral("Courier New"));
     screenFont.setPointSizeF(8.25);
-    const auto screenCheck = [&](const char* name, const QString& caption, int left, int top,
-                                 int width) {
-        auto* box = Named(new QCheckBox(caption, picOptions[1]), name);
+    const auto screenCheck = [&](const char* name, const QString& caption,
+                                 const QString& description, int left, int top, int width) {
+        auto* box = Spoken(Named(new QCheckBox(caption, picOptions[1]), name), description);
         box->setFont(screenFont);
         box->setAutoFillBackground(true);
         box->setPalette(screenColours);
         Place(box, left, top, width, 255);
         return box;
     };
-    chkTanks = screenCheck("chkTanks", tr("Max T."), 375, 675, 990);
-    chkGuns = screenCheck("chkGuns", tr("All"), 480, 1350, 615);
-    chkHyper = screenCheck("chkHyper", tr("HB."), 480, 1650, 615);
-    chkMisc = screenCheck("chkMisc", tr("Max it!"), 2520, 1080, 1095);
+    chkTanks = screenCheck("chkTanks", tr("Max T."), tr("On save, sets both tank values to 400"),
+                           375, 675, 990);
+    chkGuns = screenCheck("chkGuns", tr("All"), tr("On save, gives every beam; turns HB. off"), 480,
+                          1350, 615);
+    chkHyper = screenCheck("chkHyper", tr("HB."), tr("On save, gives the hyper beam; turns All off"),
+                           480, 1650, 615);
+    chkMisc = screenCheck("chkMisc", tr("Max it!"),
+                          tr("On save, sets the miscellaneous equipment to its maximum"), 2520, 1080,
+                          1095);
     connect(chkGuns, &QCheckBox::clicked, this, &frmEditor::chkGuns_Click);
     connect(chkHyper, &QCheckBox::clicked, this, &frmEditor::chkHyper_Click);
 
@@ -206,6 +179,13 @@ void frmEditor::BuildControls() {
     const std::array<const char*, 3> countNames{"txtMissiles", "txtSMissiles", "txtSBombs"};
     const std::array<std::array<ValueBox*, 2>*, 3> countBoxes{&txtMissiles, &txtSMissiles,
                                                               &txtSBombs};
+    const std::array<std::array<QString, 2>, 3> boxNames{
+        {{tr("Rockets, left box"), tr("Rockets, right box")},
+         {tr("Super R., left box"), tr("Super R., right box")},
+         {tr("S. Bombs, left box"), tr("S. Bombs, right box")}}};
+    const std::array<QString, 3> countDescriptions{tr("Rocket count, -255 to 65535"),
+                                                   tr("Super rocket count, -255 to 65535"),
+                                                   tr("Super bomb count, -255 to 65535")};
     const std::array<int, 3> countLefts{2640, 4200, 5640};
     const std::array<int, 3> countLengths{3, 2, 2};
     for (int group = 0; group < 3; ++group) {
@@ -213,7 +193,8 @@ void frmEditor::BuildControls() {
             Named(new QLabel(countCaptions[group], client), Indexed("lblEditor", 5 + group));
         PlaceAuto(lblEditor[5 + group], countLefts[group], 2640);
         for (int i = 0; i < 2; ++i) {
-            auto* box = new ValueBox(countLengths[group], client);
+            auto* box = Spoken(new ValueBox(countLengths[group], client),
+                               countDescriptions[group], boxNames[group][i]);
             (*countBoxes[group])[i] = Named(box, Indexed(countNames[group], i));
             Place(box, countLefts[group] + 480 * i, 3000, 375, 285);
         }
@@ -223,9 +204,10 @@ void frmEditor::BuildControls() {
     blackText.setColor(QPalette::ButtonText, Qt::black);
     for (int i = 1; i <= 7; ++i) lblEditor[i]->setPalette(blackText);  // no fill: transparent
 
-    const auto pictureButton = [&](const char* name, const QString& caption, const char* art,
-                                   QSize artSize, int left) {
-        auto* button = Named(new QToolButton(client), name);
+    const auto pictureButton = [&](const char* name, const QString& caption,
+                                   const QString& description, const char* art, QSize artSize,
+                                   int left) {
+        auto* button = Spoken(Named(new QToolButton(client), name), description);
         button->setCheckable(true);
         button->setText(caption);
         button->setIcon(QIcon(Art::Picture(QString::fromLatin1(art))));
@@ -239,9 +221,14 @@ void frmEditor::BuildControls() {
         Place(button, left, 3480, 1215, 675);
         return button;
     };
-    chkEnergy = pictureButton("chkEnergy", tr("Max Energy"), "energy", QSize(56, 15), 2640);
-    chkCeres = pictureButton("chkCeres", tr("Max Tmr Ceres"), "stopwatch", QSize(17, 20), 3960);
-    chkRegions = pictureButton("chkRegions", tr("Have All Maps"), "map", QSize(44, 22), 5280);
+    chkEnergy = pictureButton("chkEnergy", tr("Max Energy"), tr("On save, fills the energy to 1499"),
+                              "energy", QSize(56, 15), 2640);
+    chkCeres = pictureButton("chkCeres", tr("Max Tmr Ceres"),
+                             tr("On save, sets the Ceres timer to its maximum"), "stopwatch",
+                             QSize(17, 20), 3960);
+    chkRegions = pictureButton("chkRegions", tr("Have All Maps"),
+                               tr("On save, gives the map of every area"), "map", QSize(44, 22),
+                               5280);
 }
 
 void frmEditor::BuildMenus() {
@@ -304,10 +291,10 @@ kelvane::EditorModel frmEditor::GatherModel() const {
     return model;
 }
 
-void frmEditor::ShowModel(const kelvane::EditorModel& model) {
+void frmEditor::ShowTexts(const std::array<std::string, kelvane::kFieldCount>& texts) {
     const auto boxes = ValueBoxes();
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        boxes[i]->ShowValue(QString::fromStdString(model.texts[i]));
+        boxes[i]->ShowValue(QString::fromStdString(texts[i]));
     }
 }
 
@@ -348,20 +335,81 @@ void frmEditor::optStatues_Click(int Index) {
 }
 
 void frmEditor::mnuFileOpen_Click() {
-    if (const auto chosen = dialogs_->ChooseStateFile(this, OSdlg.FileName))
-        OSdlg.FileName = *chosen;
+    if (const auto chosen = dialogs_->ChooseStateFile(this, fileName_)) fileName_ = *chosen;
     mnuFileSave->setEnabled(true);
     // After a cancel the file chosen last is read again.
-    kelvane::EditorModel model = GatherModel();
-    const auto result = kelvane::Process::LoadStateFile(
-        QFile::encodeName(OSdlg.FileName).toStdString(), model, {*this, files_});
-    if (result.outcome == kelvane::Process::Outcome::Loaded) ShowModel(model);
+    LoadCurrentFile();
+}
+
+void frmEditor::OpenStateFile(const QString& path) {
+    fileName_ = path;
+    mnuFileSave->setEnabled(true);
+    LoadCurrentFile();
+}
+
+void frmEditor::LoadCurrentFile() {
+    if (fileName_.isEmpty()) return;
+    const std::string path = QFile::encodeName(fileName_).toStdString();
+    kelvane::Process::Result result;
+    {
+        BusyCursor busy;
+        result = kelvane::Process::LoadStateFile(path, {files_});
+    }
+    if (result.outcome != kelvane::Process::Outcome::Loaded) {
+        const MessageText message = Messages::LoadFailed(result, fileName_);
+        dialogs_->ShowMessage(this, message.title, message.text);
+        return;
+    }
+    ShowTexts(result.texts);
+    basis_ = kelvane::Process::Basis{path, result.fieldBytes};
+}
+
+kelvane::Process::Result frmEditor::SaveAsked(const std::string& path,
+                                              const kelvane::EditorModel& model) {
+    using kelvane::Process::Outcome;
+    const std::string separator = QLocale().decimalPoint().toStdString();
+    std::optional<kelvane::Process::Basis> basis = basis_;
+    for (;;) {
+        kelvane::Process::Result result;
+        {
+            BusyCursor busy;
+            result = kelvane::Process::SaveStateFile(path, model, basis, {files_, separator});
+        }
+        if (result.outcome != Outcome::Changed) return result;
+
+        // Nothing was written: say what the file holds that the boxes would write over.
+        QList<Messages::Difference> differences;
+        const auto boxes = ValueBoxes();
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const QString inFile = QString::fromStdString(result.texts[i]);
+            if (inFile != boxes[i]->text())
+                differences.append({boxes[i]->accessibleName(), inFile, boxes[i]->text()});
+        }
+        const MessageText question =
+            Messages::FileChanged(result.otherFile, fileName_, differences);
+        if (!dialogs_->AskSaveAnyway(this, question.title, question.text)) return result;
+        // Over exactly what the user was shown; should the file change again, ask again.
+        basis = kelvane::Process::Basis{path, result.fieldBytes};
+    }
 }
 
 void frmEditor::mnuFileSave_Click() {
-    const std::string separator = QLocale().decimalPoint().toStdString();
-    kelvane::Process::SaveStateFile(QFile::encodeName(OSdlg.FileName).toStdString(), GatherModel(),
-                                    {*this, files_, separator});
+    using kelvane::Process::Outcome;
+    if (fileName_.isEmpty()) return;
+    const std::string path = QFile::encodeName(fileName_).toStdString();
+    const kelvane::EditorModel model = GatherModel();
+    const kelvane::Process::Result result = SaveAsked(path, model);
+    if (result.outcome == Outcome::Changed) return;  // the user cancelled: nothing was written
+    if (result.outcome == Outcome::Saved || result.outcome == Outcome::CloseFailed ||
+        result.outcome == Outcome::Resized) {
+        basis_ = kelvane::Process::Basis{path, result.fieldBytes};
+    }
+    const ValueBox* refused = ValueBoxes()[result.field];
+    const MessageText message = Messages::Saved(
+        result, fileName_,
+        {refused->accessibleName(), refused->text(), result.field < kelvane::kCountFields},
+        QLocale().decimalPoint());
+    dialogs_->ShowMessage(this, message.title, message.text);
 }
 
 void frmEditor::mnuFileExit_Click() {
@@ -370,17 +418,3 @@ void frmEditor::mnuFileExit_Click() {
 }
 
 void frmEditor::mnuFileAbout_Click() { dialogs_->ShowAbout(this); }
-
-void frmEditor::SetBusy(bool busy) {
-    if (busy) {
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    } else {
-        QApplication::restoreOverrideCursor();
-    }
-}
-
-void frmEditor::ShowMessage(const kelvane::Message& message) {
-    QString text = QString::fromStdString(message.text);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    dialogs_->ShowMessage(this, QString::fromStdString(message.title), text);
-}

@@ -7,10 +7,11 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "EditorModel.h"
 #include "FileLayer.h"
-#include "UserInterface.h"
+#include "Process.h"
 
 class QAbstractButton;
 class QAction;
@@ -22,7 +23,7 @@ class QToolButton;
 class ValueBox;
 class Dialogs;
 
-class frmEditor : public QMainWindow, private kelvane::UserInterface {
+class frmEditor : public QMainWindow {
     Q_OBJECT
 
   public:
@@ -32,8 +33,10 @@ class frmEditor : public QMainWindow, private kelvane::UserInterface {
     ~frmEditor() override;
 
     kelvane::EditorModel GatherModel() const;
-    void ShowModel(const kelvane::EditorModel& model);
-    const QString& currentFile() const { return OSdlg.FileName; }
+    const QString& currentFile() const { return fileName_; }
+
+    // Opens `path` exactly as if the user had chosen it in the open dialog.
+    void OpenStateFile(const QString& path);
 
     // Controls, named as the user-facing parts of the window.
     QGroupBox* fraTime;
@@ -70,6 +73,10 @@ class frmEditor : public QMainWindow, private kelvane::UserInterface {
     void BuildMenus();
     void SetTabOrder();
     std::array<ValueBox*, kelvane::kFieldCount> ValueBoxes() const;
+    void ShowTexts(const std::array<std::string, kelvane::kFieldCount>& texts);
+    void LoadCurrentFile();
+    // Runs the save; asks before it writes over values the user did not see.
+    kelvane::Process::Result SaveAsked(const std::string& path, const kelvane::EditorModel& model);
     std::array<QAbstractButton*, kelvane::kCheckCount> CheckButtons() const;
 
     // Event handlers.
@@ -85,16 +92,12 @@ class frmEditor : public QMainWindow, private kelvane::UserInterface {
     void mnuFileExit_Click();
     void mnuFileAbout_Click();
 
-    // kelvane::UserInterface
-    void SetBusy(bool busy) override;
-    void ShowMessage(const kelvane::Message& message) override;
-
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;
     kelvane::FileLayer& files_;
-    // The open dialog keeps the file name the user chose last (empty until then) and opens
-    // on it; the dialog itself comes from `dialogs_`.
-    struct OpenDialog {
-        QString FileName;
-    } OSdlg;
+    // The file name the open dialog holds: the one the user chose last (empty until then).
+    // The dialog opens on it; the dialog itself comes from `dialogs_`.
+    QString fileName_;
+    // The file the boxes were last loaded from or saved into, and its field bytes then.
+    std::optional<kelvane::Process::Basis> basis_;
 };

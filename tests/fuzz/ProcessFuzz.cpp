@@ -1,8 +1,10 @@
 // Load and save on arbitrary file contents and lengths, with arbitrary box texts and a file
 // call that fails. After every save the file differs from before only at the bytes the save
-// may write, or not at all where the save did not succeed; "Saved" is shown only on success.
+// may write, or not at all where the save did not succeed; a save succeeds only on a save
+// state whose values were loaded from it; a put-back reported as done really is.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -12,7 +14,7 @@
 #include "StateFixtures.h"
 
 using namespace kelvane;
-using namespace kelvane::testing;
+using namespace kelvane::fixtures;
 
 namespace {
 
@@ -30,10 +32,14 @@ const TempDir& Folder() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     const auto fileSize = input.ConsumeIntegralInRange<std::size_t>(0, 60000);
-    const Bytes before = SeededBytes(fileSize, input.ConsumeIntegral<std::uint32_t>());
+    const std::uint32_t seed = input.ConsumeIntegral<std::uint32_t>();
+    // Most files are save states; some are anything at all.
+    const bool signed_ = input.ConsumeIntegralInRange<int>(0, 7) != 0;
+    const Bytes before = signed_ ? SeededState(fileSize, seed) : SeededBytes(fileSize, seed);
     const int loadFault = input.ConsumeIntegralInRange<int>(0, 10);
     const int saveFault = input.ConsumeIntegralInRange<int>(0, 30);
     const bool keepFailing = input.ConsumeBool();
+    const bool staleBasis = input.ConsumeIntegralInRange<int>(0, 7) == 0;
     const char* separator = input.ConsumeBool() ? "." : ",";
     EditorModel model;
     for (std::size_t c = 0; c < kCheckCount; ++c) model.checks[c] = input.ConsumeBool();
@@ -42,33 +48,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string path = (Folder() / "state.zst").string();
     WriteFile(path, before);
+    const bool isState = fileSize >= kStateSignature.size() &&
+                         std::equal(kStateSignature.begin(), kStateSignature.end(), before.begin());
 
-    // A load either fills all ten texts from the file or leaves them all as they were.
-    RecordingUi ui;
-    EditorModel loaded = model;
+    // A load either gives the ten values the file holds, or says why it could not.
     FaultyFileLayer loadFiles(loadFault, keepFailing);
-    const auto load = Process::LoadStateFile(path, loaded, {ui, loadFiles});
+    const auto load = Process::LoadStateFile(path, {loadFiles});
     if (load.outcome == Process::Outcome::Loaded) {
-        Require(fileSize >= kMinimumStateSize);
+        Require(isState && fileSize >= kMinimumStateSize);
         for (std::size_t i = 0; i < 6; ++i) {
             const unsigned value =
                 before[kFieldByteOffsets[2 * i]] + 256u * before[kFieldByteOffsets[2 * i + 1]];
-            Require(loaded.texts[i] == std::to_string(value));
+            Require(load.texts[i] == std::to_string(value));
         }
     } else {
-        Require(loaded.texts == model.texts);
-        Require(ui.messages.size() == 1);
+        Require(!isState || fileSize < kMinimumStateSize || loadFiles.failed());
     }
-    Require(!ui.messageWhileBusy && !ui.busy);
 
-    RecordingUi saveUi;
+    std::optional<Process::Basis> basis;
+    if (load.outcome == Process::Outcome::Loaded) {
+        basis = Process::Basis{path, load.fieldBytes};
+        if (staleBasis) basis->fieldBytes[0] ^= 1;
+    }
     FaultyFileLayer saveFiles(saveFault, keepFailing);
-    const auto save = Process::SaveStateFile(path, model, {saveUi, saveFiles, separator});
+    const auto save = Process::SaveStateFile(path, model, basis, {saveFiles, separator});
     const Bytes after = ReadFile(path);
     Require(after.size() == before.size());
-    Require(saveUi.messages.size() == 1);
-    Require((saveUi.messages[0].title == "Saved") == (save.outcome == Process::Outcome::Saved));
-    Require(!saveUi.messageWhileBusy && !saveUi.busy);
+    if (save.outcome == Process::Outcome::Saved) Require(isState && basis && !staleBasis);
 
     const auto patches = ExpectedPatchBytes(model);
     std::set<std::uint64_t> allowed(kFieldByteOffsets.begin(), kFieldByteOffsets.end());
@@ -77,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool written =
         save.outcome == Process::Outcome::Saved || save.outcome == Process::Outcome::CloseFailed;
     const bool damaged = save.outcome == Process::Outcome::WriteFailed && !save.restored;
+    if (save.outcome == Process::Outcome::WriteFailed && save.restored) Require(after == before);
     for (std::uint64_t offset : ChangedOffsets(before, after)) {
         Require((written || damaged) && allowed.count(offset));
     }

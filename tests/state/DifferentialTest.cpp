@@ -13,7 +13,7 @@
 namespace kelvane {
 namespace {
 
-using namespace kelvane::testing;
+using namespace kelvane::fixtures;
 
 struct Entry {
     std::string text;
@@ -92,7 +92,11 @@ Entry RefusedEntry(std::mt19937& rng, bool count) {
 }
 
 TEST(Differential, RandomModelsAgainstRandomFiles) {
-    std::mt19937 rng(20261222);
+    // The same seed gives the same rounds under every compiler: each draw is a statement of
+    // its own, never two in one expression, whose order of evaluation is unspecified.
+    constexpr std::uint32_t kSeed = 20261222;
+    std::printf("differential: seed %u\n", kSeed);
+    std::mt19937 rng(kSeed);
     TempDir dir;
     const std::string path = (dir / "state.zst").string();
     int saved = 0, refusedEntries = 0, tooShort = 0;
@@ -102,13 +106,14 @@ TEST(Differential, RandomModelsAgainstRandomFiles) {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::size_t sizes[] = {kStateSize, 58432, 58657, 6000,
                                      std::uniform_int_distribution<std::size_t>(5620, 60000)(rng)};
-        const Bytes before = SeededBytes(sizes[rng() % 5], rng());
+        const std::size_t size = sizes[rng() % 5];
+        const std::uint32_t seed = rng();
+        const Bytes before = SeededState(size, seed);
         WriteFile(path, before);
 
         // The load shows each count as low + 256 * high and each time byte as it is.
-        RecordingUi ui;
-        EditorModel loaded;
-        ASSERT_EQ(Process::LoadStateFile(path, loaded, {ui}).outcome, Process::Outcome::Loaded);
+        const auto loaded = Process::LoadStateFile(path);
+        ASSERT_EQ(loaded.outcome, Process::Outcome::Loaded);
         for (std::size_t i = 0; i < 6; ++i) {
             const long value =
                 before[kFieldByteOffsets[2 * i]] + 256L * before[kFieldByteOffsets[2 * i + 1]];
@@ -122,7 +127,8 @@ TEST(Differential, RandomModelsAgainstRandomFiles) {
         std::map<std::uint64_t, std::uint8_t> expected;
         bool refuse = false;
         // One model in four has a box that cannot be saved.
-        const std::size_t refusedBox = rng() % 4 == 0 ? rng() % kFieldCount : kFieldCount;
+        const bool refuseOne = rng() % 4 == 0;
+        const std::size_t refusedBox = refuseOne ? rng() % kFieldCount : kFieldCount;
         for (std::size_t i = 0; i < kFieldCount; ++i) {
             const Entry entry = i == refusedBox ? RefusedEntry(rng, i < 6)
                                 : i < 6         ? CountEntry(rng)
@@ -146,7 +152,8 @@ TEST(Differential, RandomModelsAgainstRandomFiles) {
         model.statue = static_cast<StatueChoice>(rng() % 4);
         expected.merge(ExpectedPatchBytes(model));
 
-        const auto result = Process::SaveStateFile(path, model, {ui});
+        const auto result =
+            Process::SaveStateFile(path, model, Process::Basis{path, loaded.fieldBytes});
         const Bytes after = ReadFile(path);
         ASSERT_EQ(after.size(), before.size());
         if (refuse) {

@@ -9,7 +9,7 @@
 namespace kelvane {
 namespace {
 
-std::set<std::uint32_t> FieldBytes() {
+std::set<std::uint32_t> FieldOffsets() {
     std::set<std::uint32_t> bytes;
     for (const Field& field : kFieldMap) {
         for (std::uint32_t i = 0; i < field.size(); ++i) bytes.insert(field.offset + i);
@@ -18,16 +18,16 @@ std::set<std::uint32_t> FieldBytes() {
 }
 
 TEST(FieldMap, FieldsDoNotOverlapAndFitTheMinimumSize) {
-    const auto bytes = FieldBytes();
+    const auto bytes = FieldOffsets();
     EXPECT_EQ(bytes.size(), 16u);  // 6 counts of two bytes, 4 time bytes
     EXPECT_EQ(*bytes.rbegin() + 1, kMinimumStateSize);
 }
 
 TEST(FieldMap, NoPatchSetTouchesAnEditableField) {
-    const auto fields = FieldBytes();
+    const auto fields = FieldOffsets();
     for (const PatchSet& set : PatchSets()) {
         for (const PatchByte& byte : set.bytes) {
-            EXPECT_FALSE(fields.count(byte.offset)) << set.caption << " at " << byte.offset;
+            EXPECT_FALSE(fields.count(byte.offset)) << set.key << " at " << byte.offset;
         }
     }
 }
@@ -35,17 +35,17 @@ TEST(FieldMap, NoPatchSetTouchesAnEditableField) {
 // Two sets share a byte only when the window keeps them from being on together.
 TEST(FieldMap, OnlyExclusiveSetsShareBytes) {
     const std::set<std::pair<std::string_view, std::string_view>> exclusive{
-        {"chkGuns", "chkHyper"}, {"optStatues(1)", "optStatues(0)"}};
+        {"all", "hb"}, {"no_access", "have_access"}};
     std::map<std::uint32_t, std::string_view> owner;
     for (const PatchSet& set : PatchSets()) {
         std::set<std::uint32_t> own;
         for (const PatchByte& byte : set.bytes) {
             EXPECT_TRUE(own.insert(byte.offset).second)
-                << set.control << " repeats " << byte.offset;
-            const auto [it, fresh] = owner.emplace(byte.offset, set.control);
+                << set.key << " repeats " << byte.offset;
+            const auto [it, fresh] = owner.emplace(byte.offset, set.key);
             if (!fresh) {
-                EXPECT_TRUE(exclusive.count({it->second, set.control}))
-                    << it->second << " and " << set.control << " share " << byte.offset;
+                EXPECT_TRUE(exclusive.count({it->second, set.key}))
+                    << it->second << " and " << set.key << " share " << byte.offset;
             }
         }
     }
@@ -54,7 +54,7 @@ TEST(FieldMap, OnlyExclusiveSetsShareBytes) {
 TEST(FieldMap, AllMapsWritesNinetyNineBytes) {
     const auto& sets = PatchSets();
     const auto regions = std::find_if(sets.begin(), sets.end(),
-                                      [](const PatchSet& s) { return s.control == "chkRegions"; });
+                                      [](const PatchSet& s) { return s.key == "have_all_maps"; });
     ASSERT_NE(regions, sets.end());
     EXPECT_EQ(regions->bytes.size(), 99u);
     const auto ranges = Coalesce(regions->bytes);
@@ -79,6 +79,22 @@ TEST(FieldRanges, ReadTheSixteenFieldBytesInFiveRuns) {
         EXPECT_EQ(ranges[i].offset, 5613u + 2 * (i - 1));
         EXPECT_EQ(ranges[i].bytes.size(), 1u);
     }
+}
+
+// The load shows, and the stale-save check compares, the bytes in field order.
+TEST(FieldTexts, ShowCountsUnsignedAndTimeBytesAsTheyAre) {
+    const FieldBytes bytes{0x2C, 1, 0, 0x80, 0xFF, 0xFF, 0, 0, 7, 0, 0, 1, 200, 75, 30, 255};
+    const std::array<std::string, kFieldCount> texts{"300", "32768", "65535", "0",  "7",
+                                                     "256", "200",   "75",    "30", "255"};
+    EXPECT_EQ(FieldTexts(bytes), texts);
+    std::vector<ByteRange> ranges = FieldRanges();
+    std::size_t next = 0;
+    for (ByteRange& range : ranges) {
+        for (auto& byte : range.bytes) byte = static_cast<std::uint8_t>(++next);
+    }
+    // 5593..5604 are the counts, then 5613, 5615, 5617, 5619 hold Msec, Sec, Mts, Hrs.
+    const FieldBytes inOrder{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 15, 14, 13};
+    EXPECT_EQ(FieldBytesIn(ranges), inOrder);
 }
 
 }  // namespace

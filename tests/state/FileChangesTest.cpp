@@ -12,14 +12,17 @@
 namespace kelvane {
 namespace {
 
-using namespace kelvane::testing;
+using namespace kelvane::fixtures;
 using Outcome = Process::Outcome;
 
 class FileChangesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         WriteFile(path, before);
-        ASSERT_EQ(Process::LoadStateFile(path, model, {ui}).outcome, Outcome::Loaded);
+        const auto loaded = Process::LoadStateFile(path);
+        ASSERT_EQ(loaded.outcome, Outcome::Loaded);
+        basis = Process::Basis{path, loaded.fieldBytes};
+        model.texts = loaded.texts;
         model.SetChecked(Check::Regions, true);
         model.texts[0] = "77";
     }
@@ -40,32 +43,31 @@ class FileChangesTest : public ::testing::Test {
 
     TempDir dir;
     std::string path = (dir / "game.zst").string();
-    Bytes before = SeededBytes(kStateSize, 21);
-    RecordingUi ui;
+    Bytes before = SeededState(kStateSize, 21);
+    Process::Basis basis;
     EditorModel model;
 };
 
 TEST_F(FileChangesTest, TruncatedBeforeTheSaveIsRefusedAndKeepsItsLength) {
     ASSERT_EQ(truncate(path.c_str(), 30000), 0);
     const Bytes shortened = ReadFile(path);
-    const auto result = Process::SaveStateFile(path, model, {ui});
+    const auto result = Process::SaveStateFile(path, model, basis);
     EXPECT_EQ(result.outcome, Outcome::TooShort);
     EXPECT_EQ(ReadFile(path), shortened);
-    EXPECT_NE(ui.messages.back().text.find("too short"), std::string::npos);
 }
 
 TEST_F(FileChangesTest, DeletedBeforeTheSaveIsNotCreatedAgain) {
     ASSERT_EQ(unlink(path.c_str()), 0);
-    const auto result = Process::SaveStateFile(path, model, {ui});
+    const auto result = Process::SaveStateFile(path, model, basis);
     EXPECT_EQ(result.outcome, Outcome::OpenFailed);
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_NE(ui.messages.back().text.find("No such file or directory"), std::string::npos);
+    EXPECT_EQ(result.reason, "No such file or directory");
 }
 
 TEST_F(FileChangesTest, ReplacedByALinkToAMissingFileIsNotFollowedIntoCreation) {
     ASSERT_EQ(unlink(path.c_str()), 0);
     std::filesystem::create_symlink(dir / "elsewhere.zst", path);
-    EXPECT_EQ(Process::SaveStateFile(path, model, {ui}).outcome, Outcome::OpenFailed);
+    EXPECT_EQ(Process::SaveStateFile(path, model, basis).outcome, Outcome::OpenFailed);
     EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.zst"));
 }
 
@@ -73,11 +75,8 @@ TEST_F(FileChangesTest, MadeReadOnlyBeforeTheSaveIsRefusedWithTheSystemsReason) 
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     const int outcome = AsOrdinaryUser([&] {
-        RecordingUi seen;
-        const auto result = Process::SaveStateFile(path, model, {seen});
-        const bool told = seen.messages.size() == 1 &&
-                          seen.messages[0].text.find("Permission denied") != std::string::npos;
-        return told ? result.outcome : Outcome::Saved;
+        const auto result = Process::SaveStateFile(path, model, basis);
+        return result.reason == "Permission denied" ? result.outcome : Outcome::Saved;
     });
     EXPECT_EQ(outcome, static_cast<int>(Outcome::OpenFailed));
     EXPECT_EQ(ReadFile(path), before);
@@ -87,21 +86,26 @@ TEST_F(FileChangesTest, UnreadableFileIsNotLoaded) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(path.c_str(), 0000), 0);
     const int outcome = AsOrdinaryUser([&] {
-        RecordingUi seen;
-        EditorModel fresh;
-        const auto result = Process::LoadStateFile(path, fresh, {seen});
-        return fresh.texts[0].empty() && seen.messages.size() == 1 ? result.outcome
-                                                                   : Outcome::Loaded;
+        const auto result = Process::LoadStateFile(path);
+        return result.reason == "Permission denied" ? result.outcome : Outcome::Loaded;
     });
     EXPECT_EQ(outcome, static_cast<int>(Outcome::OpenFailed));
+}
+
+// A player may keep a state read-only on purpose: it still loads.
+TEST_F(FileChangesTest, ReadOnlyFileLoadsForAnOrdinaryUser) {
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    const int outcome = AsOrdinaryUser([&] { return Process::LoadStateFile(path).outcome; });
+    EXPECT_EQ(outcome, static_cast<int>(Outcome::Loaded));
 }
 
 // The saved file is whole and readable again by the emulator's reader: a second load shows
 // the saved values.
 TEST_F(FileChangesTest, SaveAfterLoadReadsBackTheSameValues) {
-    ASSERT_EQ(Process::SaveStateFile(path, model, {ui}).outcome, Outcome::Saved);
-    EditorModel again;
-    ASSERT_EQ(Process::LoadStateFile(path, again, {ui}).outcome, Outcome::Loaded);
+    ASSERT_EQ(Process::SaveStateFile(path, model, basis).outcome, Outcome::Saved);
+    const auto again = Process::LoadStateFile(path);
+    ASSERT_EQ(again.outcome, Outcome::Loaded);
     EXPECT_EQ(again.texts, model.texts);
 }
 

@@ -10,7 +10,8 @@
 namespace kelvane {
 namespace {
 
-using namespace kelvane::testing;
+using namespace kelvane::fixtures;
+using Outcome = Process::Outcome;
 
 class LoadTest : public ::testing::Test {
   protected:
@@ -21,8 +22,7 @@ class LoadTest : public ::testing::Test {
     }
 
     TempDir dir;
-    RecordingUi ui;
-    Bytes state = SeededBytes(kStateSize, 7);
+    Bytes state = SeededState(kStateSize, 7);
 };
 
 struct CountCase {
@@ -37,10 +37,9 @@ class LoadCountTest : public LoadTest, public ::testing::WithParamInterface<Coun
 TEST_P(LoadCountTest, ShowsTheUnsignedLittleEndianValue) {
     state[5593] = GetParam().low;
     state[5594] = GetParam().high;
-    EditorModel model;
-    const auto result = Process::LoadStateFile(MakeState(state), model, {ui});
-    ASSERT_EQ(result.outcome, Process::Outcome::Loaded);
-    EXPECT_EQ(model.texts[0], GetParam().text);
+    const auto result = Process::LoadStateFile(MakeState(state));
+    ASSERT_EQ(result.outcome, Outcome::Loaded);
+    EXPECT_EQ(result.texts[0], GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoadCountTest,
@@ -51,54 +50,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadCountTest,
                                            CountCase{"Largest", 0xFF, 0xFF, "65535"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LoadTest, FillsAllTenTextsInFieldOrder) {
+TEST_F(LoadTest, ReturnsAllTenTextsInFieldOrderAndTheirBytes) {
     const std::uint8_t counts[12] = {1, 0, 2, 1, 3, 0, 4, 0, 0x63, 0, 0x10, 0x27};
     std::copy(std::begin(counts), std::end(counts), state.begin() + 5593);
     state[5619] = 200;  // hours
-    state[5617] = 75;   // minutes: shown as stored; the window holds it to 59
+    state[5617] = 75;   // minutes: returned as stored; the window holds it to 59
     state[5615] = 30;   // seconds
     state[5613] = 255;  // msec
-    EditorModel model;
-    model.SetChecked(Check::Energy, true);
-    model.statue = StatueChoice::NoAccess;
 
-    ASSERT_EQ(Process::LoadStateFile(MakeState(state), model, {ui}).outcome,
-              Process::Outcome::Loaded);
+    const auto result = Process::LoadStateFile(MakeState(state));
+    ASSERT_EQ(result.outcome, Outcome::Loaded);
     const std::array<std::string, kFieldCount> expected{"1",     "258", "3",  "4",  "99",
                                                         "10000", "200", "75", "30", "255"};
-    EXPECT_EQ(model.texts, expected);
-    EXPECT_TRUE(model.IsChecked(Check::Energy)) << "check boxes are not read from the file";
-    EXPECT_EQ(model.statue, StatueChoice::NoAccess);
-    EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(ui.busyChanges, (std::vector<bool>{true, false}));
-
-    EditorModel again;
-    Process::LoadStateFile(MakeState(state), again, {ui});
-    EXPECT_EQ(again.texts, model.texts);
+    EXPECT_EQ(result.texts, expected);
+    const FieldBytes bytes{1, 0, 2, 1, 3, 0, 4, 0, 0x63, 0, 0x10, 0x27, 200, 75, 30, 255};
+    EXPECT_EQ(result.fieldBytes, bytes);
+    EXPECT_EQ(Process::LoadStateFile(MakeState(state)).texts, expected) << "the same twice";
 }
 
-TEST_F(LoadTest, ReadsOnlyTheSixteenFieldBytesInFiveCalls) {
+TEST_F(LoadTest, ReadsOnlyTheSignatureAndTheSixteenFieldBytes) {
     FaultyFileLayer files;
-    EditorModel model;
-    Process::LoadStateFile(MakeState(state), model, {ui, files});
-    EXPECT_EQ(files.Count(Call::ReadAt), 5);
-    EXPECT_EQ(files.Bytes(Call::ReadAt), 16u);
+    ASSERT_EQ(Process::LoadStateFile(MakeState(state), {files}).outcome, Outcome::Loaded);
+    EXPECT_EQ(files.Count(Call::Open), 1);
+    EXPECT_EQ(files.Count(Call::ReadAt), 6);
+    EXPECT_EQ(files.Bytes(Call::ReadAt), 21u + 16u);
+    EXPECT_EQ(files.calls().at(2).offset, 0u) << "the signature is read first";
     EXPECT_EQ(files.Count(Call::WriteAt), 0);
 }
 
 TEST_F(LoadTest, EmptyPathDoesNothing) {
-    EditorModel model;
-    model.texts[0] = "12";
-    EXPECT_EQ(Process::LoadStateFile("", model, {ui}).outcome, Process::Outcome::NoFile);
-    EXPECT_EQ(model.texts[0], "12");
-    EXPECT_TRUE(ui.busyChanges.empty());
-    EXPECT_TRUE(ui.messages.empty());
+    FaultyFileLayer files;
+    EXPECT_EQ(Process::LoadStateFile("", {files}).outcome, Outcome::NoFile);
+    EXPECT_TRUE(files.calls().empty());
 }
 
 struct RefusalCase {
     const char* name;
-    Process::Outcome outcome;
-    const char* words;  // part of the message the user reads
+    Outcome outcome;
+    IoProblem problem;
+    const char* reason;  // the system's words, where it gives them
     friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -121,28 +111,39 @@ class LoadRefusalTest : public LoadTest, public ::testing::WithParamInterface<Re
             std::filesystem::create_symlink(dir / "gone.zst", dir / "link.zst");
             return (dir / "link.zst").string();
         }
-        state.resize(name == "OneByteShort" ? kMinimumStateSize - 1 : 0);
+        if (name == "OneByteShort") state.resize(kMinimumStateSize - 1);
+        if (name == "SignatureOnly") state.resize(kStateSignature.size());
+        if (name == "Empty") state.clear();
+        if (name == "TwentyBytes") state.resize(20);
+        if (name == "Text") state = Bytes(60000, 'a');
+        if (name == "Png") {
+            state = SeededBytes(240'000, 5);
+            const std::string_view png = "\x89PNG\r\n\x1a\n";
+            std::copy(png.begin(), png.end(), state.begin());
+        }
+        if (name == "AllZero") state = Bytes(kStateSize, 0);
+        if (name == "OnlyTheFirstWord") {
+            const std::string_view almost = "ZSNES Save Stat3 File V143";
+            std::copy(almost.begin(), almost.end(), state.begin());
+        }
+        if (name == "LowerCase") {
+            const std::string_view lower = "zsnes save state file V143";
+            std::copy(lower.begin(), lower.end(), state.begin());
+        }
         return MakeState(state);
     }
 };
 
-TEST_P(LoadRefusalTest, LeavesTheBoxesAndTheFileAsTheyWere) {
+TEST_P(LoadRefusalTest, SaysWhyAndLeavesTheFileAsItWas) {
     const std::string path = Prepare();
     const bool isFile = std::filesystem::is_regular_file(path);
     const Bytes before = isFile ? ReadFile(path) : Bytes{};
-    EditorModel model;
-    model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
-    const EditorModel untouched = model;
 
-    const auto result = Process::LoadStateFile(path, model, {ui});
+    const auto result = Process::LoadStateFile(path);
 
     EXPECT_EQ(result.outcome, GetParam().outcome);
-    EXPECT_EQ(model.texts, untouched.texts);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].title, "Not Loaded");
-    EXPECT_NE(ui.messages[0].text.find(path), std::string::npos) << ui.messages[0].text;
-    EXPECT_NE(ui.messages[0].text.find(GetParam().words), std::string::npos) << ui.messages[0].text;
-    EXPECT_FALSE(ui.messageWhileBusy);
+    EXPECT_EQ(result.problem, GetParam().problem);
+    EXPECT_EQ(result.reason, GetParam().reason);
     EXPECT_EQ(std::filesystem::is_regular_file(path), isFile) << "no file may be created";
     if (isFile) {
         EXPECT_EQ(ReadFile(path), before);
@@ -152,48 +153,54 @@ TEST_P(LoadRefusalTest, LeavesTheBoxesAndTheFileAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadRefusalTest,
     ::testing::Values(
-        RefusalCase{"Missing", Process::Outcome::OpenFailed, "No such file or directory"},
-        RefusalCase{"LinkToMissing", Process::Outcome::OpenFailed, "No such file or directory"},
-        RefusalCase{"Directory", Process::Outcome::OpenFailed, "Is a directory"},
-        RefusalCase{"Fifo", Process::Outcome::OpenFailed, "not a regular file"},
-        RefusalCase{"Empty", Process::Outcome::TooShort, "it has 0 bytes, and at least 5620"},
-        RefusalCase{"OneByteShort", Process::Outcome::TooShort, "it has 5619 bytes"}),
+        RefusalCase{"Missing", Outcome::OpenFailed, IoProblem::System, "No such file or directory"},
+        RefusalCase{"LinkToMissing", Outcome::OpenFailed, IoProblem::System,
+                    "No such file or directory"},
+        RefusalCase{"Directory", Outcome::OpenFailed, IoProblem::System, "Is a directory"},
+        RefusalCase{"Fifo", Outcome::OpenFailed, IoProblem::NotRegularFile, ""},
+        RefusalCase{"Empty", Outcome::NotAState, IoProblem::None, ""},
+        RefusalCase{"TwentyBytes", Outcome::NotAState, IoProblem::None, ""},
+        RefusalCase{"SignatureOnly", Outcome::TooShort, IoProblem::None, ""},
+        RefusalCase{"OneByteShort", Outcome::TooShort, IoProblem::None, ""},
+        RefusalCase{"Text", Outcome::NotAState, IoProblem::None, ""},
+        RefusalCase{"Png", Outcome::NotAState, IoProblem::None, ""},
+        RefusalCase{"AllZero", Outcome::NotAState, IoProblem::None, ""},
+        RefusalCase{"OnlyTheFirstWord", Outcome::NotAState, IoProblem::None, ""},
+        RefusalCase{"LowerCase", Outcome::NotAState, IoProblem::None, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoadTest, TooShortSaysHowLongTheFileIsAndHowLongItMustBe) {
+    state.resize(kMinimumStateSize - 1);
+    const auto result = Process::LoadStateFile(MakeState(state));
+    EXPECT_EQ(result.fileSize, 5619u);
+    EXPECT_EQ(result.neededSize, 5620u);
+}
 
 TEST_F(LoadTest, FileOfExactlyTheMinimumSizeLoads) {
     state.resize(kMinimumStateSize);
-    EditorModel model;
-    EXPECT_EQ(Process::LoadStateFile(MakeState(state), model, {ui}).outcome,
-              Process::Outcome::Loaded);
+    EXPECT_EQ(Process::LoadStateFile(MakeState(state)).outcome, Outcome::Loaded);
 }
 
-// A failure of any single file call leaves the boxes as they were and is told to the user.
-TEST_F(LoadTest, FailureOfAnyCallChangesNothing) {
+// A failure of any single file call gives no texts and says why.
+TEST_F(LoadTest, FailureOfAnyCallIsReported) {
     const std::string path = MakeState(state);
     FaultyFileLayer probe;
-    EditorModel scratch;
-    Process::LoadStateFile(path, scratch, {ui, probe});
+    Process::LoadStateFile(path, {probe});
     const int calls = static_cast<int>(probe.calls().size());
-    ASSERT_EQ(calls, 8);  // open, size, five reads, close
+    ASSERT_EQ(calls, 9);  // open, size, signature, five reads, close
     std::printf("fault injection: %d faults, one at each call of a load\n", calls);
 
     for (int n = 1; n < calls; ++n) {  // a failing close after every read loses nothing
         SCOPED_TRACE("failing call " + std::to_string(n));
         FaultyFileLayer files(n);
-        RecordingUi seen;
-        EditorModel model;
-        model.texts[0] = "untouched";
-        const auto result = Process::LoadStateFile(path, model, {seen, files});
+        const auto result = Process::LoadStateFile(path, {files});
         EXPECT_TRUE(files.failed());
-        EXPECT_NE(result.outcome, Process::Outcome::Loaded);
-        EXPECT_EQ(model.texts[0], "untouched");
-        ASSERT_EQ(seen.messages.size(), 1u);
-        EXPECT_NE(seen.messages[0].text.find(kInjectedFault), std::string::npos);
+        EXPECT_NE(result.outcome, Outcome::Loaded);
+        EXPECT_EQ(result.reason, kInjectedFault);
+        EXPECT_EQ(result.texts[0], "");
     }
     FaultyFileLayer closeFails(calls);
-    EditorModel model;
-    EXPECT_EQ(Process::LoadStateFile(path, model, {ui, closeFails}).outcome,
-              Process::Outcome::Loaded);
+    EXPECT_EQ(Process::LoadStateFile(path, {closeFails}).outcome, Outcome::Loaded);
     EXPECT_EQ(ReadFile(path), state);
 }
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <set>
 
 #include "ExpectedWrites.h"
 #include "FaultyFileLayer.h"
@@ -12,7 +17,7 @@
 namespace kelvane {
 namespace {
 
-using namespace kelvane::testing;
+using namespace kelvane::fixtures;
 using Outcome = Process::Outcome;
 
 EditorModel ModelWith(std::array<std::string, kFieldCount> texts) {
@@ -41,9 +46,20 @@ class SaveTest : public ::testing::Test {
         WriteFile(path, before);
     }
 
+    // What a load of the file gives the window to save against.
+    std::optional<Process::Basis> Loaded() const {
+        const auto result = Process::LoadStateFile(path);
+        EXPECT_EQ(result.outcome, Outcome::Loaded);
+        return Process::Basis{path, result.fieldBytes};
+    }
+
+    Process::Result Save(const EditorModel& model, const Process::Context& context = {}) {
+        return Process::SaveStateFile(path, model, Loaded(), context);
+    }
+
     // Saves and asserts that exactly the expected bytes hold exactly their values.
     void SaveAndCheck(const EditorModel& model, const Bytes& fieldValues) {
-        const auto result = Process::SaveStateFile(path, model, {ui});
+        const auto result = Save(model);
         ASSERT_EQ(result.outcome, Outcome::Saved);
         const Bytes after = ReadFile(path);
         ASSERT_EQ(after.size(), before.size());
@@ -58,21 +74,18 @@ class SaveTest : public ::testing::Test {
     void ExpectUnchanged() { EXPECT_EQ(ReadFile(path), before); }
 
     TempDir dir;
-    RecordingUi ui;
-    Bytes before = SeededBytes(kStateSize, 11);
+    Bytes before = SeededState(kStateSize, 11);
     std::string path;
 };
 
 const Bytes kPlainValues{0x2C, 1, 5, 0, 10, 0, 20, 0, 0, 0, 7, 0, 12, 34, 56, 7};
 
-TEST_F(SaveTest, ConfirmsWithTheFileName) {
-    ASSERT_EQ(Process::SaveStateFile(path, PlainModel(), {ui}).outcome, Outcome::Saved);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].title, "Saved");
-    EXPECT_EQ(ui.messages[0].text, "The file:\r\n" + path + " was saved successfully");
-    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
-    EXPECT_FALSE(ui.messageWhileBusy) << "the busy pointer goes before the message";
-    EXPECT_EQ(ui.busyChanges, (std::vector<bool>{true, false}));
+TEST_F(SaveTest, ReturnsTheFieldBytesNowInTheFile) {
+    const auto result = Save(PlainModel());
+    ASSERT_EQ(result.outcome, Outcome::Saved);
+    EXPECT_EQ(Process::LoadStateFile(path).fieldBytes, result.fieldBytes);
+    const FieldBytes plain{0x2C, 1, 5, 0, 10, 0, 20, 0, 0, 0, 7, 0, 12, 34, 56, 7};
+    EXPECT_EQ(result.fieldBytes, plain);
 }
 
 struct ModelCase {
@@ -109,10 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SaveTest, NoControlOnWritesOnlySixteenBytesInFiveCalls) {
     FaultyFileLayer files;
-    ASSERT_EQ(Process::SaveStateFile(path, PlainModel(), {ui, files}).outcome, Outcome::Saved);
+    ASSERT_EQ(Save(PlainModel(), {files}).outcome, Outcome::Saved);
+    EXPECT_EQ(files.Count(Call::Open), 1);
     EXPECT_EQ(files.Count(Call::WriteAt), 5);
     EXPECT_EQ(files.Bytes(Call::WriteAt), 16u);
-    EXPECT_EQ(files.Bytes(Call::ReadAt), 16u) << "only the bytes about to change are read";
+    EXPECT_EQ(files.Bytes(Call::ReadAt), 21u + 16u)
+        << "only the signature and the bytes about to change are read";
     EXPECT_EQ(files.Count(Call::Flush), 1);
 }
 
@@ -120,7 +135,7 @@ TEST_F(SaveTest, OnlyAllMapsWritesNinetyNineMoreBytes) {
     EditorModel model = PlainModel();
     model.SetChecked(Check::Regions, true);
     const Bytes fresh = before;
-    ASSERT_EQ(Process::SaveStateFile(path, model, {ui}).outcome, Outcome::Saved);
+    ASSERT_EQ(Save(model).outcome, Outcome::Saved);
     std::size_t written = 0;
     const Bytes after = ReadFile(path);
     for (std::size_t o = 0; o < after.size(); ++o)
@@ -166,12 +181,16 @@ INSTANTIATE_TEST_SUITE_P(
 // A load followed by a save gives the file back byte for byte, whatever the counts hold.
 TEST_F(SaveTest, LoadThenSaveGivesTheFileBack) {
     for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
-        before = SeededBytes(kStateSize, seed);
+        before = SeededState(kStateSize, seed);
         before[5594] = 0xFF;  // a count of at least 65280
         WriteFile(path, before);
+        const auto loaded = Process::LoadStateFile(path);
+        ASSERT_EQ(loaded.outcome, Outcome::Loaded);
         EditorModel model;
-        ASSERT_EQ(Process::LoadStateFile(path, model, {ui}).outcome, Outcome::Loaded);
-        ASSERT_EQ(Process::SaveStateFile(path, model, {ui}).outcome, Outcome::Saved);
+        model.texts = loaded.texts;
+        ASSERT_EQ(Process::SaveStateFile(path, model, Process::Basis{path, loaded.fieldBytes})
+                      .outcome,
+                  Outcome::Saved);
         ExpectUnchanged();
     }
 }
@@ -180,7 +199,6 @@ struct EntryCase {
     const char* name;
     std::size_t field;
     const char* text;
-    const char* words;
     friend void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -190,43 +208,40 @@ TEST_P(SaveEntryRefusalTest, RefusesTheWholeSaveBeforeAnyWrite) {
     EditorModel model = PlainModel();
     model.SetChecked(Check::Regions, true);
     model.texts[GetParam().field] = GetParam().text;
+    const auto basis = Loaded();
     FaultyFileLayer files;
-    const auto result = Process::SaveStateFile(path, model, {ui, files});
+    const auto result = Process::SaveStateFile(path, model, basis, {files});
     EXPECT_EQ(result.outcome, Outcome::InvalidEntry);
     EXPECT_EQ(result.field, GetParam().field);
     EXPECT_TRUE(files.calls().empty()) << "the file is not even opened";
     ExpectUnchanged();
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].title, "Not Saved");
-    EXPECT_NE(ui.messages[0].text.find(GetParam().words), std::string::npos) << ui.messages[0].text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveEntryRefusalTest,
-    ::testing::Values(EntryCase{"EmptyMinutes", 7, "", "\"Minutes (Mts)\" holds \"\""},
-                      EntryCase{"LettersInMsec", 9, "ab", "\"Msec\" holds \"ab\""},
-                      EntryCase{"NegativeHours", 6, "-1", "from 0 to 255"},
-                      EntryCase{"HoursOver255", 6, "256", "\"Hours (Hrs)\""},
-                      EntryCase{"HugeCount", 0, "9e9", "\"Rockets, left box\" holds \"9e9\""},
-                      EntryCase{"CountJustOver", 5, "65536", "from 0 to 65535"},
-                      EntryCase{"CountTooNegative", 3, "-256", "\"Super R., right box\""},
-                      EntryCase{"InfiniteCount", 1, "1e999",
-                                "Nothing was saved; the file is as it was."}),
+    ::testing::Values(EntryCase{"EmptyMinutes", 7, ""},
+                      EntryCase{"LettersInMsec", 9, "ab"},
+                      EntryCase{"NegativeHours", 6, "-1"},
+                      EntryCase{"HoursOver255", 6, "256"},
+                      EntryCase{"HugeCount", 0, "9e9"},
+                      EntryCase{"CountJustOver", 5, "65536"},
+                      EntryCase{"CountTooNegative", 3, "-256"},
+                      EntryCase{"InfiniteCount", 1, "1e999"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveTest, TimeBoxesTakeTheGivenDecimalSeparator) {
     EditorModel model = PlainModel();
     model.texts[8] = "2,5";
-    ASSERT_EQ(Process::SaveStateFile(path, model, {ui, SystemFiles(), ","}).outcome,
-              Outcome::Saved);
+    ASSERT_EQ(Save(model, {SystemFiles(), ","}).outcome, Outcome::Saved);
     EXPECT_EQ(ReadFile(path)[5615], 2);
-    EXPECT_EQ(Process::SaveStateFile(path, model, {ui}).outcome, Outcome::InvalidEntry);
+    EXPECT_EQ(Save(model).outcome, Outcome::InvalidEntry);
 }
 
 TEST_F(SaveTest, EmptyPathDoesNothing) {
-    EXPECT_EQ(Process::SaveStateFile("", PlainModel(), {ui}).outcome, Outcome::NoFile);
-    EXPECT_TRUE(ui.messages.empty());
-    EXPECT_TRUE(ui.busyChanges.empty());
+    FaultyFileLayer files;
+    EXPECT_EQ(Process::SaveStateFile("", PlainModel(), Loaded(), {files}).outcome,
+              Outcome::NoFile);
+    EXPECT_TRUE(files.calls().empty());
     ExpectUnchanged();
 }
 
@@ -236,15 +251,14 @@ TEST_F(SaveTest, RefusesToWritePastTheEnd) {
     WriteFile(path, before);
     EditorModel model = PlainModel();
     model.statue = StatueChoice::HaveAccess;
-    const auto result = Process::SaveStateFile(path, model, {ui});
+    const auto result = Save(model);
     EXPECT_EQ(result.outcome, Outcome::TooShort);
+    EXPECT_EQ(result.fileSize, 58000u);
     EXPECT_EQ(result.neededSize, 58432u);
     ExpectUnchanged();
-    EXPECT_NE(ui.messages.at(0).text.find("it has 58000 bytes, and at least 58432"),
-              std::string::npos);
 
     model.statue = StatueChoice::DontChange;
-    EXPECT_EQ(Process::SaveStateFile(path, model, {ui}).outcome, Outcome::Saved);
+    EXPECT_EQ(Save(model).outcome, Outcome::Saved);
     EXPECT_EQ(ReadFile(path).size(), 58000u);
 }
 
@@ -255,12 +269,10 @@ TEST_F(SaveTest, RefusesFilesItCannotOpenAndCreatesNone) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const auto& target : {missing, dir / "folder.zst", fifo}) {
         SCOPED_TRACE(target.string());
-        RecordingUi seen;
-        EXPECT_EQ(Process::SaveStateFile(target.string(), PlainModel(), {seen}).outcome,
-                  Outcome::OpenFailed);
-        ASSERT_EQ(seen.messages.size(), 1u);
-        EXPECT_EQ(seen.messages[0].title, "Not Saved");
-        EXPECT_NE(seen.messages[0].text.find("could not be opened: "), std::string::npos);
+        const auto result = Process::SaveStateFile(
+            target.string(), PlainModel(), Process::Basis{target.string(), {}});
+        EXPECT_EQ(result.outcome, Outcome::OpenFailed);
+        EXPECT_NE(result.problem, IoProblem::None);
     }
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
@@ -276,8 +288,9 @@ TEST_F(SaveTest, FailureOfAnyCallLeavesTheFileWholeAndIsReported) {
     }
     model.statue = StatueChoice::HaveAccess;
 
+    const auto basis = Loaded();
     FaultyFileLayer probe;
-    ASSERT_EQ(Process::SaveStateFile(path, model, {ui, probe}).outcome, Outcome::Saved);
+    ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe}).outcome, Outcome::Saved);
     const Bytes saved = ReadFile(path);
     const auto calls = probe.calls();
     ASSERT_GT(probe.Count(Call::WriteAt), 5);
@@ -287,13 +300,11 @@ TEST_F(SaveTest, FailureOfAnyCallLeavesTheFileWholeAndIsReported) {
         SCOPED_TRACE("failing call " + std::to_string(n));
         WriteFile(path, before);
         FaultyFileLayer files(static_cast<int>(n));
-        RecordingUi seen;
-        const auto result = Process::SaveStateFile(path, model, {seen, files});
+        const auto result = Process::SaveStateFile(path, model, basis, {files});
         ASSERT_TRUE(files.failed());
-        ASSERT_EQ(seen.messages.size(), 1u);
-        EXPECT_NE(seen.messages[0].title, "Saved");
-        EXPECT_NE(seen.messages[0].text.find(kInjectedFault), std::string::npos);
-        if (calls[n - 1].call == Call::Close) {
+        EXPECT_NE(result.outcome, Outcome::Saved);
+        EXPECT_EQ(result.reason, kInjectedFault);
+        if (calls[n - 1].call == Call::Close || calls[n - 1].call == Call::Status) {
             EXPECT_EQ(result.outcome, Outcome::CloseFailed);
             EXPECT_EQ(ReadFile(path), saved);
         } else {
@@ -303,22 +314,193 @@ TEST_F(SaveTest, FailureOfAnyCallLeavesTheFileWholeAndIsReported) {
     }
 }
 
-// When the disk fails for good after the first write, putting the bytes back fails too,
-// and the user is told that the file may be damaged rather than that it is as it was.
+EditorModel EverythingOn() {
+    EditorModel model = PlainModel();
+    for (Check check :
+         {Check::Guns, Check::Tanks, Check::Misc, Check::Energy, Check::Ceres, Check::Regions}) {
+        model.SetChecked(check, true);
+    }
+    model.statue = StatueChoice::HaveAccess;
+    return model;
+}
+
+// When the disk fails for good after the first write, the bytes cannot be put back nor read
+// back, and the result says the file may be damaged rather than that it is as it was.
 TEST_F(SaveTest, FailedRestoreIsReportedAsPossibleDamage) {
+    const auto basis = Loaded();
     FaultyFileLayer probe;
-    Process::SaveStateFile(path, PlainModel(), {ui, probe});
-    const auto& calls = probe.calls();
-    const auto firstWrite = std::find_if(
-        calls.begin(), calls.end(), [](const CallRecord& r) { return r.call == Call::WriteAt; });
-    FaultyFileLayer files(static_cast<int>(firstWrite - calls.begin()) + 2, true);
-    RecordingUi seen;
-    const auto result = Process::SaveStateFile(path, PlainModel(), {seen, files});
+    Process::SaveStateFile(path, PlainModel(), basis, {probe});
+    WriteFile(path, before);
+    FaultyFileLayer files(probe.First(Call::WriteAt) + 1, true);
+    const auto result = Process::SaveStateFile(path, PlainModel(), basis, {files});
     EXPECT_EQ(result.outcome, Outcome::WriteFailed);
     EXPECT_FALSE(result.restored);
-    ASSERT_EQ(seen.messages.size(), 1u);
-    EXPECT_EQ(seen.messages[0].title, "Not Saved");
-    EXPECT_NE(seen.messages[0].text.find("may be damaged"), std::string::npos);
+}
+
+// A write that fails having written nothing (a full disk, the file-size limit) leaves the
+// file as it was, and the result says so: the bytes are read back, not guessed.
+TEST_F(SaveTest, WritesThatChangeNothingAreReportedAsNothingChanged) {
+    const auto basis = Loaded();
+    FaultyFileLayer files;
+    files.FailWritesWithoutWriting();
+    const auto result = Process::SaveStateFile(path, EverythingOn(), basis, {files});
+    EXPECT_EQ(result.outcome, Outcome::WriteFailed);
+    EXPECT_TRUE(result.restored);
+    ExpectUnchanged();
+}
+
+// Put-backs that fail, one after the other or apart, leave the file damaged, and the result
+// says so even when a later put-back succeeds.
+TEST_F(SaveTest, EveryFailedPutBackCounts) {
+    const auto basis = Loaded();
+    FaultyFileLayer probe;
+    ASSERT_EQ(Process::SaveStateFile(path, EverythingOn(), basis, {probe}).outcome,
+              Outcome::Saved);
+    WriteFile(path, before);
+    const int thirdWrite = probe.First(Call::WriteAt) + 2;
+    // The put-back starts with the first range, 5128-5220, which was written in full.
+    for (const std::set<int>& failing : {std::set<int>{thirdWrite, thirdWrite + 1},
+                                         std::set<int>{thirdWrite, thirdWrite + 1, thirdWrite + 2},
+                                         std::set<int>{thirdWrite, thirdWrite + 2}}) {
+        SCOPED_TRACE("failing calls from " + std::to_string(*failing.begin()) + ", " +
+                     std::to_string(failing.size()) + " of them");
+        WriteFile(path, before);
+        FaultyFileLayer files(failing);
+        const auto result = Process::SaveStateFile(path, EverythingOn(), basis, {files});
+        EXPECT_EQ(result.outcome, Outcome::WriteFailed);
+        EXPECT_FALSE(result.restored);
+        EXPECT_NE(ReadFile(path), before) << "the file really is damaged";
+    }
+}
+
+// A put-back that is not flushed to disk is not a put-back the user can rely on.
+TEST_F(SaveTest, PutBackThatIsNotFlushedIsNotReportedAsDone) {
+    const auto basis = Loaded();
+    const int thirdWrite = [&] {
+        FaultyFileLayer probe;
+        Process::SaveStateFile(path, EverythingOn(), basis, {probe});
+        WriteFile(path, before);
+        return probe.First(Call::WriteAt) + 2;
+    }();
+    FaultyFileLayer probe(std::set<int>{thirdWrite});
+    Process::SaveStateFile(path, EverythingOn(), basis, {probe});
+    ASSERT_TRUE(probe.failed());
+    ExpectUnchanged();
+    const int restoreFlush = probe.First(Call::Flush);
+    ASSERT_GT(restoreFlush, thirdWrite);
+
+    FaultyFileLayer files(std::set<int>{thirdWrite, restoreFlush});
+    const auto result = Process::SaveStateFile(path, EverythingOn(), basis, {files});
+    EXPECT_EQ(result.outcome, Outcome::WriteFailed);
+    EXPECT_FALSE(result.restored);
+}
+
+// Under a file-size limit below the statue bytes the writes there fail with EFBIG instead of
+// the signal ending the program half-way; what was written is put back.
+TEST_F(SaveTest, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
+    const auto basis = Loaded();
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit{6144, 6144};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(101);
+        const auto result = Process::SaveStateFile(path, EverythingOn(), basis);
+        _exit(result.outcome == Outcome::WriteFailed && result.restored ? 0 : 102);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ExpectUnchanged();
+}
+
+TEST_F(SaveTest, RefusesAFileThatIsNotASaveState) {
+    for (const char* start : {"", "ZSNES", "ZSNES Save State Fil", "zsnes save state file",
+                              "\x89PNG\r\n\x1a\n"}) {
+        SCOPED_TRACE(start);
+        Bytes foreign = SeededBytes(kStateSize, 3);
+        std::copy(start, start + std::strlen(start), foreign.begin());
+        WriteFile(path, foreign);
+        FaultyFileLayer files;
+        const auto result =
+            Process::SaveStateFile(path, EverythingOn(), Process::Basis{path, {}}, {files});
+        EXPECT_EQ(result.outcome, Outcome::NotAState);
+        EXPECT_EQ(files.Count(Call::WriteAt), 0);
+        EXPECT_EQ(ReadFile(path), foreign);
+    }
+}
+
+// Another program wrote the file between the load and the save: nothing is written, and the
+// result holds what the file holds now.
+TEST_F(SaveTest, RefusesToWriteOverValuesThatWereNotLoaded) {
+    const auto basis = Loaded();
+    Bytes rewritten = before;
+    rewritten[5593] ^= 0x01;  // the emulator saved other rockets into the slot
+    rewritten[5617] = 75;
+    WriteFile(path, rewritten);
+
+    const auto result = Process::SaveStateFile(path, EverythingOn(), basis);
+    EXPECT_EQ(result.outcome, Outcome::Changed);
+    EXPECT_FALSE(result.otherFile);
+    EXPECT_EQ(ReadFile(path), rewritten);
+    EXPECT_EQ(result.texts[0], std::to_string(rewritten[5593] + 256 * rewritten[5594]));
+    EXPECT_EQ(result.texts[7], "75");
+
+    // Saving over what the user has now been shown goes ahead.
+    const auto anyway =
+        Process::SaveStateFile(path, EverythingOn(), Process::Basis{path, result.fieldBytes});
+    EXPECT_EQ(anyway.outcome, Outcome::Saved);
+    EXPECT_EQ(ReadFile(path)[5593], 0x2C);
+}
+
+TEST_F(SaveTest, RefusesAFileRenamedOverTheOneThatWasLoaded) {
+    const auto basis = Loaded();
+    Bytes other = SeededState(kStateSize, 99);
+    WriteFile(dir / "new.zst", other);
+    std::filesystem::rename(dir / "new.zst", path);
+    EXPECT_EQ(Process::SaveStateFile(path, PlainModel(), basis).outcome, Outcome::Changed);
+    EXPECT_EQ(ReadFile(path), other);
+}
+
+TEST_F(SaveTest, RefusesValuesThatCameFromAnotherFileOrFromNone) {
+    WriteFile(dir / "other.zst", before);  // the same bytes, but not the file that was loaded
+    const auto elsewhere = Process::Basis{(dir / "other.zst").string(), Loaded()->fieldBytes};
+    for (const auto& basis : {std::optional<Process::Basis>{}, std::optional{elsewhere}}) {
+        const auto result = Process::SaveStateFile(path, PlainModel(), basis);
+        EXPECT_EQ(result.outcome, Outcome::Changed);
+        EXPECT_TRUE(result.otherFile);
+        ExpectUnchanged();
+    }
+}
+
+TEST_F(SaveTest, ChangesOutsideTheFieldsDoNotStopTheSave) {
+    const auto basis = Loaded();
+    before[100] ^= 0xFF;  // the emulator's own bytes; the editor never looks at them
+    WriteFile(path, before);
+    EXPECT_EQ(Process::SaveStateFile(path, PlainModel(), basis).outcome, Outcome::Saved);
+}
+
+// "Saved" means that the file at that name holds the bytes, at the length it had.
+TEST_F(SaveTest, FileTruncatedDuringTheSaveIsNotReportedAsSaved) {
+    const auto basis = Loaded();
+    FaultyFileLayer files;
+    files.beforeFirstWrite = [&] { std::filesystem::resize_file(path, 0); };
+    const auto result = Process::SaveStateFile(path, EverythingOn(), basis, {files});
+    EXPECT_EQ(result.outcome, Outcome::Resized);
+    EXPECT_EQ(result.fileSize, kStateSize);
+    EXPECT_EQ(result.sizeNow, std::filesystem::file_size(path));
+}
+
+TEST_F(SaveTest, FileReplacedDuringTheSaveIsNotReportedAsSaved) {
+    const auto basis = Loaded();
+    const Bytes other = SeededState(kStateSize, 42);
+    FaultyFileLayer files;
+    files.beforeFirstWrite = [&] {
+        WriteFile(dir / "new.zst", other);
+        std::filesystem::rename(dir / "new.zst", path);
+    };
+    const auto result = Process::SaveStateFile(path, EverythingOn(), basis, {files});
+    EXPECT_EQ(result.outcome, Outcome::Unlinked);
+    EXPECT_EQ(ReadFile(path), other) << "the file now at the name is untouched";
 }
 
 }  // namespace

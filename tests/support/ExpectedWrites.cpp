@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
-namespace kelvane::testing {
+namespace kelvane::fixtures {
 
 std::map<std::uint64_t, std::uint8_t> ExpectedPatchBytes(const EditorModel& m) {
     std::map<std::uint64_t, std::uint8_t> bytes;
@@ -30,4 +30,4 @@ std::map<std::uint64_t, std::uint8_t> ExpectedPatchBytes(const EditorModel& m) {
     return bytes;
 }
 
-}  // namespace kelvane::testing
+}  // namespace kelvane::fixtures

@@ -8,7 +8,7 @@
 
 #include "EditorModel.h"
 
-namespace kelvane::testing {
+namespace kelvane::fixtures {
 
 // The sixteen bytes of the ten fields, in field order: six counts (low, high), then hours,
 // minutes, seconds and "Msec".
@@ -18,4 +18,4 @@ inline constexpr std::array<std::uint64_t, 16> kFieldByteOffsets{
 // The bytes the switched-on improvements and the statue choice leave in the file.
 std::map<std::uint64_t, std::uint8_t> ExpectedPatchBytes(const EditorModel& model);
 
-}  // namespace kelvane::testing
+}  // namespace kelvane::fixtures

@@ -1,7 +1,9 @@
 #include "FaultyFileLayer.h"
 
-namespace kelvane::testing {
+namespace kelvane::fixtures {
 namespace {
+
+IoStatus Injected() { return IoStatus::System(kInjectedFault); }
 
 class FaultyFile final : public OpenFile {
   public:
@@ -9,42 +11,52 @@ class FaultyFile final : public OpenFile {
         : layer_(layer), inner_(std::move(inner)) {}
 
     IoStatus Size(std::uint64_t& size) override {
-        if (!layer_.Next({Call::Size})) return IoStatus::Failed(kInjectedFault);
+        if (!layer_.Next({Call::Size})) return Injected();
         return inner_->Size(size);
     }
     IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
-        if (!layer_.Next({Call::ReadAt, offset, into.size()}))
-            return IoStatus::Failed(kInjectedFault);
+        if (!layer_.Next({Call::ReadAt, offset, into.size()})) return Injected();
         return inner_->ReadAt(offset, into);
     }
     IoStatus WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+        if (layer_.beforeFirstWrite && !wrote_) layer_.beforeFirstWrite();
+        wrote_ = true;
+        if (layer_.writesFailWhole()) {
+            layer_.Next({Call::WriteAt, offset, bytes.size()});
+            return IoStatus::System("File too large");
+        }
         if (!layer_.Next({Call::WriteAt, offset, bytes.size()})) {
             inner_->WriteAt(offset, bytes.first(bytes.size() / 2));
-            return IoStatus::Failed(kInjectedFault);
+            return Injected();
         }
         return inner_->WriteAt(offset, bytes);
     }
     IoStatus Flush() override {
-        if (!layer_.Next({Call::Flush})) return IoStatus::Failed(kInjectedFault);
+        if (!layer_.Next({Call::Flush})) return Injected();
         return inner_->Flush();
+    }
+    IoStatus Status(FileStatus& status) override {
+        if (!layer_.Next({Call::Status})) return Injected();
+        return inner_->Status(status);
     }
     IoStatus Close() override {
         // A failing close still releases the file, as close(2) does.
         const bool ok = layer_.Next({Call::Close});
         IoStatus status = inner_->Close();
-        return ok ? status : IoStatus::Failed(kInjectedFault);
+        return ok ? status : Injected();
     }
 
   private:
     FaultyFileLayer& layer_;
     std::unique_ptr<OpenFile> inner_;
+    bool wrote_ = false;
 };
 
 }  // namespace
 
 IoStatus FaultyFileLayer::Open(const std::string& path, OpenMode mode,
                                std::unique_ptr<OpenFile>& file) {
-    if (!Next({Call::Open})) return IoStatus::Failed(kInjectedFault);
+    if (!Next({Call::Open})) return Injected();
     std::unique_ptr<OpenFile> inner;
     if (IoStatus status = SystemFiles().Open(path, mode, inner); !status) return status;
     file = std::make_unique<FaultyFile>(*this, std::move(inner));
@@ -54,7 +66,7 @@ IoStatus FaultyFileLayer::Open(const std::string& path, OpenMode mode,
 bool FaultyFileLayer::Next(CallRecord record) {
     calls_.push_back(record);
     const int n = static_cast<int>(calls_.size());
-    if (failAt_ > 0 && (n == failAt_ || (keepFailing_ && n > failAt_))) {
+    if (failing_.count(n) || (keepFailingFrom_ > 0 && n >= keepFailingFrom_)) {
         failed_ = true;
         return false;
     }
@@ -73,4 +85,11 @@ std::uint64_t FaultyFileLayer::Bytes(Call call) const {
     return n;
 }
 
-}  // namespace kelvane::testing
+int FaultyFileLayer::First(Call call) const {
+    for (std::size_t i = 0; i < calls_.size(); ++i) {
+        if (calls_[i].call == call) return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+}  // namespace kelvane::fixtures

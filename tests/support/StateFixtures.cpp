@@ -2,11 +2,13 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
+#include <string_view>
 #include <stdexcept>
 
-namespace kelvane::testing {
+namespace kelvane::fixtures {
 
 Bytes SeededBytes(std::size_t size, std::uint32_t seed) {
     std::mt19937 random(seed);
@@ -16,6 +18,13 @@ Bytes SeededBytes(std::size_t size, std::uint32_t seed) {
         for (std::size_t j = 0; j < 4 && i + j < size; ++j)
             bytes[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
     }
+    return bytes;
+}
+
+Bytes SeededState(std::size_t size, std::uint32_t seed) {
+    Bytes bytes = SeededBytes(size, seed);
+    const std::string_view header = kStateHeader;
+    std::copy_n(header.begin(), std::min(header.size(), size), bytes.begin());
     return bytes;
 }
 
@@ -47,16 +56,6 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-void RecordingUi::SetBusy(bool on) {
-    busy = on;
-    busyChanges.push_back(on);
-}
-
-void RecordingUi::ShowMessage(const Message& message) {
-    if (busy) messageWhileBusy = true;
-    messages.push_back(message);
-}
-
 std::vector<std::uint64_t> ChangedOffsets(const Bytes& before, const Bytes& after) {
     std::vector<std::uint64_t> changed;
     for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
@@ -65,4 +64,4 @@ std::vector<std::uint64_t> ChangedOffsets(const Bytes& before, const Bytes& afte
     return changed;
 }
 
-}  // namespace kelvane::testing
+}  // namespace kelvane::fixtures

@@ -1,5 +1,4 @@
-// Helpers the tests share: temporary folders, seeded save-state-like files, and a user
-// interface that records what the user would have seen.
+// Helpers the tests share: temporary folders and seeded save-state-like files.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "UserInterface.h"
 
-namespace kelvane::testing {
+namespace kelvane::fixtures {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -18,6 +16,12 @@ inline constexpr std::size_t kStateSize = 275'000;
 
 // Pseudo-random bytes, the same for the same seed.
 Bytes SeededBytes(std::size_t size, std::uint32_t seed);
+
+// The header every save state of the emulator begins with.
+inline constexpr char kStateHeader[] = "ZSNES Save State File V143\x1A";
+
+// Pseudo-random bytes behind the save-state header (as much of it as fits).
+Bytes SeededState(std::size_t size, std::uint32_t seed);
 
 Bytes ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
@@ -36,19 +40,7 @@ class TempDir {
     std::filesystem::path path_;
 };
 
-// Records the busy pointer and the messages; flags a message shown while still busy.
-class RecordingUi final : public UserInterface {
-  public:
-    void SetBusy(bool busy) override;
-    void ShowMessage(const Message& message) override;
-
-    std::vector<bool> busyChanges;
-    std::vector<Message> messages;
-    bool messageWhileBusy = false;
-    bool busy = false;
-};
-
 // The offsets at which `after` differs from `before` (which must be as long).
 std::vector<std::uint64_t> ChangedOffsets(const Bytes& before, const Bytes& after);
 
-}  // namespace kelvane::testing
+}  // namespace kelvane::fixtures

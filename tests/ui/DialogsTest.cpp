@@ -7,7 +7,7 @@
 #include "Dialogs.h"
 #include "StateFixtures.h"
 
-using namespace kelvane::testing;
+using namespace kelvane::fixtures;
 
 class DialogsTest : public QObject {
     Q_OBJECT

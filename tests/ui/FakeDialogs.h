@@ -29,6 +29,14 @@ class FakeDialogs final : public Dialogs {
         owners.push_back(owner);
         messages.push_back({title, text, QApplication::overrideCursor() != nullptr});
     }
+    bool AskSaveAnyway(QWidget* owner, const QString& title, const QString& text) override {
+        owners.push_back(owner);
+        questions.push_back({title, text, QApplication::overrideCursor() != nullptr});
+        if (saveAnyway.empty()) return false;
+        const bool answer = saveAnyway.front();
+        saveAnyway.pop_front();
+        return answer;
+    }
     void ShowAbout(QWidget* owner) override {
         owners.push_back(owner);
         ++aboutShown;
@@ -37,6 +45,8 @@ class FakeDialogs final : public Dialogs {
     std::deque<std::optional<QString>> answers;  // nullopt: the user cancels
     QStringList offered;                         // the file name each dialog opened with
     std::vector<ShownMessage> messages;
+    std::deque<bool> saveAnyway;  // the answers to "File Changed"; none left: Cancel
+    std::vector<ShownMessage> questions;
     std::vector<QWidget*> owners;
     int aboutShown = 0;
 };

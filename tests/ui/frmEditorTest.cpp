@@ -17,7 +17,7 @@
 #include "ValueBox.h"
 #include "frmEditor.h"
 
-using namespace kelvane::testing;
+using namespace kelvane::fixtures;
 
 namespace {
 
@@ -112,7 +112,7 @@ void frmEditorTest::cleanup() {
 }
 
 std::string frmEditorTest::MakeState(const std::string& name, std::uint32_t seed) {
-    Bytes bytes = SeededBytes(kStateSize, seed);
+    Bytes bytes = SeededState(kStateSize, seed);
     const std::uint8_t counts[12] = {0x2C, 0x01, 0x05, 0x00, 0xE7, 0x03,
                                      0x10, 0x00, 0x63, 0x00, 0x00, 0x80};
     std::copy(std::begin(counts), std::end(counts), bytes.begin() + 5593);
@@ -280,11 +280,16 @@ void frmEditorTest::showsTheGivenCaptions() {
 
 void frmEditorTest::namesBoxesInFieldOrder() {
     // The core's field map and the window agree on which box shows which field.
+    const std::array<const char*, kelvane::kFieldCount> names{
+        "txtMissiles(0)", "txtMissiles(1)", "txtSMissiles(0)", "txtSMissiles(1)", "txtSBombs(0)",
+        "txtSBombs(1)",   "txtHours",       "txtMinutes",      "txtSeconds",      "txtMSeconds"};
+    const std::array<const char*, kelvane::kFieldCount> keys{
+        "rockets_left", "rockets_right", "super_r_left", "super_r_right", "s_bombs_left",
+        "s_bombs_right", "hours",        "minutes",      "seconds",       "msec"};
     for (std::size_t i = 0; i < kelvane::kFieldCount; ++i) {
-        const QString name = QString::fromLatin1(kelvane::kFieldMap[i].control.data(),
-                                                 kelvane::kFieldMap[i].control.size());
-        auto* box = editor_->findChild<ValueBox*>(name);
-        QVERIFY2(box, qPrintable(name));
+        QCOMPARE(kelvane::kFieldMap[i].key, std::string_view(keys[i]));
+        auto* box = editor_->findChild<ValueBox*>(QString::fromLatin1(names[i]));
+        QVERIFY2(box, names[i]);
         box->setText(QString::number(i + 1));
     }
     const auto model = editor_->GatherModel();
@@ -363,7 +368,7 @@ void frmEditorTest::timeBoxesHoldAt59() {
 }
 
 void frmEditorTest::loadedTimeAbove59ShowsAs59() {
-    Bytes bytes = SeededBytes(kStateSize, 3);
+    Bytes bytes = SeededState(kStateSize, 3);
     bytes[5617] = 75;   // minutes
     bytes[5615] = 255;  // seconds
     bytes[5613] = 60;   // msec
@@ -634,7 +639,7 @@ void frmEditorTest::refusedSaveKeepsTheBoxesAndTheFile() {
 void frmEditorTest::failedLoadKeepsTheBoxes() {
     Open(MakeState("good.zst", 9));
     const auto path = dir_->path() / "short.zst";
-    WriteFile(path, SeededBytes(1000, 1));
+    WriteFile(path, SeededState(1000, 1));
     Open(path.string());
     QCOMPARE(dialogs_->messages.size(), std::size_t(1));
     QCOMPARE(dialogs_->messages[0].title, QStringLiteral("Not Loaded"));
@@ -675,7 +680,8 @@ void frmEditorTest::everyControlSpeaksItsNameAndPurpose() {
     QCOMPARE(controls, 32);  // ten boxes, seven labels, seven check boxes, three options, five more
     QCOMPARE(editor_->txtMissiles[0]->accessibleName(), QStringLiteral("Rockets, left box"));
     QCOMPARE(editor_->txtMinutes->accessibleName(), QStringLiteral("Minutes (Mts)"));
-    QCOMPARE(editor_->chkRegions->accessibleName(), QStringLiteral("Have All Maps"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(editor_->chkRegions)->text(QAccessible::Name),
+             QStringLiteral("Have All Maps"));
 }
 
 void frmEditorTest::everyCaptionGoesThroughTranslation() {

@@ -1,0 +1,47 @@
+// The sentences the user reads after a load or a save, worded from the core's outcome.
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+#include "Process.h"
+
+struct MessageText {
+    QString title;
+    QString text;
+};
+
+class Messages {
+    Q_DECLARE_TR_FUNCTIONS(Messages)
+
+  public:
+    // What the window knows of the box a refused save names.
+    struct Box {
+        QString name;  // as the user knows it, e.g. "Rockets, left box"
+        QString text;  // what it holds
+        bool isCount;
+    };
+
+    // The message after a load that did not succeed.
+    static MessageText LoadFailed(const kelvane::Process::Result& result, const QString& file);
+    // The message after a save (not for Changed, which is a question).
+    static MessageText Saved(const kelvane::Process::Result& result, const QString& file,
+                             const Box& refused, const QString& decimalSeparator);
+
+    // The question before a save into a file whose values are not the ones shown. `boxes`
+    // lists, for each box whose value in the file differs from the one shown, its name, the
+    // value in the file and the value shown.
+    struct Difference {
+        QString box, inFile, shown;
+    };
+    static MessageText FileChanged(bool otherFile, const QString& file,
+                                   const QList<Difference>& differences);
+    static QString SaveAnyway();
+    static QString Cancel();
+
+  private:
+    static QString Reason(const kelvane::Process::Result& result);
+    static MessageText FileFailure(const kelvane::Process::Result& result, const QString& file,
+                                   const QString& title, const QString& unchanged);
+};
