@@ -5,442 +5,519 @@
     <name>Dialogs</name>
     <message>
         <source>Zsnes Save State Files (*.zs*)</source>
-        <translation type="unfinished"></translation>
+        <translation>ZSNES-Spielstände (*.zs*)</translation>
     </message>
     <message>
         <source>All Files (*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Dateien (*)</translation>
     </message>
 </context>
 <context>
     <name>Messages</name>
     <message>
         <source>the file ended before the expected byte</source>
-        <translation type="unfinished"></translation>
+        <translation>die Datei endet vor dem erwarteten Byte</translation>
     </message>
     <message>
         <source>it is not a regular file</source>
-        <translation type="unfinished"></translation>
+        <translation>sie ist keine gewöhnliche Datei</translation>
     </message>
     <message>
         <source>The file:
 %1
 is not a ZSNES save state: it does not begin with &quot;ZSNES Save State File&quot;.
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei:
+%1
+ist kein ZSNES-Spielstand: Sie beginnt nicht mit „ZSNES Save State File“.
+%2</translation>
     </message>
     <message>
         <source>The file:
 %1
 is too short to be a save state of this game: it has %2 bytes, and at least %3 are needed.
 %4</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei:
+%1
+ist zu kurz für einen Spielstand dieses Spiels: Sie hat %2 Bytes, nötig sind mindestens %3.
+%4</translation>
     </message>
     <message>
         <source>The file:
 %1
 could not be opened: %2.
 %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei:
+%1
+ließ sich nicht öffnen: %2.
+%3</translation>
     </message>
     <message>
         <source>The file:
 %1
 could not be read: %2.
 %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei:
+%1
+ließ sich nicht lesen: %2.
+%3</translation>
     </message>
     <message>
         <source>Not Loaded</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht geladen</translation>
     </message>
     <message>
         <source>The boxes were left as they were.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Felder sind unverändert geblieben.</translation>
     </message>
     <message>
         <source>Not Saved</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht gespeichert</translation>
     </message>
     <message>
         <source>Nothing was saved; the file is as it was.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es wurde nichts gespeichert; die Datei ist unverändert.</translation>
     </message>
     <message>
         <source>Save Uncertain</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern unsicher</translation>
     </message>
     <message>
         <source>Saved</source>
-        <translation type="unfinished"></translation>
+        <translation>Gespeichert</translation>
     </message>
     <message>
         <source>The file:
 %1 was saved successfully</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei:
+%1 wurde erfolgreich gespeichert</translation>
     </message>
     <message>
         <source>The box &quot;%1&quot; holds &quot;%2&quot;, which cannot be saved: it takes a number from -255 to 65535, rounded to a whole number.
 %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Feld „%1“ enthält „%2“, das sich nicht speichern lässt: Es nimmt eine Zahl von -255 bis 65535, auf eine ganze Zahl gerundet.
+%3</translation>
     </message>
     <message>
         <source>The box &quot;%1&quot; holds &quot;%2&quot;, which cannot be saved: it takes a number from 0 to 255, rounded to a whole number, with &quot;%3&quot; as the decimal separator.
 %4</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Feld „%1“ enthält „%2“, das sich nicht speichern lässt: Es nimmt eine Zahl von 0 bis 255, auf eine ganze Zahl gerundet, mit „%3“ als Dezimaltrennzeichen.
+%4</translation>
     </message>
     <message>
         <source>The file:
 %1
 could not be saved: %2.
 The bytes already written were put back; the file is as it was.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei:
+%1
+ließ sich nicht speichern: %2.
+Die schon geschriebenen Bytes wurden zurückgesetzt; die Datei ist unverändert.</translation>
     </message>
     <message>
         <source>The file:
 %1
 could not be saved: %2.
 Putting back the bytes already written failed too, so the file may be damaged: use a copy of it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei:
+%1
+ließ sich nicht speichern: %2.
+Auch das Zurücksetzen der schon geschriebenen Bytes schlug fehl, die Datei kann also beschädigt sein: Nehmen Sie eine Kopie davon.</translation>
     </message>
     <message>
         <source>Saved With a Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Gespeichert, mit Warnung</translation>
     </message>
     <message>
         <source>The file:
 %1
 was saved and flushed to disk, but closing it failed: %2.
 Check the file before you use it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei:
+%1
+wurde gespeichert und auf die Platte geschrieben, aber das Schließen schlug fehl: %2.
+Prüfen Sie die Datei, bevor Sie sie verwenden.</translation>
     </message>
     <message>
         <source>The file:
 %1
 changed its length from %2 to %3 bytes while it was being saved: another program was writing it at the same time.
 The values were written, but the file may be damaged: check it before you use it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei:
+%1
+hat beim Speichern ihre Länge von %2 auf %3 Bytes geändert: Ein anderes Programm hat gleichzeitig in sie geschrieben.
+Die Werte wurden geschrieben, aber die Datei kann beschädigt sein: Prüfen Sie sie, bevor Sie sie verwenden.</translation>
     </message>
     <message>
         <source>The file:
 %1
 was deleted or replaced while it was being saved: the values went into a file that no longer has this name.
 Whatever file has this name now was not changed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei:
+%1
+wurde beim Speichern gelöscht oder ersetzt: Die Werte gingen in eine Datei, die diesen Namen nicht mehr trägt.
+Die Datei, die jetzt so heißt, wurde nicht verändert.</translation>
     </message>
     <message>
         <source>The values shown were not loaded from the file:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Die angezeigten Werte wurden nicht aus dieser Datei geladen:
+%1</translation>
     </message>
     <message>
         <source>The file:
 %1
 has changed since it was loaded.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei:
+%1
+hat sich seit dem Laden geändert.</translation>
     </message>
     <message>
         <source>Its values are the ones shown.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ihre Werte sind die angezeigten.</translation>
     </message>
     <message>
         <source>Saving would write over these values:</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern würde diese Werte überschreiben:</translation>
     </message>
     <message>
         <source>%1: %2 in the file, %3 shown</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 in der Datei, %3 angezeigt</translation>
     </message>
     <message>
         <source>Save anyway?</source>
-        <translation type="unfinished"></translation>
+        <translation>Trotzdem speichern?</translation>
     </message>
     <message>
         <source>File Changed</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei geändert</translation>
     </message>
     <message>
         <source>Save Anyway</source>
-        <translation type="unfinished"></translation>
+        <translation>Trotzdem speichern</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
     <name>frmAbout</name>
     <message>
         <source>About Kelvane Save State Editor</source>
-        <translation type="unfinished"></translation>
+        <translation>Über Kelvane Save State Editor</translation>
     </message>
     <message>
         <source>About: Kelvane S.S.E</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Kelvane Save State Editor<byte value="xd"/>
-Edits the ammunition, the play time and a few one-click improvements in a save state of the emulator, in place.<byte value="xd"/>
-Only the bytes it names are ever changed; the rest of the file stays exactly as the emulator wrote it.<byte value="xd"/>
-<byte value="xd"/>
-Credits: written by the Kelvane developers. Pictures drawn for this program.</source>
-        <translation type="unfinished"></translation>
+        <translation>Über: Kelvane S.S.E</translation>
     </message>
     <message>
         <source>Bugs:</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler:</translation>
     </message>
     <message>
-        <source>1.0<byte value="xd"/>
-- Checks every box before it writes: a save either writes every value or leaves the file as it was.<byte value="xd"/>
-- Never changes the length of a save state.<byte value="xd"/>
-- A save that fails part-way puts back what it had written.<byte value="xd"/>
-- Counts of 32768 and more are shown and saved unchanged.<byte value="xd"/>
+        <source>Kelvane Save State Editor
+Edits the ammunition, the play time and a few one-click improvements in a save state of the emulator, in place.
+Only the bytes it names are ever changed; the rest of the file stays exactly as the emulator wrote it.
+
+Credits: written by the Kelvane developers. Pictures drawn for this program.</source>
+        <translation>Kelvane Save State Editor
+Ändert Munition, Spielzeit und ein paar Verbesserungen per Klick direkt in einem Spielstand des Emulators.
+Es ändert nur die Bytes, die es nennt; der Rest der Datei bleibt genau so, wie der Emulator ihn geschrieben hat.
+
+Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses Programm gezeichnet.</translation>
+    </message>
+    <message>
+        <source>1.1
+- Refuses a file that is not a ZSNES save state.
+- Asks before it writes over values that changed in the file since they were loaded.
+- Opens a file named on the command line or dropped on the window.
+- Speaks German where the desktop does.
+
+1.0
+- Checks every box before it writes: a save either writes every value or leaves the file as it was.
+- Never changes the length of a save state.
+- A save that fails part-way puts back what it had written.
+- Counts of 32768 and more are shown and saved unchanged.
 - The open dialog also lists all files, for slots .z10 to .z99.</source>
-        <translation type="unfinished"></translation>
+        <translation>1.1
+- Weist eine Datei ab, die kein ZSNES-Spielstand ist.
+- Fragt nach, bevor es Werte überschreibt, die sich seit dem Laden in der Datei geändert haben.
+- Öffnet eine Datei, die auf der Befehlszeile genannt oder auf das Fenster gezogen wird.
+- Spricht Deutsch, wo der Desktop es tut.
+
+1.0
+- Prüft jedes Feld, bevor es schreibt: Ein Speichern schreibt alle Werte oder lässt die Datei, wie sie war.
+- Ändert nie die Länge eines Spielstands.
+- Ein Speichern, das mittendrin scheitert, setzt zurück, was es geschrieben hatte.
+- Zählerstände ab 32768 werden unverändert angezeigt und gespeichert.
+- Der Öffnen-Dialog zeigt auch alle Dateien, für die Plätze .z10 bis .z99.</translation>
     </message>
 </context>
 <context>
     <name>frmEditor</name>
     <message>
         <source>Kelvane Save State Editor [Fixed]</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvane Save State Editor [Fixed]</translation>
     </message>
     <message>
         <source>Time Played</source>
-        <translation type="unfinished"></translation>
+        <translation>Spielzeit</translation>
     </message>
     <message>
         <source>The play time of the save state</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Spielzeit des Spielstands</translation>
     </message>
     <message>
         <source>Hours played, 0 to 255</source>
-        <translation type="unfinished"></translation>
+        <translation>Gespielte Stunden, 0 bis 255</translation>
     </message>
     <message>
         <source>Hours (Hrs)</source>
-        <translation type="unfinished"></translation>
+        <translation>Stunden (Std)</translation>
     </message>
     <message>
         <source>Minutes played, at most 59</source>
-        <translation type="unfinished"></translation>
+        <translation>Gespielte Minuten, höchstens 59</translation>
     </message>
     <message>
         <source>Minutes (Mts)</source>
-        <translation type="unfinished"></translation>
+        <translation>Minuten (Min)</translation>
     </message>
     <message>
         <source>Seconds played, at most 59</source>
-        <translation type="unfinished"></translation>
+        <translation>Gespielte Sekunden, höchstens 59</translation>
     </message>
     <message>
         <source>Seconds (Sec)</source>
-        <translation type="unfinished"></translation>
+        <translation>Sekunden (Sek)</translation>
     </message>
     <message>
         <source>Fractions of a second played, at most 59</source>
-        <translation type="unfinished"></translation>
+        <translation>Sekundenbruchteile, höchstens 59</translation>
     </message>
     <message>
         <source>Msec</source>
-        <translation type="unfinished"></translation>
+        <translation>Msek</translation>
     </message>
     <message>
         <source>Hrs</source>
-        <translation type="unfinished"></translation>
+        <translation>Std</translation>
     </message>
     <message>
         <source>Mts</source>
-        <translation type="unfinished"></translation>
+        <translation>Min</translation>
     </message>
     <message>
         <source>Sec</source>
-        <translation type="unfinished"></translation>
+        <translation>Sek</translation>
     </message>
     <message>
         <source>Tourian</source>
-        <translation type="unfinished"></translation>
+        <translation>Tourian</translation>
     </message>
     <message>
         <source>What a save does to the statues of Tourian</source>
-        <translation type="unfinished"></translation>
+        <translation>Was das Speichern mit den Statuen von Tourian macht</translation>
     </message>
     <message>
         <source>Shown when the way past the statues is open</source>
-        <translation type="unfinished"></translation>
+        <translation>Zu sehen, wenn der Weg an den Statuen vorbei offen ist</translation>
     </message>
     <message>
         <source>Statue chamber, statues gone</source>
-        <translation type="unfinished"></translation>
+        <translation>Statuenkammer, Statuen fort</translation>
     </message>
     <message>
         <source>Shown while the statues keep the way closed</source>
-        <translation type="unfinished"></translation>
+        <translation>Zu sehen, solange die Statuen den Weg versperren</translation>
     </message>
     <message>
         <source>Statue chamber, statues standing</source>
-        <translation type="unfinished"></translation>
+        <translation>Statuenkammer, Statuen stehen</translation>
     </message>
     <message>
         <source>Have Access</source>
-        <translation type="unfinished"></translation>
+        <translation>Zugang frei</translation>
     </message>
     <message>
         <source>No Access</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Zugang</translation>
     </message>
     <message>
         <source>Don´t change</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht ändern</translation>
     </message>
     <message>
         <source>On save, opens the way past the statues</source>
-        <translation type="unfinished"></translation>
+        <translation>Öffnet beim Speichern den Weg an den Statuen vorbei</translation>
     </message>
     <message>
         <source>On save, puts the statues back in the way</source>
-        <translation type="unfinished"></translation>
+        <translation>Stellt beim Speichern die Statuen wieder in den Weg</translation>
     </message>
     <message>
         <source>On save, leaves the statues as they are</source>
-        <translation type="unfinished"></translation>
+        <translation>Lässt beim Speichern die Statuen, wie sie sind</translation>
     </message>
     <message>
         <source>One-click improvements for the equipment</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbesserungen der Ausrüstung per Klick</translation>
     </message>
     <message>
         <source>Equipment screen</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausrüstungsbildschirm</translation>
     </message>
     <message>
         <source>Max T.</source>
-        <translation type="unfinished"></translation>
+        <translation>Max T.</translation>
     </message>
     <message>
         <source>On save, sets both tank values to 400</source>
-        <translation type="unfinished"></translation>
+        <translation>Setzt beim Speichern beide Tankwerte auf 400</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle</translation>
     </message>
     <message>
         <source>On save, gives every beam; turns HB. off</source>
-        <translation type="unfinished"></translation>
+        <translation>Gibt beim Speichern jeden Strahl; schaltet HB. aus</translation>
     </message>
     <message>
         <source>HB.</source>
-        <translation type="unfinished"></translation>
+        <translation>HB.</translation>
     </message>
     <message>
         <source>On save, gives the hyper beam; turns All off</source>
-        <translation type="unfinished"></translation>
+        <translation>Gibt beim Speichern den Hyperstrahl; schaltet Alle aus</translation>
     </message>
     <message>
         <source>Max it!</source>
-        <translation type="unfinished"></translation>
+        <translation>Max!</translation>
     </message>
     <message>
         <source>On save, sets the miscellaneous equipment to its maximum</source>
-        <translation type="unfinished"></translation>
+        <translation>Setzt beim Speichern die übrige Ausrüstung aufs Maximum</translation>
     </message>
     <message>
         <source>Rockets:</source>
-        <translation type="unfinished"></translation>
+        <translation>Raketen:</translation>
     </message>
     <message>
         <source>Super R.</source>
-        <translation type="unfinished"></translation>
+        <translation>Super-R.</translation>
     </message>
     <message>
         <source>S. Bombs:</source>
-        <translation type="unfinished"></translation>
+        <translation>S.-Bomben:</translation>
     </message>
     <message>
         <source>Rockets, left box</source>
-        <translation type="unfinished"></translation>
+        <translation>Raketen, linkes Feld</translation>
     </message>
     <message>
         <source>Rockets, right box</source>
-        <translation type="unfinished"></translation>
+        <translation>Raketen, rechtes Feld</translation>
     </message>
     <message>
         <source>Super R., left box</source>
-        <translation type="unfinished"></translation>
+        <translation>Super-R., linkes Feld</translation>
     </message>
     <message>
         <source>Super R., right box</source>
-        <translation type="unfinished"></translation>
+        <translation>Super-R., rechtes Feld</translation>
     </message>
     <message>
         <source>S. Bombs, left box</source>
-        <translation type="unfinished"></translation>
+        <translation>S.-Bomben, linkes Feld</translation>
     </message>
     <message>
         <source>S. Bombs, right box</source>
-        <translation type="unfinished"></translation>
+        <translation>S.-Bomben, rechtes Feld</translation>
     </message>
     <message>
         <source>Rocket count, -255 to 65535</source>
-        <translation type="unfinished"></translation>
+        <translation>Anzahl Raketen, -255 bis 65535</translation>
     </message>
     <message>
         <source>Super rocket count, -255 to 65535</source>
-        <translation type="unfinished"></translation>
+        <translation>Anzahl Super-Raketen, -255 bis 65535</translation>
     </message>
     <message>
         <source>Super bomb count, -255 to 65535</source>
-        <translation type="unfinished"></translation>
+        <translation>Anzahl Super-Bomben, -255 bis 65535</translation>
     </message>
     <message>
         <source>Max Energy</source>
-        <translation type="unfinished"></translation>
+        <translation>Max Energie</translation>
     </message>
     <message>
         <source>On save, fills the energy to 1499</source>
-        <translation type="unfinished"></translation>
+        <translation>Füllt beim Speichern die Energie auf 1499</translation>
     </message>
     <message>
         <source>Max Tmr Ceres</source>
-        <translation type="unfinished"></translation>
+        <translation>Max Zeit Ceres</translation>
     </message>
     <message>
         <source>On save, sets the Ceres timer to its maximum</source>
-        <translation type="unfinished"></translation>
+        <translation>Setzt beim Speichern den Ceres-Countdown aufs Maximum</translation>
     </message>
     <message>
         <source>Have All Maps</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Karten</translation>
     </message>
     <message>
         <source>On save, gives the map of every area</source>
-        <translation type="unfinished"></translation>
+        <translation>Gibt beim Speichern die Karte jedes Gebiets</translation>
     </message>
     <message>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Datei</translation>
     </message>
     <message>
         <source>&amp;Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Ö&amp;ffnen</translation>
     </message>
     <message>
         <source>&amp;Save</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Speichern</translation>
     </message>
     <message>
         <source>&amp;Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Beenden</translation>
     </message>
     <message>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
         <source>&amp;About</source>
-        <translation type="unfinished"></translation>
+        <translation>Ü&amp;ber</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Edits the ammunition and the play time in a ZSNES save state.</source>
+        <translation>Ändert Munition und Spielzeit in einem ZSNES-Spielstand.</translation>
+    </message>
+    <message>
+        <source>FILE</source>
+        <translation>DATEI</translation>
+    </message>
+    <message>
+        <source>The save state to open.</source>
+        <translation>Der Spielstand, der geöffnet werden soll.</translation>
+    </message>
+    <message>
+        <source>[FILE]</source>
+        <translation>[DATEI]</translation>
+    </message>
+    <message>
+        <source>Only one file can be opened.</source>
+        <translation>Es lässt sich nur eine Datei öffnen.</translation>
     </message>
 </context>
 </TS>

@@ -32,7 +32,7 @@ QPlainTextEdit* TextPanel(QWidget* parent, const char* name, const QString& text
     panel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     panel->setFont(AboutFont(9.75));
     panel->setStyleSheet(QString::fromLatin1("QPlainTextEdit { %1 }").arg(kWhiteOnBlack));
-    panel->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    panel->setPlainText(QString(text).replace(QStringLiteral("\n"), QStringLiteral("\n")));
     return panel;
 }
 
@@ -72,12 +72,12 @@ frmAbout::frmAbout(QWidget* owner)
     Place(imgAbout, 4560, 120, 495, 735);
 
     txtAbout = TextPanel(this, "txtAbout",
-                         tr("Kelvane Save State Editor\r\n"
+                         tr("Kelvane Save State Editor\n"
                             "Edits the ammunition, the play time and a few one-click "
-                            "improvements in a save state of the emulator, in place.\r\n"
+                            "improvements in a save state of the emulator, in place.\n"
                             "Only the bytes it names are ever changed; the rest of the file "
-                            "stays exactly as the emulator wrote it.\r\n"
-                            "\r\n"
+                            "stays exactly as the emulator wrote it.\n"
+                            "\n"
                             "Credits: written by the Kelvane developers. Pictures drawn for "
                             "this program."));
     Place(txtAbout, 120, 960, 4935, 1455);
@@ -85,12 +85,19 @@ frmAbout::frmAbout(QWidget* owner)
     lblBug = Caption(this, "lblBug", tr("Bugs:"), 9.75, 120, 2520);
 
     txtBugs = TextPanel(this, "txtBugs",
-                        tr("1.0\r\n"
+                        tr("1.1\n"
+                           "- Refuses a file that is not a ZSNES save state.\n"
+                           "- Asks before it writes over values that changed in the file since "
+                           "they were loaded.\n"
+                           "- Opens a file named on the command line or dropped on the window.\n"
+                           "- Speaks German where the desktop does.\n"
+                           "\n"
+                           "1.0\n"
                            "- Checks every box before it writes: a save either writes every "
-                           "value or leaves the file as it was.\r\n"
-                           "- Never changes the length of a save state.\r\n"
-                           "- A save that fails part-way puts back what it had written.\r\n"
-                           "- Counts of 32768 and more are shown and saved unchanged.\r\n"
+                           "value or leaves the file as it was.\n"
+                           "- Never changes the length of a save state.\n"
+                           "- A save that fails part-way puts back what it had written.\n"
+                           "- Counts of 32768 and more are shown and saved unchanged.\n"
                            "- The open dialog also lists all files, for slots .z10 to .z99."));
     Place(txtBugs, 120, 2880, 4935, 1455);
 }

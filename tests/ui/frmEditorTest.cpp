@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTranslator>
+#include <QLocale>
 
 #include "FakeDialogs.h"
 #include "FileLayer.h"
@@ -81,6 +82,15 @@ class frmEditorTest : public QObject {
     void everyControlSpeaksItsNameAndPurpose();
     void everyCaptionGoesThroughTranslation();
     void keyboardAloneOpensEditsAndSaves();
+    void refusesFilesThatAreNotSaveStates_data();
+    void refusesFilesThatAreNotSaveStates();
+    void asksBeforeWritingOverValuesChangedInTheFile_data();
+    void asksBeforeWritingOverValuesChangedInTheFile();
+    void asksBeforeWritingValuesOfAnotherFile();
+    void timeBoxesTakeTheLocalesDecimalSeparator();
+    void speaksGermanUnderAGermanDesktop();
+    void pasteIntoAnUntouchedBoxKeepsItsLength();
+    void longLoadedValueShowsFromItsFirstDigit();
 
   private:
     std::string MakeState(const std::string& name, std::uint32_t seed);
@@ -742,6 +752,163 @@ void frmEditorTest::keyboardAloneOpensEditsAndSaves() {
     want[5466] = 0x99;
     for (int offset : {58419, 58420, 58428, 58429, 58430, 58431}) want[offset] = 0;
     QCOMPARE(ChangedOffsets(want, ReadFile(path)), std::vector<std::uint64_t>{});
+}
+
+void frmEditorTest::refusesFilesThatAreNotSaveStates_data() {
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<int>("size");
+    QTest::newRow("text") << QByteArray("Rockets: 300\n") << 60000;
+    QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1a\n", 8) << 240000;
+    QTest::newRow("all zero") << QByteArray() << int(kStateSize);
+    QTest::newRow("ZSNES but not the signature") << QByteArray("ZSNES Save") << int(kStateSize);
+}
+
+void frmEditorTest::refusesFilesThatAreNotSaveStates() {
+    QFETCH(QByteArray, start);
+    QFETCH(int, size);
+    Open(MakeState("good.zst", 3));
+    Bytes foreign(std::size_t(size), start.isEmpty() ? 0 : 'x');
+    std::copy(start.begin(), start.end(), foreign.begin());
+    const auto path = dir_->path() / "foreign.zst";
+    WriteFile(path, foreign);
+
+    Open(path.string());
+    QCOMPARE(dialogs_->messages.size(), std::size_t(1));
+    QCOMPARE(dialogs_->messages[0].title, QStringLiteral("Not Loaded"));
+    QVERIFY2(dialogs_->messages[0].text.contains(QStringLiteral("is not a ZSNES save state")),
+             qPrintable(dialogs_->messages[0].text));
+    QCOMPARE(editor_->txtMissiles[0]->text(), QStringLiteral("300"));  // the boxes stay
+
+    QTest::mouseClick(editor_->chkRegions, Qt::LeftButton);
+    Save();
+    QCOMPARE(dialogs_->messages.size(), std::size_t(2));
+    QCOMPARE(dialogs_->messages[1].title, QStringLiteral("Not Saved"));
+    QVERIFY(dialogs_->messages[1].text.contains(QStringLiteral("is not a ZSNES save state")));
+    QVERIFY(dialogs_->questions.empty());
+    QVERIFY(ReadFile(path) == foreign);
+}
+
+void frmEditorTest::asksBeforeWritingOverValuesChangedInTheFile_data() {
+    QTest::addColumn<bool>("saveAnyway");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("Save Anyway") << true;
+}
+
+// The emulator saves into the slot between the load and the save.
+void frmEditorTest::asksBeforeWritingOverValuesChangedInTheFile() {
+    QFETCH(bool, saveAnyway);
+    const std::string path = MakeState("slot.zst", 13);
+    Open(path);
+    Bytes rewritten = ReadFile(path);
+    rewritten[5593] = 0x2D;  // 301 rockets now
+    rewritten[5617] = 43;    // and a minute later
+    WriteFile(path, rewritten);
+
+    dialogs_->saveAnyway.push_back(saveAnyway);
+    Save();
+    QCOMPARE(dialogs_->questions.size(), std::size_t(1));
+    const ShownMessage& question = dialogs_->questions[0];
+    QCOMPARE(question.title, QStringLiteral("File Changed"));
+    QVERIFY(!question.whileBusy);
+    QVERIFY2(question.text.contains(QStringLiteral("has changed since it was loaded")),
+             qPrintable(question.text));
+    QVERIFY(question.text.contains(QString::fromStdString(path)));
+    QVERIFY(question.text.contains(QStringLiteral("Rockets, left box: 301 in the file, 300 shown")));
+    QVERIFY(question.text.contains(QStringLiteral("Minutes (Mts): 43 in the file, 42 shown")));
+    QVERIFY(!question.text.contains(QStringLiteral("Rockets, right box")));  // unchanged
+
+    if (!saveAnyway) {
+        QVERIFY(dialogs_->messages.empty());  // no "Saved"
+        QVERIFY(ReadFile(path) == rewritten);
+        return;
+    }
+    QCOMPARE(dialogs_->messages.at(0).title, QStringLiteral("Saved"));
+    QCOMPARE(int(ReadFile(path)[5593]), 0x2C);
+    QCOMPARE(int(ReadFile(path)[5617]), 42);
+    // What is in the file now is what was saved: the next save does not ask.
+    Save();
+    QCOMPARE(dialogs_->questions.size(), std::size_t(1));
+    QCOMPARE(dialogs_->messages.size(), std::size_t(2));
+    QCOMPARE(dialogs_->messages[1].title, QStringLiteral("Saved"));
+}
+
+// Open A; open B while it is too short, which is refused; B is completed; a save must not
+// write A's values into B unasked.
+void frmEditorTest::asksBeforeWritingValuesOfAnotherFile() {
+    Open(MakeState("a.zst", 14));
+    const auto b = dir_->path() / "b.zst";
+    WriteFile(b, SeededState(3000, 15));
+    Open(b.string());
+    QCOMPARE(dialogs_->messages.at(0).title, QStringLiteral("Not Loaded"));
+    QVERIFY(editor_->mnuFileSave->isEnabled());
+    QCOMPARE(editor_->currentFile(), QString::fromStdString(b.string()));
+
+    const Bytes completed = SeededState(kStateSize, 16);
+    WriteFile(b, completed);
+    Save();
+    QCOMPARE(dialogs_->questions.size(), std::size_t(1));
+    QVERIFY2(dialogs_->questions[0].text.contains(QStringLiteral("were not loaded from the file")),
+             qPrintable(dialogs_->questions[0].text));
+    QCOMPARE(dialogs_->messages.size(), std::size_t(1));  // cancelled: no "Saved"
+    QVERIFY(ReadFile(b) == completed);
+}
+
+void frmEditorTest::timeBoxesTakeTheLocalesDecimalSeparator() {
+    const std::string path = MakeState("comma.zst", 17);
+    for (const QLocale& locale : {QLocale(QLocale::German), QLocale(QLocale::English)}) {
+        QLocale::setDefault(locale);
+        Open(path);
+        editor_->txtHours->selectAll();
+        Type(editor_->txtHours, QStringLiteral("1") + locale.decimalPoint());
+        Save();
+    }
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(dialogs_->messages.size(), std::size_t(2));
+    QCOMPARE(dialogs_->messages[0].title, QStringLiteral("Saved"));  // "1," in German
+    QCOMPARE(int(ReadFile(path)[5619]), 1);
+    QCOMPARE(dialogs_->messages[1].title, QStringLiteral("Saved"));  // "1." in English
+    // A comma where the point is the separator is refused, and the message says which.
+    Open(path);
+    editor_->txtHours->selectAll();
+    Type(editor_->txtHours, QStringLiteral("1,"));
+    Save();
+    QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Not Saved"));
+    QVERIFY2(dialogs_->messages.back().text.contains(
+                 QStringLiteral("from 0 to 255, rounded to a whole number, with \".\" as the "
+                                "decimal separator")),
+             qPrintable(dialogs_->messages.back().text));
+}
+
+void frmEditorTest::speaksGermanUnderAGermanDesktop() {
+    QTranslator german;
+    QVERIFY(german.load(QStringLiteral(":/i18n/kelvane-sse_de.qm")));
+    QCoreApplication::installTranslator(&german);
+    FakeDialogs dialogs;
+    frmEditor window(&dialogs, files_);
+    QCOMPARE(window.lblEditor[5]->text(), QStringLiteral("Raketen:"));
+    QCOMPARE(window.optStatues[2]->text(), QStringLiteral("Nicht ändern"));
+    QCOMPARE(window.menuBar()->actions()[0]->text(), QStringLiteral("&Datei"));
+    QCOMPARE(window.txtMissiles[0]->accessibleName(), QStringLiteral("Raketen, linkes Feld"));
+    const auto path = dir_->path() / "kurz.zst";
+    WriteFile(path, SeededState(100, 1));
+    window.OpenStateFile(QString::fromStdString(path.string()));
+    QCoreApplication::removeTranslator(&german);
+    QCOMPARE(dialogs.messages.at(0).title, QStringLiteral("Nicht geladen"));
+    QVERIFY2(dialogs.messages[0].text.contains(QStringLiteral("ist zu kurz")),
+             qPrintable(dialogs.messages[0].text));
+}
+
+void frmEditorTest::pasteIntoAnUntouchedBoxKeepsItsLength() {
+    QApplication::clipboard()->setText(QStringLiteral("12345"));
+    editor_->txtMissiles[0]->paste();
+    QCOMPARE(editor_->txtMissiles[0]->text(), QStringLiteral("123"));
+}
+
+void frmEditorTest::longLoadedValueShowsFromItsFirstDigit() {
+    Open(MakeState("wide.zst", 18));  // 32768 in S. Bombs, right box
+    ValueBox* box = editor_->txtSBombs[1];
+    QCOMPARE(box->text(), QStringLiteral("32768"));
+    QCOMPARE(box->cursorPosition(), 0);
 }
 
 QTEST_MAIN(frmEditorTest)

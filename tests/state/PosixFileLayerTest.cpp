@@ -1,0 +1,114 @@
+// The system's file layer itself. This program is linked with --wrap=fdatasync, so that a
+// test sees each sync the layer asks for and can make one fail.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "Process.h"
+#include "StateFixtures.h"
+
+extern "C" int __real_fdatasync(int fd);
+
+namespace {
+int syncCalls = 0;
+int failSyncCall = 0;  // the 1-based sync that fails with EIO; 0: none
+}  // namespace
+
+extern "C" int __wrap_fdatasync(int fd) {
+    if (++syncCalls == failSyncCall) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_fdatasync(fd);
+}
+
+namespace kelvane {
+namespace {
+
+using namespace kelvane::fixtures;
+using Outcome = Process::Outcome;
+
+class PosixFileLayerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        syncCalls = 0;
+        failSyncCall = 0;
+        WriteFile(path, before);
+    }
+
+    std::unique_ptr<OpenFile> Open(OpenMode mode = OpenMode::Read) {
+        std::unique_ptr<OpenFile> file;
+        EXPECT_TRUE(SystemFiles().Open(path, mode, file).ok());
+        return file;
+    }
+
+    EditorModel Model() const {
+        EditorModel model;
+        model.texts = {"300", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
+        model.SetChecked(Check::Regions, true);
+        return model;
+    }
+
+    TempDir dir;
+    std::string path = (dir / "game.zst").string();
+    Bytes before = SeededState(kStateSize, 31);
+};
+
+TEST_F(PosixFileLayerTest, ASaveSyncsTheFileToDisk) {
+    const auto loaded = Process::LoadStateFile(path);
+    ASSERT_EQ(Process::SaveStateFile(path, Model(), Process::Basis{path, loaded.fieldBytes}).outcome,
+              Outcome::Saved);
+    EXPECT_EQ(syncCalls, 1);
+}
+
+// A sync that fails is a save that failed: the bytes are put back (and synced), not "Saved".
+TEST_F(PosixFileLayerTest, AFailingSyncFailsTheSaveAndPutsTheBytesBack) {
+    const auto loaded = Process::LoadStateFile(path);
+    failSyncCall = 1;
+    const auto result =
+        Process::SaveStateFile(path, Model(), Process::Basis{path, loaded.fieldBytes});
+    EXPECT_EQ(result.outcome, Outcome::WriteFailed);
+    EXPECT_EQ(result.reason, "Input/output error");
+    EXPECT_TRUE(result.restored);
+    EXPECT_EQ(syncCalls, 2);
+    EXPECT_EQ(ReadFile(path), before);
+}
+
+// A file that shrinks after the open ends a read with a reason instead of a loop.
+TEST_F(PosixFileLayerTest, AReadPastTheEndOfAShrunkenFileFails) {
+    before.resize(6000);
+    WriteFile(path, before);
+    auto file = Open();
+    ASSERT_EQ(truncate(path.c_str(), 100), 0);
+    std::array<std::uint8_t, 16> bytes{};
+    const IoStatus status = file->ReadAt(5000, bytes);
+    EXPECT_EQ(status.problem, IoProblem::EndOfFile);
+}
+
+// After Close the handle no longer owns its descriptor number, which the system may give to
+// an unrelated file at once.
+TEST_F(PosixFileLayerTest, AClosedHandleLeavesItsDescriptorNumberAlone) {
+    auto file = Open();
+    ASSERT_TRUE(file->Close().ok());
+    const int other = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    file.reset();
+    EXPECT_NE(::fcntl(other, F_GETFD), -1) << "the other file's descriptor was closed";
+    ::close(other);
+}
+
+TEST_F(PosixFileLayerTest, StatusSaysWhenTheFileLostItsName) {
+    auto file = Open(OpenMode::ReadWrite);
+    FileStatus status;
+    ASSERT_TRUE(file->Status(status).ok());
+    EXPECT_EQ(status.size, kStateSize);
+    EXPECT_EQ(status.links, 1u);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_TRUE(file->Status(status).ok());
+    EXPECT_EQ(status.links, 0u);
+}
+
+}  // namespace
+}  // namespace kelvane
