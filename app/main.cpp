@@ -47,9 +47,10 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
                                  QCoreApplication::translate("main", "[FILE]"));
     CommandLine line;
     if (!parser.parse(QCoreApplication::arguments()) || parser.positionalArguments().size() > 1) {
-        const QString error = parser.positionalArguments().size() > 1
-                                  ? QCoreApplication::translate("main", "Only one file can be opened.")
-                                  : parser.errorText();
+        const QString error =
+            parser.positionalArguments().size() > 1
+                ? QCoreApplication::translate("main", "Only one file can be opened.")
+                : parser.errorText();
         std::fprintf(stderr, "%s\n\n%s", qPrintable(error), qPrintable(parser.helpText()));
         line.exitCode = 2;
     } else if (parser.isSet(help)) {

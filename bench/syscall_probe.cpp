@@ -16,6 +16,7 @@ int main(int argc, char* argv[]) {
     kelvane::EditorModel model;
     model.texts = loaded.texts;
     kelvane::bench::SwitchEverythingOn(model);
-    const auto saved = Process::SaveStateFile(argv[1], model, Process::Basis{argv[1], loaded.fieldBytes});
+    const auto saved =
+        Process::SaveStateFile(argv[1], model, Process::Basis{argv[1], loaded.fieldBytes});
     return saved.outcome == Process::Outcome::Saved ? 0 : 1;
 }

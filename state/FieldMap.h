@@ -41,9 +41,10 @@ inline constexpr std::array<Field, 10> kFieldMap{{
 }};
 
 inline constexpr std::size_t kFieldCount = kFieldMap.size();
-inline constexpr std::size_t kCountFields = static_cast<std::size_t>(
-    std::count_if(kFieldMap.begin(), kFieldMap.end(),
-                  [](const Field& f) { return f.encoding == Encoding::Count; }));
+inline constexpr std::size_t kCountFields =
+    static_cast<std::size_t>(std::count_if(kFieldMap.begin(), kFieldMap.end(), [](const Field& f) {
+        return f.encoding == Encoding::Count;
+    }));
 
 // Every byte of the ten fields, in field order (a count's low byte, then its high byte).
 inline constexpr std::size_t kFieldByteCount = [] {

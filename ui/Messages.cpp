@@ -32,11 +32,11 @@ MessageText Messages::FileFailure(const Result& result, const QString& file, con
                                .arg(result.neededSize)
                                .arg(unchanged)};
         case Outcome::OpenFailed:
-            return {title,
-                    tr("The file:\n%1\ncould not be opened: %2.\n%3").arg(file, Reason(result), unchanged)};
+            return {title, tr("The file:\n%1\ncould not be opened: %2.\n%3")
+                               .arg(file, Reason(result), unchanged)};
         default:
-            return {title,
-                    tr("The file:\n%1\ncould not be read: %2.\n%3").arg(file, Reason(result), unchanged)};
+            return {title, tr("The file:\n%1\ncould not be read: %2.\n%3")
+                               .arg(file, Reason(result), unchanged)};
     }
 }
 

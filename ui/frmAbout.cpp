@@ -101,11 +101,3 @@ frmAbout::frmAbout(QWidget* owner)
                            "- The open dialog also lists all files, for slots .z10 to .z99."));
     Place(txtBugs, 120, 2880, 4935, 1455);
 }
-
-void frmAbout::showEvent(QShowEvent* event) {
-    // Centred over the window that owns it.
-    if (QWidget* owner = parentWidget()) {
-        move(owner->frameGeometry().center() - QPoint(width() / 2, height() / 2));
-    }
-    QDialog::showEvent(event);
-}

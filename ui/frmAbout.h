@@ -7,6 +7,8 @@
 class QLabel;
 class QPlainTextEdit;
 
+// Shown, it is centred over its owner: QDialog does that itself for a dialog that has not
+// been moved.
 class frmAbout : public QDialog {
     Q_OBJECT
 
@@ -18,7 +20,4 @@ class frmAbout : public QDialog {
     QPlainTextEdit* txtAbout;
     QLabel* lblBug;
     QPlainTextEdit* txtBugs;
-
-  protected:
-    void showEvent(QShowEvent* event) override;
 };

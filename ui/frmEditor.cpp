@@ -52,7 +52,6 @@ class BusyCursor {
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-
 }  // namespace
 
 frmEditor::frmEditor(Dialogs* dialogs, kelvane::FileLayer& files)
@@ -167,11 +166,11 @@ void frmEditor::BuildControls() {
                            375, 675, 990);
     chkGuns = screenCheck("chkGuns", tr("All"), tr("On save, gives every beam; turns HB. off"), 480,
                           1350, 615);
-    chkHyper = screenCheck("chkHyper", tr("HB."), tr("On save, gives the hyper beam; turns All off"),
-                           480, 1650, 615);
+    chkHyper = screenCheck("chkHyper", tr("HB."),
+                           tr("On save, gives the hyper beam; turns All off"), 480, 1650, 615);
     chkMisc = screenCheck("chkMisc", tr("Max it!"),
-                          tr("On save, sets the miscellaneous equipment to its maximum"), 2520, 1080,
-                          1095);
+                          tr("On save, sets the miscellaneous equipment to its maximum"), 2520,
+                          1080, 1095);
     connect(chkGuns, &QCheckBox::clicked, this, &frmEditor::chkGuns_Click);
     connect(chkHyper, &QCheckBox::clicked, this, &frmEditor::chkHyper_Click);
 
@@ -193,8 +192,8 @@ void frmEditor::BuildControls() {
             Named(new QLabel(countCaptions[group], client), Indexed("lblEditor", 5 + group));
         PlaceAuto(lblEditor[5 + group], countLefts[group], 2640);
         for (int i = 0; i < 2; ++i) {
-            auto* box = Spoken(new ValueBox(countLengths[group], client),
-                               countDescriptions[group], boxNames[group][i]);
+            auto* box = Spoken(new ValueBox(countLengths[group], client), countDescriptions[group],
+                               boxNames[group][i]);
             (*countBoxes[group])[i] = Named(box, Indexed(countNames[group], i));
             Place(box, countLefts[group] + 480 * i, 3000, 375, 285);
         }
@@ -221,14 +220,15 @@ void frmEditor::BuildControls() {
         Place(button, left, 3480, 1215, 675);
         return button;
     };
-    chkEnergy = pictureButton("chkEnergy", tr("Max Energy"), tr("On save, fills the energy to 1499"),
-                              "energy", QSize(56, 15), 2640);
+    chkEnergy =
+        pictureButton("chkEnergy", tr("Max Energy"), tr("On save, fills the energy to 1499"),
+                      "energy", QSize(56, 15), 2640);
     chkCeres = pictureButton("chkCeres", tr("Max Tmr Ceres"),
                              tr("On save, sets the Ceres timer to its maximum"), "stopwatch",
                              QSize(17, 20), 3960);
-    chkRegions = pictureButton("chkRegions", tr("Have All Maps"),
-                               tr("On save, gives the map of every area"), "map", QSize(44, 22),
-                               5280);
+    chkRegions =
+        pictureButton("chkRegions", tr("Have All Maps"), tr("On save, gives the map of every area"),
+                      "map", QSize(44, 22), 5280);
 }
 
 void frmEditor::BuildMenus() {

@@ -40,8 +40,7 @@ TEST(FieldMap, OnlyExclusiveSetsShareBytes) {
     for (const PatchSet& set : PatchSets()) {
         std::set<std::uint32_t> own;
         for (const PatchByte& byte : set.bytes) {
-            EXPECT_TRUE(own.insert(byte.offset).second)
-                << set.key << " repeats " << byte.offset;
+            EXPECT_TRUE(own.insert(byte.offset).second) << set.key << " repeats " << byte.offset;
             const auto [it, fresh] = owner.emplace(byte.offset, set.key);
             if (!fresh) {
                 EXPECT_TRUE(exclusive.count({it->second, set.key}))

@@ -122,8 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "3\xD9\xAB"
                  "5",
                  "\xD9\xAB", 4},
-        ByteCase{"HugeExponent", "1e999", ".", -1},
-        ByteCase{"CarriageReturnAfter", "7\r", ".", 7},
+        ByteCase{"HugeExponent", "1e999", ".", -1}, ByteCase{"CarriageReturnAfter", "7\r", ".", 7},
         ByteCase{"CarriageReturnBefore", "\r7", ".", 7},
         ByteCase{"EmptySeparatorMeansPoint", "2.5", "", 2}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -58,8 +58,9 @@ class PosixFileLayerTest : public ::testing::Test {
 
 TEST_F(PosixFileLayerTest, ASaveSyncsTheFileToDisk) {
     const auto loaded = Process::LoadStateFile(path);
-    ASSERT_EQ(Process::SaveStateFile(path, Model(), Process::Basis{path, loaded.fieldBytes}).outcome,
-              Outcome::Saved);
+    ASSERT_EQ(
+        Process::SaveStateFile(path, Model(), Process::Basis{path, loaded.fieldBytes}).outcome,
+        Outcome::Saved);
     EXPECT_EQ(syncCalls, 1);
 }
 

@@ -188,9 +188,9 @@ TEST_F(SaveTest, LoadThenSaveGivesTheFileBack) {
         ASSERT_EQ(loaded.outcome, Outcome::Loaded);
         EditorModel model;
         model.texts = loaded.texts;
-        ASSERT_EQ(Process::SaveStateFile(path, model, Process::Basis{path, loaded.fieldBytes})
-                      .outcome,
-                  Outcome::Saved);
+        ASSERT_EQ(
+            Process::SaveStateFile(path, model, Process::Basis{path, loaded.fieldBytes}).outcome,
+            Outcome::Saved);
         ExpectUnchanged();
     }
 }
@@ -219,12 +219,9 @@ TEST_P(SaveEntryRefusalTest, RefusesTheWholeSaveBeforeAnyWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveEntryRefusalTest,
-    ::testing::Values(EntryCase{"EmptyMinutes", 7, ""},
-                      EntryCase{"LettersInMsec", 9, "ab"},
-                      EntryCase{"NegativeHours", 6, "-1"},
-                      EntryCase{"HoursOver255", 6, "256"},
-                      EntryCase{"HugeCount", 0, "9e9"},
-                      EntryCase{"CountJustOver", 5, "65536"},
+    ::testing::Values(EntryCase{"EmptyMinutes", 7, ""}, EntryCase{"LettersInMsec", 9, "ab"},
+                      EntryCase{"NegativeHours", 6, "-1"}, EntryCase{"HoursOver255", 6, "256"},
+                      EntryCase{"HugeCount", 0, "9e9"}, EntryCase{"CountJustOver", 5, "65536"},
                       EntryCase{"CountTooNegative", 3, "-256"},
                       EntryCase{"InfiniteCount", 1, "1e999"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -239,8 +236,7 @@ TEST_F(SaveTest, TimeBoxesTakeTheGivenDecimalSeparator) {
 
 TEST_F(SaveTest, EmptyPathDoesNothing) {
     FaultyFileLayer files;
-    EXPECT_EQ(Process::SaveStateFile("", PlainModel(), Loaded(), {files}).outcome,
-              Outcome::NoFile);
+    EXPECT_EQ(Process::SaveStateFile("", PlainModel(), Loaded(), {files}).outcome, Outcome::NoFile);
     EXPECT_TRUE(files.calls().empty());
     ExpectUnchanged();
 }
@@ -269,8 +265,8 @@ TEST_F(SaveTest, RefusesFilesItCannotOpenAndCreatesNone) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const auto& target : {missing, dir / "folder.zst", fifo}) {
         SCOPED_TRACE(target.string());
-        const auto result = Process::SaveStateFile(
-            target.string(), PlainModel(), Process::Basis{target.string(), {}});
+        const auto result = Process::SaveStateFile(target.string(), PlainModel(),
+                                                   Process::Basis{target.string(), {}});
         EXPECT_EQ(result.outcome, Outcome::OpenFailed);
         EXPECT_NE(result.problem, IoProblem::None);
     }
@@ -354,8 +350,7 @@ TEST_F(SaveTest, WritesThatChangeNothingAreReportedAsNothingChanged) {
 TEST_F(SaveTest, EveryFailedPutBackCounts) {
     const auto basis = Loaded();
     FaultyFileLayer probe;
-    ASSERT_EQ(Process::SaveStateFile(path, EverythingOn(), basis, {probe}).outcome,
-              Outcome::Saved);
+    ASSERT_EQ(Process::SaveStateFile(path, EverythingOn(), basis, {probe}).outcome, Outcome::Saved);
     WriteFile(path, before);
     const int thirdWrite = probe.First(Call::WriteAt) + 2;
     // The put-back starts with the first range, 5128-5220, which was written in full.
@@ -414,8 +409,8 @@ TEST_F(SaveTest, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
 }
 
 TEST_F(SaveTest, RefusesAFileThatIsNotASaveState) {
-    for (const char* start : {"", "ZSNES", "ZSNES Save State Fil", "zsnes save state file",
-                              "\x89PNG\r\n\x1a\n"}) {
+    for (const char* start :
+         {"", "ZSNES", "ZSNES Save State Fil", "zsnes save state file", "\x89PNG\r\n\x1a\n"}) {
         SCOPED_TRACE(start);
         Bytes foreign = SeededBytes(kStateSize, 3);
         std::copy(start, start + std::strlen(start), foreign.begin());

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <fstream>
 #include <random>
-#include <string_view>
 #include <stdexcept>
+#include <string_view>
 
 namespace kelvane::fixtures {
 

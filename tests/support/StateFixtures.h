@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-
 namespace kelvane::fixtures {
 
 using Bytes = std::vector<std::uint8_t>;

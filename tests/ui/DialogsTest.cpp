@@ -17,13 +17,15 @@ class DialogsTest : public QObject {
     void openDialogReturnsTheChosenFile();
 
   private:
-    // Runs `act` on the file dialog once it is up.
+    // Runs `act` on the file dialog once it is up. Whatever `act` does, or a failing check
+    // in it leaves undone, the dialog is closed afterwards, so that no test waits on it.
     template <typename Act>
     void WhenDialogShows(Act act) {
         QTimer::singleShot(0, this, [act] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog) act(dialog);
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
             QVERIFY(dialog);
-            act(dialog);
         });
     }
 };

@@ -4,13 +4,13 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QTranslator>
-#include <QLocale>
 
 #include "FakeDialogs.h"
 #include "FileLayer.h"
@@ -294,8 +294,8 @@ void frmEditorTest::namesBoxesInFieldOrder() {
         "txtMissiles(0)", "txtMissiles(1)", "txtSMissiles(0)", "txtSMissiles(1)", "txtSBombs(0)",
         "txtSBombs(1)",   "txtHours",       "txtMinutes",      "txtSeconds",      "txtMSeconds"};
     const std::array<const char*, kelvane::kFieldCount> keys{
-        "rockets_left", "rockets_right", "super_r_left", "super_r_right", "s_bombs_left",
-        "s_bombs_right", "hours",        "minutes",      "seconds",       "msec"};
+        "rockets_left",  "rockets_right", "super_r_left", "super_r_right", "s_bombs_left",
+        "s_bombs_right", "hours",         "minutes",      "seconds",       "msec"};
     for (std::size_t i = 0; i < kelvane::kFieldCount; ++i) {
         QCOMPARE(kelvane::kFieldMap[i].key, std::string_view(keys[i]));
         auto* box = editor_->findChild<ValueBox*>(QString::fromLatin1(names[i]));
@@ -813,7 +813,8 @@ void frmEditorTest::asksBeforeWritingOverValuesChangedInTheFile() {
     QVERIFY2(question.text.contains(QStringLiteral("has changed since it was loaded")),
              qPrintable(question.text));
     QVERIFY(question.text.contains(QString::fromStdString(path)));
-    QVERIFY(question.text.contains(QStringLiteral("Rockets, left box: 301 in the file, 300 shown")));
+    QVERIFY(
+        question.text.contains(QStringLiteral("Rockets, left box: 301 in the file, 300 shown")));
     QVERIFY(question.text.contains(QStringLiteral("Minutes (Mts): 43 in the file, 42 shown")));
     QVERIFY(!question.text.contains(QStringLiteral("Rockets, right box")));  // unchanged
 
