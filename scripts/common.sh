@@ -22,7 +22,7 @@ BUILD_PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-svg-dev libgl
                 qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
                 fonts-dejavu-core fonts-liberation)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dpkg-dev file xvfb xauth
-               x11-utils desktop-file-utils appstream)
+               x11-utils desktop-file-utils appstream lintian libglib2.0-bin shared-mime-info)
 
 # Each command keeps its own build folder, so that running one after another rebuilds only
 # what changed: build/ for the program, build-test/ for the tests, build-sanitize/ for the

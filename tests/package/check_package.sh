@@ -20,7 +20,9 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 for file in usr/bin/kelvane-sse usr/share/applications/kelvane-sse.desktop \
             usr/share/metainfo/net.kelvane.sse.metainfo.xml \
-            usr/share/icons/hicolor/scalable/apps/kelvane-sse.svg; do
+            usr/share/icons/hicolor/scalable/apps/kelvane-sse.svg \
+            usr/share/mime/packages/kelvane-sse.xml usr/share/man/man1/kelvane-sse.1.gz \
+            usr/share/doc/kelvane-sse/copyright usr/share/doc/kelvane-sse/changelog.gz; do
     [[ -e $root/$file ]] || fail "missing $file"
 done
 for size in 16 32 48 64 128; do
@@ -29,6 +31,51 @@ for size in 16 32 48 64 128; do
 done
 desktop-file-validate "$root/usr/share/applications/kelvane-sse.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/net.kelvane.sse.metainfo.xml"
+
+# Debian's own checks of the package: no error, no warning.
+lintian --tag-display-limit 0 --fail-on error,warning "$deb" | tee "$work/lintian.log"
+grep -q '^[EW]:' "$work/lintian.log" && fail "lintian"
+echo "lintian: clean"
+
+# The file manager types a real state as a save state, by its name and by its first bytes,
+# while a real Zstandard archive named *.zst stays one.
+mime=$work/mime
+mkdir -p "$mime/mime/packages" "$work/files"
+cp "$root/usr/share/mime/packages/kelvane-sse.xml" "$mime/mime/packages/"
+update-mime-database "$mime/mime"
+state_header='ZSNES Save State File V143\x1a'
+printf "$state_header" >"$work/files/game.zst"; head -c 6000 /dev/zero >>"$work/files/game.zst"
+cp "$work/files/game.zst" "$work/files/game.zs7"; cp "$work/files/game.zst" "$work/files/game.z42"
+printf '\x28\xb5\x2f\xfd' >"$work/files/archive.zst"; head -c 100 /dev/zero >>"$work/files/archive.zst"
+content_type() {
+    XDG_DATA_HOME=$mime XDG_DATA_DIRS=/usr/share gio info -a standard::content-type "$1" |
+        sed -n 's/.*standard::content-type: //p'
+}
+for name in game.zst game.zs7 game.z42; do
+    [[ $(content_type "$work/files/$name") == application/x-zsnes-savestate ]] ||
+        fail "$name is typed $(content_type "$work/files/$name")"
+done
+[[ $(content_type "$work/files/archive.zst") == application/zstd ]] ||
+    fail "a Zstandard archive is typed $(content_type "$work/files/archive.zst")"
+grep -q '^Exec=kelvane-sse %f$' "$root/usr/share/applications/kelvane-sse.desktop" || fail "Exec"
+grep -q '^MimeType=application/x-zsnes-savestate;$' "$root/usr/share/applications/kelvane-sse.desktop" ||
+    fail "MimeType"
+echo "MIME typing: save states and a Zstandard archive told apart"
+
+# The command line: --help and --version print and succeed, an unknown option is a usage
+# error, and neither needs a display.
+program=$root/usr/bin/kelvane-sse
+env -u DISPLAY -u QT_QPA_PLATFORM "$program" --help | grep -q 'FILE' || fail "--help"
+[[ $(env -u DISPLAY -u QT_QPA_PLATFORM "$program" --version) == "kelvane-sse 1.1.0" ]] || fail "--version"
+set +e
+env -u DISPLAY -u QT_QPA_PLATFORM "$program" --no-such-option 2>"$work/usage.txt"
+status=$?
+env -u DISPLAY -u QT_QPA_PLATFORM "$program" a.zst b.zst 2>/dev/null
+two=$?
+set -e
+[[ $status -eq 2 ]] && grep -q 'Usage:' "$work/usage.txt" || fail "an unknown option exits $status"
+[[ $two -eq 2 ]] || fail "two files exit $two"
+echo "command line: --help, --version, usage errors"
 
 # The installed program, started as a user starts it, shows its window.
 xvfb-run -a -s "-screen 0 800x600x24" bash -c '
