@@ -9,6 +9,19 @@ ValueBox::ValueBox(int length, QWidget* parent) : QLineEdit(parent), length_(len
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (maxLength() > length_) setMaxLength(std::max<int>(length_, text.size()));
     });
+    connect(this, &QLineEdit::textChanged, this, &ValueBox::FitText);
+}
+
+// A value must never look like another number: where the box's own font would cut it, a
+// smaller one shows it whole, and the tooltip gives it too.
+void ValueBox::FitText() {
+    QFont fitting = parentWidget() ? parentWidget()->font() : QFont();
+    const int room = contentsRect().width() - textMargins().left() - textMargins().right() - 4;
+    while (fitting.pointSizeF() > 4 && QFontMetrics(fitting).horizontalAdvance(text()) > room) {
+        fitting.setPointSizeF(fitting.pointSizeF() - 0.5);
+    }
+    setFont(fitting);
+    setToolTip(text());
 }
 
 void ValueBox::ShowValue(const QString& text) {

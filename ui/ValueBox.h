@@ -17,5 +17,7 @@ class ValueBox : public QLineEdit {
     int length() const { return length_; }
 
   private:
+    void FitText();
+
     int length_;
 };

@@ -3,11 +3,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -43,6 +47,22 @@ T* Spoken(T* widget, const QString& description, const QString& name = QString()
     return widget;
 }
 
+// A check box of the equipment screen: white on black, with a focus frame that shows on
+// black.
+class ScreenCheck final : public QCheckBox {
+  public:
+    using QCheckBox::QCheckBox;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QCheckBox::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        painter.setPen(QColor(0xFF, 0xD7, 0x00));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
 // The busy pointer for the length of one load or save, put back before any message.
 class BusyCursor {
   public:
@@ -67,7 +87,12 @@ frmEditor::frmEditor(Dialogs* dialogs, kelvane::FileLayer& files)
 
     auto* client = new QWidget(this);
     client->setFixedSize(6645 / 15, 5175 / 15);
+    // The design draws its captions in black: the window keeps a light face of its own under
+    // any desktop theme, so that they stay readable on a dark one.
+    client->setPalette(QPalette(QColor(0xEF, 0xEF, 0xEF)));
+    client->setAutoFillBackground(true);
     setCentralWidget(client);
+    setAcceptDrops(true);
     BuildControls();
     BuildMenus();
     SetTabOrder();
@@ -133,6 +158,16 @@ void frmEditor::BuildControls() {
         optStatues[i] =
             Named(new QPushButton(statueCaptions[i], fraTourian), Indexed("optStatues", i));
         optStatues[i]->setCheckable(true);
+        // The chosen option looks plainly pressed, with or without the focus.
+        connect(optStatues[i], &QPushButton::toggled, optStatues[i],
+                [button = optStatues[i]](bool on) {
+                    QPalette look = button->parentWidget()->palette();
+                    if (on) {
+                        look.setColor(QPalette::Button, QColor(0x2F, 0x4F, 0x8F));
+                        look.setColor(QPalette::ButtonText, Qt::white);
+                    }
+                    button->setPalette(look);
+                });
         Spoken(optStatues[i], statueDescriptions[i]);
         Place(optStatues[i], 120, statueTops[i], 2055, 255);
         connect(optStatues[i], &QPushButton::clicked, this, [this, i] { optStatues_Click(i); });
@@ -147,7 +182,7 @@ void frmEditor::BuildControls() {
 
     // Black with white text, to blend into the equipment screen. Palettes rather than style
     // sheets: style sheets add about ten milliseconds of polishing to the start-up.
-    QPalette screenColours = palette();
+    QPalette screenColours = client->palette();
     screenColours.setColor(QPalette::Window, Qt::black);
     screenColours.setColor(QPalette::Button, Qt::black);
     screenColours.setColor(QPalette::WindowText, Qt::white);
@@ -155,7 +190,7 @@ void frmEditor::BuildControls() {
     screenFont.setPointSizeF(8.25);
     const auto screenCheck = [&](const char* name, const QString& caption,
                                  const QString& description, int left, int top, int width) {
-        auto* box = Spoken(Named(new QCheckBox(caption, picOptions[1]), name), description);
+        auto* box = Spoken(Named(new ScreenCheck(caption, picOptions[1]), name), description);
         box->setFont(screenFont);
         box->setAutoFillBackground(true);
         box->setPalette(screenColours);
@@ -198,7 +233,7 @@ void frmEditor::BuildControls() {
             Place(box, countLefts[group] + 480 * i, 3000, 375, 285);
         }
     }
-    QPalette blackText = palette();
+    QPalette blackText = client->palette();
     blackText.setColor(QPalette::WindowText, Qt::black);
     blackText.setColor(QPalette::ButtonText, Qt::black);
     for (int i = 1; i <= 7; ++i) lblEditor[i]->setPalette(blackText);  // no fill: transparent
@@ -410,6 +445,23 @@ void frmEditor::mnuFileSave_Click() {
         {refused->accessibleName(), refused->text(), result.field < kelvane::kCountFields},
         QLocale().decimalPoint());
     dialogs_->ShowMessage(this, message.title, message.text);
+}
+
+// A state dropped from the file manager opens as if it had been chosen in the open dialog.
+static QString DroppedFile(const QMimeData* data) {
+    const QList<QUrl> urls = data->urls();
+    return urls.size() == 1 && urls[0].isLocalFile() ? urls[0].toLocalFile() : QString();
+}
+
+void frmEditor::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void frmEditor::dropEvent(QDropEvent* event) {
+    const QString file = DroppedFile(event->mimeData());
+    if (file.isEmpty()) return;
+    event->acceptProposedAction();
+    OpenStateFile(file);
 }
 
 void frmEditor::mnuFileExit_Click() {

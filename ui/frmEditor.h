@@ -68,6 +68,10 @@ class frmEditor : public QMainWindow {
     QAction* mnuHelpSep;
     QAction* mnuFileAbout;
 
+  protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
   private:
     void BuildControls();
     void BuildMenus();

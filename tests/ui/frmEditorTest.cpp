@@ -6,11 +6,18 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QToolButton>
 #include <QTranslator>
+#include <QUrl>
+#include <cmath>
+
+#include "frmAbout.h"
 
 #include "FakeDialogs.h"
 #include "FileLayer.h"
@@ -91,6 +98,12 @@ class frmEditorTest : public QObject {
     void speaksGermanUnderAGermanDesktop();
     void pasteIntoAnUntouchedBoxKeepsItsLength();
     void longLoadedValueShowsFromItsFirstDigit();
+    void droppedFileOpensAsIfChosen();
+    void wideNumbersAreShownWhole_data();
+    void wideNumbersAreShownWhole();
+    void everyTextIsReadableUnderAnyPalette_data();
+    void everyTextIsReadableUnderAnyPalette();
+    void focusAndTheChosenOptionArePlainToSee();
 
   private:
     std::string MakeState(const std::string& name, std::uint32_t seed);
@@ -910,6 +923,169 @@ void frmEditorTest::longLoadedValueShowsFromItsFirstDigit() {
     ValueBox* box = editor_->txtSBombs[1];
     QCOMPARE(box->text(), QStringLiteral("32768"));
     QCOMPARE(box->cursorPosition(), 0);
+}
+
+void frmEditorTest::droppedFileOpensAsIfChosen() {
+    const std::string path = MakeState("dropped.zst", 19);
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor_.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor_.get(), &drop);
+    delete data;
+    QCOMPARE(editor_->currentFile(), QString::fromStdString(path));
+    QVERIFY(editor_->mnuFileSave->isEnabled());
+    QCOMPARE(editor_->txtMissiles[0]->text(), QStringLiteral("300"));
+    Save();
+    QCOMPARE(dialogs_->messages.at(0).title, QStringLiteral("Saved"));
+
+    // Text, or two files at once, is not taken.
+    QMimeData text;
+    text.setText(QStringLiteral("300"));
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QCoreApplication::sendEvent(editor_.get(), &refused);
+    QVERIFY(!refused.isAccepted());
+}
+
+void frmEditorTest::wideNumbersAreShownWhole_data() {
+    QTest::addColumn<int>("value");
+    QTest::newRow("40000") << 40000;
+    QTest::newRow("65535") << 65535;
+    QTest::newRow("300") << 300;
+}
+
+void frmEditorTest::wideNumbersAreShownWhole() {
+    QFETCH(int, value);
+    Bytes bytes = SeededState(kStateSize, 20);
+    bytes[5593] = std::uint8_t(value % 256);
+    bytes[5594] = std::uint8_t(value / 256);
+    const auto path = dir_->path() / "wide.zst";
+    WriteFile(path, bytes);
+    Open(path.string());
+    ValueBox* box = editor_->txtMissiles[0];
+    const QString text = QString::number(value);
+    QCOMPARE(box->text(), text);
+    QCOMPARE(box->toolTip(), text);
+    QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Value), text);
+    // Every digit fits inside the frame of the 25-pixel box.
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    const QRect inside = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    QVERIFY2(QFontMetrics(box->font()).horizontalAdvance(text) <= inside.width(),
+             qPrintable(QStringLiteral("%1 px in %2")
+                            .arg(QFontMetrics(box->font()).horizontalAdvance(text))
+                            .arg(inside.width())));
+}
+
+// WCAG's contrast ratio of two colours.
+static double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour behind a widget that fills no background of its own.
+static QColor BehindOf(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        // A style sheet with a background colour paints it, as a filled background does.
+        if (w->autoFillBackground() || w->isWindow() || w->styleSheet().contains("background"))
+            return w->palette().color(w->backgroundRole());
+    }
+    return {};
+}
+
+void frmEditorTest::everyTextIsReadableUnderAnyPalette_data() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("default") << QPalette();
+    QPalette dark(QColor(0x31, 0x36, 0x3B));  // a dark desktop theme, as Breeze Dark
+    dark.setColor(QPalette::Window, QColor(0x31, 0x36, 0x3B));
+    dark.setColor(QPalette::WindowText, QColor(0xFC, 0xFC, 0xFC));
+    dark.setColor(QPalette::Base, QColor(0x1B, 0x1E, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xFC, 0xFC, 0xFC));
+    dark.setColor(QPalette::ButtonText, QColor(0xFC, 0xFC, 0xFC));
+    QTest::newRow("dark") << dark;
+    QPalette contrast(Qt::black);
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        contrast.setColor(role, Qt::black);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        contrast.setColor(role, Qt::white);
+    QTest::newRow("high contrast") << contrast;
+}
+
+void frmEditorTest::everyTextIsReadableUnderAnyPalette() {
+    QFETCH(QPalette, palette);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(palette);
+    FakeDialogs dialogs;
+    frmEditor window(&dialogs, files_);
+    window.show();
+    QTest::mouseClick(window.optStatues[1], Qt::LeftButton);  // a chosen option, too
+    frmAbout about(&window);
+    about.ensurePolished();
+    for (QWidget* w : about.findChildren<QWidget*>()) w->ensurePolished();
+    QApplication::setPalette(before);
+
+    QList<QWidget*> widgets = window.centralWidget()->findChildren<QWidget*>();
+    widgets += about.findChildren<QWidget*>();
+    int measured = 0;
+    for (QWidget* w : widgets) {
+        QColor text, behind;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->pixmap().isNull()) {
+            text = label->palette().color(label->foregroundRole());
+            behind = BehindOf(label);
+        } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
+            text = check->palette().color(check->foregroundRole());
+            behind = BehindOf(check);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            text = button->palette().color(QPalette::ButtonText);
+            behind = button->palette().color(QPalette::Button);
+        } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
+            text = frame->palette().color(QPalette::WindowText);
+            behind = BehindOf(frame);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            text = edit->palette().color(QPalette::Text);
+            behind = edit->palette().color(QPalette::Base);
+        } else if (auto* panel = qobject_cast<QPlainTextEdit*>(w)) {
+            text = panel->palette().color(QPalette::Text);
+            behind = panel->palette().color(QPalette::Base);
+        } else {
+            continue;
+        }
+        ++measured;
+        QVERIFY2(Contrast(text, behind) >= 4.5,
+                 qPrintable(QStringLiteral("%1: %2 on %3, %4:1")
+                                .arg(w->objectName(), text.name(), behind.name())
+                                .arg(Contrast(text, behind), 0, 'f', 2)));
+    }
+    QVERIFY2(measured >= 33, qPrintable(QString::number(measured)));
+}
+
+void frmEditorTest::focusAndTheChosenOptionArePlainToSee() {
+    frmEditor& w = *editor_;
+    w.chkGuns->setFocus();
+    QVERIFY(w.chkGuns->hasFocus());
+    const QImage focused = w.chkGuns->grab().toImage();
+    QCOMPARE(focused.pixelColor(0, focused.height() / 2), QColor(0xFF, 0xD7, 0x00));
+    w.picOptions[1]->setFocus();
+    const QImage unfocused = w.chkGuns->grab().toImage();
+    QCOMPARE(unfocused.pixelColor(0, unfocused.height() / 2), QColor(Qt::black));
+
+    QTest::mouseClick(w.optStatues[0], Qt::LeftButton);
+    w.picOptions[1]->setFocus();
+    const QColor chosen = w.optStatues[0]->palette().color(QPalette::Button);
+    const QColor other = w.optStatues[1]->palette().color(QPalette::Button);
+    QVERIFY2(Contrast(chosen, other) >= 3, qPrintable(chosen.name() + " beside " + other.name()));
+    QTest::mouseClick(w.optStatues[1], Qt::LeftButton);
+    QCOMPARE(w.optStatues[0]->palette().color(QPalette::Button), other);  // no longer chosen
 }
 
 QTEST_MAIN(frmEditorTest)
