@@ -378,7 +378,7 @@ Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses 
     </message>
     <message>
         <source>All</source>
-        <translation>Alle</translation>
+        <translation>All</translation>
     </message>
     <message>
         <source>On save, gives every beam; turns HB. off</source>
@@ -390,7 +390,7 @@ Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses 
     </message>
     <message>
         <source>On save, gives the hyper beam; turns All off</source>
-        <translation>Gibt beim Speichern den Hyperstrahl; schaltet Alle aus</translation>
+        <translation>Gibt beim Speichern den Hyperstrahl; schaltet All aus</translation>
     </message>
     <message>
         <source>Max it!</source>
@@ -410,7 +410,7 @@ Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses 
     </message>
     <message>
         <source>S. Bombs:</source>
-        <translation>S.-Bomben:</translation>
+        <translation>S.Bomben:</translation>
     </message>
     <message>
         <source>Rockets, left box</source>

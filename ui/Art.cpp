@@ -1,27 +1,20 @@
 #include "Art.h"
 
-#include <QImage>
-#include <QResource>
-#include <cstring>
+#include <QGuiApplication>
 
 namespace Art {
 
 QPixmap Picture(const QString& name) {
-    // Raw premultiplied ARGB32 rows behind "KART", width and height, stored uncompressed in
-    // the program: wrapping them costs one copy and no decoding.
-    const QResource resource(QStringLiteral(":/art/%1.argb").arg(name));
-    constexpr qint64 kHeader = 12;
-    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
-        resource.size() < kHeader || std::memcmp(resource.data(), "KART", 4) != 0) {
-        return {};
+    // On a screen scaled by more than one, the picture drawn at twice the pixels, shown at
+    // the same size.
+    if (qApp && qApp->devicePixelRatio() > 1) {
+        QPixmap sharp(QStringLiteral(":/art/%1@2x.png").arg(name));
+        if (!sharp.isNull()) {
+            sharp.setDevicePixelRatio(2);
+            return sharp;
+        }
     }
-    quint32 size[2];
-    std::memcpy(size, resource.data() + 4, sizeof size);
-    const qint64 width = size[0], height = size[1];
-    if (resource.size() != kHeader + width * height * 4) return {};
-    const QImage image(resource.data() + kHeader, int(width), int(height), int(width * 4),
-                       QImage::Format_ARGB32_Premultiplied);
-    return QPixmap::fromImage(image);
+    return QPixmap(QStringLiteral(":/art/%1.png").arg(name));
 }
 
 }  // namespace Art

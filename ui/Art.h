@@ -6,8 +6,8 @@
 
 namespace Art {
 
-// The picture ":/art/<name>.argb", e.g. "equipment" or "icon-64"; a null pixmap if there
-// is none.
+// The picture ":/art/<name>.png", e.g. "equipment" or "icon-64", or its "@2x" twin on a
+// screen scaled by two; a null pixmap if there is none.
 QPixmap Picture(const QString& name);
 
 }  // namespace Art

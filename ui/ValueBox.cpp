@@ -1,5 +1,7 @@
 #include "ValueBox.h"
 
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
 
 ValueBox::ValueBox(int length, QWidget* parent) : QLineEdit(parent), length_(length) {
@@ -16,7 +18,12 @@ ValueBox::ValueBox(int length, QWidget* parent) : QLineEdit(parent), length_(len
 // smaller one shows it whole, and the tooltip gives it too.
 void ValueBox::FitText() {
     QFont fitting = parentWidget() ? parentWidget()->font() : QFont();
-    const int room = contentsRect().width() - textMargins().left() - textMargins().right() - 4;
+    QStyleOptionFrame frame;
+    initStyleOption(&frame);
+    // The text's room: inside the frame, less the line edit's own margin of two pixels each
+    // side (which the box's negative text margins give back) and a pixel for the cursor.
+    const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &frame, this);
+    const int room = inside.width() - 4 - textMargins().left() - textMargins().right() - 1;
     while (fitting.pointSizeF() > 4 && QFontMetrics(fitting).horizontalAdvance(text()) > room) {
         fitting.setPointSizeF(fitting.pointSizeF() - 0.5);
     }

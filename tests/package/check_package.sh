@@ -77,6 +77,17 @@ set -e
 [[ $two -eq 2 ]] || fail "two files exit $two"
 echo "command line: --help, --version, usage errors"
 
+# An install into a prefix comes out again whole, and nothing else there goes with it.
+prefix=$work/prefix
+mkdir -p "$prefix/share/applications"
+echo keep >"$prefix/share/applications/other.desktop"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+[[ -x $prefix/bin/kelvane-sse ]] || fail "install into a prefix"
+KELVANE_BUILD_DIR=$build "$(dirname "$0")/../../scripts/uninstall" "$prefix" >/dev/null
+left=$(cd "$prefix" && find . -type f | sort)
+[[ $left == "./share/applications/other.desktop" ]] || fail "uninstall left or took: $left"
+echo "uninstall: removes what the install put there, and only that"
+
 # The installed program, started as a user starts it, shows its window.
 xvfb-run -a -s "-screen 0 800x600x24" bash -c '
     QT_QPA_PLATFORM=xcb "$1" & program=$!

@@ -974,7 +974,7 @@ void frmEditorTest::wideNumbersAreShownWhole() {
     QStyleOptionFrame option;
     option.initFrom(box);
     const QRect inside = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
-    QVERIFY2(QFontMetrics(box->font()).horizontalAdvance(text) <= inside.width(),
+    QVERIFY2(QFontMetrics(box->font()).horizontalAdvance(text) <= inside.width() - 1,
              qPrintable(QStringLiteral("%1 px in %2")
                             .arg(QFontMetrics(box->font()).horizontalAdvance(text))
                             .arg(inside.width())));
