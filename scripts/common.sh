@@ -18,11 +18,11 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-BUILD_PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-svg-dev libgl-dev
+BUILD_PACKAGES=(build-essential cmake ninja-build libcli11-dev qt6-base-dev qt6-svg-dev libgl-dev
                 qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
                 fonts-dejavu-core fonts-liberation)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dpkg-dev file xvfb xauth
-               x11-utils desktop-file-utils appstream lintian libglib2.0-bin shared-mime-info)
+               x11-utils desktop-file-utils appstream lintian libglib2.0-bin shared-mime-info locales)
 
 # Each command keeps its own build folder, so that running one after another rebuilds only
 # what changed: build/ for the program, build-test/ for the tests, build-sanitize/ for the

@@ -159,4 +159,8 @@ std::optional<std::uint8_t> ToByteStrict(std::string_view text, std::string_view
     return static_cast<std::uint8_t>(rounded);
 }
 
+std::string HeldAt59(std::string_view text) {
+    return ParseLeadingNumber(text) > 59 ? "59" : std::string(text);
+}
+
 }  // namespace kelvane

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kelvane {
@@ -22,5 +23,9 @@ double RoundHalfEven(double value);
 // half-even; it must lie in 0..255. Anything else, empty text included, is std::nullopt.
 std::optional<std::uint8_t> ToByteStrict(std::string_view text,
                                          std::string_view decimalSeparator = ".");
+
+// The rule of the minutes, seconds and "Msec" boxes: a text whose leading number is above 59
+// becomes "59"; any other text stays as it is.
+std::string HeldAt59(std::string_view text);
 
 }  // namespace kelvane

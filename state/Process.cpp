@@ -87,7 +87,7 @@ Result Load(const std::string& path, FileLayer& files) {
 }
 
 Result Save(const std::string& path, const SavePlan& plan, const std::optional<Basis>& basis,
-            FileLayer& files) {
+            FileLayer& files, bool dryRun) {
     std::unique_ptr<OpenFile> file;
     std::uint64_t size = 0;
     if (auto failed =
@@ -107,6 +107,19 @@ Result Save(const std::string& path, const SavePlan& plan, const std::optional<B
         result.fieldBytes = found;
         result.texts = FieldTexts(found);
         result.otherFile = !basis || basis->path != path;
+        return result;
+    }
+
+    if (dryRun) {
+        Result result = Ended(Outcome::DryRun);
+        for (std::size_t i = 0; i < plan.ranges.size(); ++i) {
+            for (std::size_t j = 0; j < plan.ranges[i].bytes.size(); ++j) {
+                const std::uint8_t before = originals[i].bytes[j], after = plan.ranges[i].bytes[j];
+                if (before != after)
+                    result.changes.push_back({plan.ranges[i].offset + j, before, after});
+            }
+        }
+        file->Close();
         return result;
     }
 
@@ -163,7 +176,7 @@ Result SaveStateFile(const std::string& path, const EditorModel& model,
         result.field = *plan.invalidField;
         return result;
     }
-    return Save(path, plan, basis, context.files);
+    return Save(path, plan, basis, context.files, context.dryRun);
 }
 
 }  // namespace kelvane::Process

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "EditorModel.h"
 #include "FileLayer.h"
@@ -17,6 +18,7 @@ namespace kelvane::Process {
 struct Context {
     FileLayer& files = SystemFiles();
     std::string_view decimalSeparator = ".";  // the user's, for the time boxes
+    bool dryRun = false;  // a save checks everything and says what it would change, no more
 };
 
 enum class Outcome {
@@ -33,6 +35,15 @@ enum class Outcome {
     CloseFailed,   // everything was written and made durable, but the check or close failed
     Resized,       // written and made durable, but the file changed its length meanwhile
     Unlinked,      // written and made durable into a file that lost its name meanwhile
+    DryRun,        // every check passed; nothing was written; `changes` says what would be
+};
+
+// One byte a save changes.
+struct ByteChange {
+    std::uint64_t offset;
+    std::uint8_t before;
+    std::uint8_t after;
+    friend bool operator==(const ByteChange&, const ByteChange&) = default;
 };
 
 struct Result {
@@ -48,7 +59,8 @@ struct Result {
     // Loaded, Saved: the field bytes now in the file. Changed: those found in it.
     FieldBytes fieldBytes{};
     std::array<std::string, kFieldCount> texts;  // Loaded, Changed: fieldBytes as texts
-    bool otherFile = false;  // Changed: the values were loaded from another file, or none
+    bool otherFile = false;           // Changed: the values were loaded from another file, or none
+    std::vector<ByteChange> changes;  // DryRun: every byte that would change, ascending
 };
 
 // What the values about to be saved were loaded from: the file, as named to the load, and

@@ -339,8 +339,9 @@ void frmEditor::txtSeconds_Change() { HoldAt59(txtSeconds); }
 void frmEditor::txtMSeconds_Change() { HoldAt59(txtMSeconds); }
 
 void frmEditor::HoldAt59(ValueBox* box) {
-    if (kelvane::ParseLeadingNumber(box->text().toStdString()) > 59) {
-        box->setText(QStringLiteral("59"));
+    const std::string text = box->text().toStdString();
+    if (const std::string held = kelvane::HeldAt59(text); held != text) {
+        box->setText(QString::fromStdString(held));
     }
 }
 

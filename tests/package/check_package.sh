@@ -22,6 +22,7 @@ for file in usr/bin/kelvane-sse usr/share/applications/kelvane-sse.desktop \
             usr/share/metainfo/net.kelvane.sse.metainfo.xml \
             usr/share/icons/hicolor/scalable/apps/kelvane-sse.svg \
             usr/share/mime/packages/kelvane-sse.xml usr/share/man/man1/kelvane-sse.1.gz \
+            usr/bin/kelvane-sse-cli usr/share/man/man1/kelvane-sse-cli.1.gz \
             usr/share/doc/kelvane-sse/copyright usr/share/doc/kelvane-sse/changelog.gz; do
     [[ -e $root/$file ]] || fail "missing $file"
 done
@@ -75,7 +76,10 @@ two=$?
 set -e
 [[ $status -eq 2 ]] && grep -q 'Usage:' "$work/usage.txt" || fail "an unknown option exits $status"
 [[ $two -eq 2 ]] || fail "two files exit $two"
-echo "command line: --help, --version, usage errors"
+cli=$root/usr/bin/kelvane-sse-cli
+[[ $("$cli" --version) == "kelvane-sse-cli 1.1.0" ]] || fail "kelvane-sse-cli --version"
+"$cli" show --json "$work/files/game.zst" | grep -q '"rockets_left": 0' || fail "kelvane-sse-cli show"
+echo "command line: --help, --version, usage errors; kelvane-sse-cli runs"
 
 # An install into a prefix comes out again whole, and nothing else there goes with it.
 prefix=$work/prefix

@@ -136,5 +136,12 @@ TEST(NumberRules, LenientAndStrictAgreeOnPlainNumbers) {
     }
 }
 
+TEST(NumberRules, TimeBoxesHoldAt59ByTheLenientParse) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"75", "59"}, {"60", "59"},  {"59", "59"},   {"7", "7"},     {"", ""},
+        {"5x", "5x"}, {"1e2", "59"}, {"&H3C", "59"}, {"59.5", "59"}, {"-80", "-80"}};
+    for (const auto& [text, held] : cases) EXPECT_EQ(HeldAt59(text), held) << text;
+}
+
 }  // namespace
 }  // namespace kelvane

@@ -474,6 +474,32 @@ TEST_F(SaveTest, ChangesOutsideTheFieldsDoNotStopTheSave) {
     EXPECT_EQ(Process::SaveStateFile(path, PlainModel(), basis).outcome, Outcome::Saved);
 }
 
+TEST_F(SaveTest, DryRunSaysWhatWouldChangeAndWritesNothing) {
+    EditorModel model = ModelWith(Process::LoadStateFile(path).texts);
+    model.texts[0] = "301";
+    model.SetChecked(Check::Ceres, true);
+    FaultyFileLayer files;
+    const auto result = Process::SaveStateFile(path, model, Loaded(), {files, ".", true});
+    EXPECT_EQ(result.outcome, Outcome::DryRun);
+    EXPECT_EQ(files.Count(Call::WriteAt), 0);
+    ExpectUnchanged();
+    std::vector<Process::ByteChange> want;
+    want.push_back({5464, before[5464], 0x99});
+    want.push_back({5465, before[5465], 0x59});
+    want.push_back({5466, before[5466], 0x99});
+    if (before[5593] != 0x2D) want.push_back({5593, before[5593], 0x2D});
+    if (before[5594] != 0x01) want.push_back({5594, before[5594], 0x01});
+    std::erase_if(want, [](const Process::ByteChange& c) { return c.before == c.after; });
+    EXPECT_EQ(result.changes, want);
+    // The guards hold for a dry run too.
+    const auto basis = Loaded();
+    Bytes foreign = before;
+    foreign[0] = 'z';
+    WriteFile(path, foreign);
+    EXPECT_EQ(Process::SaveStateFile(path, model, basis, {files, ".", true}).outcome,
+              Outcome::NotAState);
+}
+
 // "Saved" means that the file at that name holds the bytes, at the length it had.
 TEST_F(SaveTest, FileTruncatedDuringTheSaveIsNotReportedAsSaved) {
     const auto basis = Loaded();

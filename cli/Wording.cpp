@@ -1,0 +1,110 @@
+#include "Wording.h"
+
+#include <array>
+
+namespace kelvane::cli {
+namespace {
+
+using Process::Outcome;
+using Process::Result;
+
+const char* const kUnchanged = "Nothing was saved; the file is as it was.";
+
+std::string Reason(const Result& result) {
+    switch (result.problem) {
+        case IoProblem::EndOfFile:
+            return "the file ended before the expected byte";
+        case IoProblem::NotRegularFile:
+            return "it is not a regular file";
+        case IoProblem::None:
+        case IoProblem::System:
+            break;
+    }
+    return result.reason;
+}
+
+std::string FileFailure(const Result& result, const std::string& file,
+                        const std::string& unchanged) {
+    const std::string head = "The file: " + file + " ";
+    switch (result.outcome) {
+        case Outcome::NotAState:
+            return head +
+                   "is not a ZSNES save state: it does not begin with \"ZSNES Save State "
+                   "File\". " +
+                   unchanged;
+        case Outcome::TooShort:
+            return head + "is too short to be a save state of this game: it has " +
+                   std::to_string(result.fileSize) + " bytes, and at least " +
+                   std::to_string(result.neededSize) + " are needed. " + unchanged;
+        case Outcome::OpenFailed:
+            return head + "could not be opened: " + Reason(result) + ". " + unchanged;
+        default:
+            return head + "could not be read: " + Reason(result) + ". " + unchanged;
+    }
+}
+
+}  // namespace
+
+const std::string& BoxName(std::size_t field) {
+    static const std::array<std::string, kFieldCount> names{
+        "Rockets, left box",  "Rockets, right box",
+        "Super R., left box", "Super R., right box",
+        "S. Bombs, left box", "S. Bombs, right box",
+        "Hours (Hrs)",        "Minutes (Mts)",
+        "Seconds (Sec)",      "Msec"};
+    return names.at(field);
+}
+
+std::string LoadFailed(const Result& result, const std::string& file, bool forSave) {
+    std::string text = FileFailure(result, file, forSave ? kUnchanged : "");
+    if (!forSave) text.pop_back();  // the space before the sentence left out
+    return text;
+}
+
+std::string SaveOutcome(const Result& result, const std::string& file, const std::string& text,
+                        const std::string& decimalSeparator) {
+    const std::string unchanged = kUnchanged;
+    const std::string head = "The file: " + file + " ";
+    switch (result.outcome) {
+        case Outcome::Saved:
+            return "The file: " + file + " was saved successfully";
+        case Outcome::InvalidEntry:
+            if (result.field < kCountFields) {
+                return "The box \"" + BoxName(result.field) + "\" holds \"" + text +
+                       "\", which cannot be saved: it takes a number from -255 to 65535, "
+                       "rounded to a whole number. " +
+                       unchanged;
+            }
+            return "The box \"" + BoxName(result.field) + "\" holds \"" + text +
+                   "\", which cannot be saved: it takes a number from 0 to 255, rounded to a "
+                   "whole number, with \"" +
+                   decimalSeparator + "\" as the decimal separator. " + unchanged;
+        case Outcome::WriteFailed:
+            return head + "could not be saved: " + Reason(result) + ". " +
+                   (result.restored ? "The bytes already written were put back; the file is as "
+                                      "it was."
+                                    : "Putting back the bytes already written failed too, so "
+                                      "the file may be damaged: use a copy of it.");
+        case Outcome::CloseFailed:
+            return head +
+                   "was saved and flushed to disk, but closing it failed: " + Reason(result) +
+                   ". Check the file before you use it.";
+        case Outcome::Resized:
+            return head + "changed its length from " + std::to_string(result.fileSize) + " to " +
+                   std::to_string(result.sizeNow) +
+                   " bytes while it was being saved: another program was writing it at the "
+                   "same time. The values were written, but the file may be damaged: check it "
+                   "before you use it.";
+        case Outcome::Unlinked:
+            return head +
+                   "was deleted or replaced while it was being saved: the values went into a "
+                   "file that no longer has this name. Whatever file has this name now was not "
+                   "changed.";
+        case Outcome::Changed:
+            return head + "has changed since it was loaded. " + unchanged;
+        default:
+            return FileFailure(result, file, unchanged);
+    }
+}
+
+}  // namespace kelvane::cli

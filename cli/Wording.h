@@ -1,0 +1,21 @@
+// The English the terminal reads after a load or a save: the window's own sentences (see
+// ui/Messages.cpp; a test holds the two to the same words), each on one line.
+#pragma once
+
+#include <string>
+
+#include "Process.h"
+
+namespace kelvane::cli {
+
+// How the window names each box, in field map order.
+const std::string& BoxName(std::size_t field);
+
+// Why a load gave no values; `forSave`: the load of a save, which then wrote nothing.
+std::string LoadFailed(const Process::Result& result, const std::string& file, bool forSave);
+
+// What a save did; `text` is the refused box's text, `decimalSeparator` the one in use.
+std::string SaveOutcome(const Process::Result& result, const std::string& file,
+                        const std::string& text, const std::string& decimalSeparator);
+
+}  // namespace kelvane::cli

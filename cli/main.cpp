@@ -1,0 +1,208 @@
+// kelvane-sse-cli: the editor's edits from a terminal and in scripts, on the same core as
+// the window and with the same checks and guards. Links no Qt.
+#include <CLI/CLI.hpp>
+#include <clocale>
+#include <cstdio>
+#include <iostream>
+#include <map>
+
+#include "NumberRules.h"
+#include "Process.h"
+#include "Wording.h"
+
+namespace {
+
+using namespace kelvane;
+
+// The ten values as the window shows them after a load: minutes, seconds and "Msec" above
+// 59 are shown as 59.
+std::array<std::string, kFieldCount> Shown(std::array<std::string, kFieldCount> texts) {
+    for (std::size_t i = kCountFields + 1; i < kFieldCount; ++i) texts[i] = HeldAt59(texts[i]);
+    return texts;
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+int Show(const std::vector<std::string>& files, bool json) {
+    int status = 0;
+    std::vector<std::array<std::string, kFieldCount + 1>> rows;
+    for (const std::string& file : files) {
+        const auto result = Process::LoadStateFile(file);
+        if (result.outcome != Process::Outcome::Loaded) {
+            const std::string why = cli::LoadFailed(result, file, false);
+            if (json) {
+                std::cout << "{\"file\": " << JsonString(file) << ", \"error\": " << JsonString(why)
+                          << "}\n";
+            } else {
+                std::cerr << "kelvane-sse-cli: " << why << '\n';
+            }
+            status = 1;
+            continue;
+        }
+        const auto texts = Shown(result.texts);
+        if (json) {
+            std::cout << "{\"file\": " << JsonString(file);
+            for (std::size_t i = 0; i < kFieldCount; ++i)
+                std::cout << ", \"" << kFieldMap[i].key << "\": " << texts[i];
+            std::cout << "}\n";
+        } else {
+            std::array<std::string, kFieldCount + 1> row;
+            row[0] = file;
+            std::copy(texts.begin(), texts.end(), row.begin() + 1);
+            rows.push_back(row);
+        }
+    }
+    if (!json && !rows.empty()) {
+        std::array<std::string, kFieldCount + 1> header;
+        header[0] = "file";
+        for (std::size_t i = 0; i < kFieldCount; ++i) header[i + 1] = kFieldMap[i].key;
+        rows.insert(rows.begin(), header);
+        std::array<std::size_t, kFieldCount + 1> width{};
+        for (const auto& row : rows) {
+            for (std::size_t c = 0; c < row.size(); ++c)
+                width[c] = std::max(width[c], row[c].size());
+        }
+        for (const auto& row : rows) {
+            std::string line = row[0] + std::string(width[0] - row[0].size(), ' ');
+            for (std::size_t c = 1; c < row.size(); ++c)  // numbers to the right
+                line += "  " + std::string(width[c] - row[c].size(), ' ') + row[c];
+            std::cout << line << '\n';
+        }
+    }
+    return status;
+}
+
+struct Edits {
+    std::array<std::string, kFieldCount> texts;
+    std::array<CLI::Option*, kFieldCount> given{};
+    std::map<Check, bool> checks;
+    std::string statue;
+    bool dryRun = false;
+};
+
+int Set(const std::vector<std::string>& files, const Edits& edits) {
+    const std::string separator = std::localeconv()->decimal_point;
+    int status = 0;
+    for (const std::string& file : files) {
+        const auto loaded = Process::LoadStateFile(file);
+        if (loaded.outcome != Process::Outcome::Loaded) {
+            std::cerr << "kelvane-sse-cli: " << cli::LoadFailed(loaded, file, true) << '\n';
+            status = 1;
+            continue;
+        }
+        // What the file holds, but for what the options name; minutes, seconds and "Msec"
+        // as typed into the window, where they hold at 59.
+        EditorModel model;
+        model.texts = loaded.texts;
+        for (std::size_t i = 0; i < kFieldCount; ++i) {
+            if (edits.given[i]->count() == 0) continue;
+            model.texts[i] = i > kCountFields ? HeldAt59(edits.texts[i]) : edits.texts[i];
+        }
+        for (const auto& [check, on] : edits.checks) model.SetChecked(check, on);
+        if (edits.statue == "have-access") model.statue = StatueChoice::HaveAccess;
+        if (edits.statue == "no-access") model.statue = StatueChoice::NoAccess;
+        if (edits.statue == "dont-change") model.statue = StatueChoice::DontChange;
+
+        const auto result =
+            Process::SaveStateFile(file, model, Process::Basis{file, loaded.fieldBytes},
+                                   {SystemFiles(), separator, edits.dryRun});
+        if (result.outcome == Process::Outcome::DryRun) {
+            std::printf("%s: %zu bytes would change\n", file.c_str(), result.changes.size());
+            for (const auto& change : result.changes) {
+                std::printf("  offset %llu (0x%llX): %02X -> %02X\n",
+                            static_cast<unsigned long long>(change.offset),
+                            static_cast<unsigned long long>(change.offset), change.before,
+                            change.after);
+            }
+        } else if (result.outcome == Process::Outcome::Saved) {
+            std::cout << cli::SaveOutcome(result, file, {}, separator) << '\n';
+        } else {
+            const std::string text =
+                result.outcome == Process::Outcome::InvalidEntry ? model.texts[result.field] : "";
+            std::cerr << "kelvane-sse-cli: " << cli::SaveOutcome(result, file, text, separator)
+                      << '\n';
+            status = 1;
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    CLI::App app{
+        "Shows and changes the ammunition and the play time of ZSNES save states, as "
+        "the Kelvane Save State Editor does.",
+        "kelvane-sse-cli"};
+    app.set_version_flag("--version", "kelvane-sse-cli " KELVANE_VERSION);
+    app.require_subcommand(1, 1);
+
+    CLI::App* show = app.add_subcommand("show", "Print the ten values of each file");
+    std::vector<std::string> showFiles;
+    bool json = false;
+    show->add_option("FILE", showFiles, "Save states")->required();
+    show->add_flag("--json", json, "One JSON object per file, one per line");
+
+    CLI::App* set = app.add_subcommand(
+        "set",
+        "Change what the options name in each file, and save it; each file is all or nothing");
+    std::vector<std::string> setFiles;
+    set->add_option("FILE", setFiles, "Save states")->required();
+    Edits edits;
+    const std::array<const char*, kFieldCount> names{
+        "--rockets-left",  "--rockets-right", "--super-r-left", "--super-r-right", "--s-bombs-left",
+        "--s-bombs-right", "--hours",         "--minutes",      "--seconds",       "--msec"};
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        edits.given[i] = set->add_option(names[i], edits.texts[i],
+                                         i < kCountFields ? "A count, as typed into its box"
+                                                          : "A time value, as typed into its box");
+    }
+    const auto flag = [&](const char* name, Check check, const char* help) {
+        return set->add_flag_callback(
+            name, [&edits, check] { edits.checks[check] = true; }, help);
+    };
+    CLI::Option* all = flag("--all", Check::Guns, "\"All\": every beam");
+    CLI::Option* hb = flag("--hb", Check::Hyper, "\"HB.\": the hyper beam");
+    all->excludes(hb);
+    flag("--max-t", Check::Tanks, "\"Max T.\"");
+    flag("--max-it", Check::Misc, "\"Max it!\"");
+    flag("--max-energy", Check::Energy, "\"Max Energy\"");
+    flag("--max-tmr-ceres", Check::Ceres, "\"Max Tmr Ceres\"");
+    flag("--have-all-maps", Check::Regions, "\"Have All Maps\"");
+    set->add_option("--statues", edits.statue, "What a save does to the statues of Tourian")
+        ->check(CLI::IsMember({"have-access", "no-access", "dont-change"}));
+    set->add_flag("--dry-run", edits.dryRun, "Print every byte that would change; write nothing");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error);
+        return code == 0 ? 0 : 2;  // help and version succeed; anything else is a usage error
+    }
+    return show->parsed() ? Show(showFiles, json) : Set(setFiles, edits);
+}

@@ -1,0 +1,273 @@
+// kelvane-sse-cli as a user runs it: command lines against files the tests make, each
+// checked for its exit status, what it printed and the exact bytes of every file afterwards.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "StateFixtures.h"
+
+extern char** environ;
+
+namespace kelvane {
+namespace {
+
+using namespace kelvane::fixtures;
+
+struct CliRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program with `args`, in `dir`, with `env` added to the environment.
+CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args,
+              const std::vector<std::string>& env = {}) {
+    const auto out = dir / "stdout.txt", err = dir / "stderr.txt";
+    std::vector<std::string> words{KELVANE_CLI};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment(env);
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+    pid_t child = 0;
+    CliRun run;
+    if (posix_spawn(&child, KELVANE_CLI, &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    return run;
+}
+
+class CliTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        a = SeededState(kStateSize, 41);
+        b = SeededState(kStateSize, 42);
+        // Known values in a: 300, 5, 999, 16, 99, 32768 and 12:75:30:7 (minutes above 59).
+        const std::uint8_t counts[12] = {0x2C, 1, 5, 0, 0xE7, 3, 16, 0, 99, 0, 0, 0x80};
+        std::copy(std::begin(counts), std::end(counts), a.begin() + 5593);
+        a[5619] = 12;
+        a[5617] = 75;
+        a[5615] = 30;
+        a[5613] = 7;
+        WriteFile(dir / "a.zst", a);
+        WriteFile(dir / "b.zs1", b);
+        WriteFile(dir / "notes.txt", foreign);
+    }
+
+    // The bytes each file must hold now: its bytes before, with `changes` made.
+    void ExpectBytes(const char* name, Bytes want,
+                     const std::map<std::uint64_t, std::uint8_t>& changes = {}) {
+        for (const auto& [offset, value] : changes) want[offset] = value;
+        const Bytes now = ReadFile(dir / name);
+        ASSERT_EQ(now.size(), want.size()) << name;
+        EXPECT_EQ(ChangedOffsets(want, now), std::vector<std::uint64_t>{}) << name;
+    }
+    void ExpectAllUnchanged() {
+        ExpectBytes("a.zst", a);
+        ExpectBytes("b.zs1", b);
+        ExpectBytes("notes.txt", foreign);
+    }
+
+    TempDir dir;
+    Bytes a, b;
+    Bytes foreign = Bytes(60000, 'x');
+};
+
+TEST_F(CliTest, ShowPrintsTheValuesAsTheWindowShowsThemInAnAlignedTable) {
+    const CliRun run = RunCli(dir, {"show", "a.zst", "b.zs1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string header, first, second;
+    std::getline(lines, header);
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_EQ(header,
+              "file   rockets_left  rockets_right  super_r_left  super_r_right  s_bombs_left  "
+              "s_bombs_right  hours  minutes  seconds  msec");
+    EXPECT_EQ(first,
+              "a.zst           300              5           999             16            99  "
+              "        32768     12       59       30     7");
+    EXPECT_EQ(second.substr(0, 6), "b.zs1 ");
+    EXPECT_EQ(header.size(), first.size());
+    EXPECT_EQ(header.size(), second.size());
+    ExpectAllUnchanged();
+}
+
+TEST_F(CliTest, ShowJsonGivesOneObjectPerFileAndTheReasonForOneThatCannotBeLoaded) {
+    const CliRun run = RunCli(dir, {"show", "--json", "a.zst", "notes.txt"});
+    EXPECT_EQ(run.status, 1);
+    std::istringstream lines(run.out);
+    std::string line;
+    std::vector<QJsonObject> objects;
+    while (std::getline(lines, line)) {
+        QJsonParseError error;
+        const auto document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line;
+        objects.push_back(document.object());
+    }
+    ASSERT_EQ(objects.size(), 2u);
+    const QJsonObject& state = objects[0];
+    EXPECT_EQ(state.value("file").toString(), "a.zst");
+    const std::pair<const char*, int> values[] = {{"rockets_left", 300}, {"rockets_right", 5},
+                                                  {"super_r_left", 999}, {"super_r_right", 16},
+                                                  {"s_bombs_left", 99},  {"s_bombs_right", 32768},
+                                                  {"hours", 12},         {"minutes", 59},
+                                                  {"seconds", 30},       {"msec", 7}};
+    EXPECT_EQ(state.size(), 11);
+    for (const auto& [key, value] : values) {
+        EXPECT_TRUE(state.value(key).isDouble()) << key << " is a number";
+        EXPECT_EQ(state.value(key).toInt(), value) << key;
+    }
+    EXPECT_EQ(objects[1].value("file").toString(), "notes.txt");
+    EXPECT_TRUE(objects[1].value("error").toString().contains("is not a ZSNES save state"));
+}
+
+struct SetCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::map<std::uint64_t, std::uint8_t> inA, inB;  // bytes that must have changed
+    const char* words;                               // in what it printed; "" for none
+    friend void PrintTo(const SetCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliSetTest : public CliTest, public ::testing::WithParamInterface<SetCase> {};
+
+TEST_P(CliSetTest, ChangesExactlyWhatTheOptionsNameOrNothing) {
+    const SetCase& c = GetParam();
+    const CliRun run = RunCli(dir, c.args);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find(c.words), std::string::npos) << run.out << run.err;
+    ExpectBytes("a.zst", a, c.inA);
+    ExpectBytes("b.zs1", b, c.inB);
+    ExpectBytes("notes.txt", foreign);
+}
+
+const std::map<std::uint64_t, std::uint8_t> kAccess{{58419, 0}, {58420, 0}, {58428, 3},
+                                                    {58429, 7}, {58430, 1}, {58431, 3}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliSetTest,
+    ::testing::Values(
+        SetCase{"NinetyNineRocketsInEverySlot",
+                {"set", "a.zst", "b.zs1", "--rockets-left", "99", "--rockets-right", "99"},
+                0,
+                {{5593, 99}, {5594, 0}, {5595, 99}, {5596, 0}},
+                {{5593, 99}, {5594, 0}, {5595, 99}, {5596, 0}},
+                "The file: b.zs1 was saved successfully"},
+        // Minutes typed as 75 hold at 59, as in the window; the file's own 75 is kept where
+        // no option names it.
+        SetCase{"MinutesHoldAt59", {"set", "b.zs1", "--minutes", "75"}, 0, {}, {{5617, 59}}, ""},
+        SetCase{"ValuesNotNamedKeepWhatTheFileHolds",
+                {"set", "a.zst", "--hours", "3"},
+                0,
+                {{5619, 3}},
+                {},
+                ""},
+        SetCase{"NegativeCountAndHex",
+                {"set", "a.zst", "--s-bombs-left", "-5", "--seconds", "&H1F"},
+                0,
+                {{5601, 5}, {5602, 0}, {5615, 31}},
+                {},
+                ""},
+        SetCase{"Improvements",
+                {"set", "a.zst", "--max-energy", "--statues", "have-access"},
+                0,
+                {{5589, 0xDB},
+                 {5590, 5},
+                 {5591, 0xDB},
+                 {5592, 5},
+                 {58419, 0},
+                 {58420, 0},
+                 {58428, 3},
+                 {58429, 7},
+                 {58430, 1},
+                 {58431, 3}},
+                {},
+                ""},
+        SetCase{"AllAndHbTogetherIsAUsageError",
+                {"set", "a.zst", "b.zs1", "--all", "--hb", "--rockets-left", "1"},
+                2,
+                {},
+                {},
+                "excludes"},
+        SetCase{"UnknownStatueChoice", {"set", "a.zst", "--statues", "maybe"}, 2, {}, {}, ""},
+        SetCase{"UnknownOption", {"set", "a.zst", "--rockets", "1"}, 2, {}, {}, ""},
+        SetCase{"NoFile", {"set", "--all"}, 2, {}, {}, ""},
+        SetCase{"BoxThatCannotBeWritten",
+                {"set", "a.zst", "b.zs1", "--hours", "300"},
+                1,
+                {},
+                {},
+                "The box \"Hours (Hrs)\" holds \"300\", which cannot be saved"},
+        SetCase{"ForeignFileIsRefusedAndTheOthersAreSaved",
+                {"set", "a.zst", "notes.txt", "b.zs1", "--max-t"},
+                1,
+                {{5607, 0x90}, {5608, 1}, {5609, 0x90}, {5610, 1}},
+                {{5607, 0x90}, {5608, 1}, {5609, 0x90}, {5610, 1}},
+                "The file: notes.txt is not a ZSNES save state"},
+        SetCase{"DryRunWritesNothing",
+                {"set", "a.zst", "--rockets-left", "301", "--dry-run"},
+                0,
+                {},
+                {},
+                "a.zst: 1 bytes would change\n  offset 5593 (0x15D9): 2C -> 2D\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, TimeValuesTakeTheLocalesDecimalSeparator) {
+    const auto locales = dir / "locales";
+    std::filesystem::create_directory(locales);
+    const std::string make = "localedef -i de_DE -f UTF-8 " + (locales / "de_DE.UTF-8").string();
+    ASSERT_EQ(std::system(make.c_str()), 0) << "needs Debian's locales package";
+    const std::vector<std::string> german{"LOCPATH=" + locales.string(), "LC_ALL=de_DE.UTF-8"};
+    EXPECT_EQ(RunCli(dir, {"set", "a.zst", "--hours", "2,5"}, german).status, 0);
+    ExpectBytes("a.zst", a, {{5619, 2}});
+    const CliRun point = RunCli(dir, {"set", "a.zst", "--hours", "2.5"}, german);
+    EXPECT_EQ(point.status, 1);
+    EXPECT_NE(point.err.find("with \",\" as the decimal separator"), std::string::npos)
+        << point.err;
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+    const CliRun help = RunCli(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("show"), std::string::npos);
+    const CliRun setHelp = RunCli(dir, {"set", "--help"});
+    EXPECT_EQ(setHelp.status, 0);
+    EXPECT_NE(setHelp.out.find("--have-all-maps"), std::string::npos);
+    const CliRun version = RunCli(dir, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "kelvane-sse-cli " KELVANE_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,88 @@
+// The terminal says what the window says: for every outcome, the command line's sentence is
+// the window's English message on one line.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "Messages.h"
+#include "ValueBox.h"
+#include "Wording.h"
+#include "frmEditor.h"
+
+namespace kelvane {
+namespace {
+
+using Process::Outcome;
+using Process::Result;
+
+Result Make(Outcome outcome, IoProblem problem = IoProblem::None, std::string reason = {}) {
+    Result result;
+    result.outcome = outcome;
+    result.problem = problem;
+    result.reason = std::move(reason);
+    return result;
+}
+
+std::string OneLine(const QString& text) { return QString(text).replace('\n', ' ').toStdString(); }
+
+TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
+    std::vector<std::pair<Result, std::string>> cases;  // the result, the refused box's text
+    for (Outcome outcome :
+         {Outcome::Saved, Outcome::NotAState, Outcome::CloseFailed, Outcome::Unlinked})
+        cases.push_back({Make(outcome, IoProblem::System, "Input/output error"), ""});
+    Result count = Make(Outcome::InvalidEntry);
+    count.field = 0;
+    cases.push_back({count, "9e9"});
+    Result time = Make(Outcome::InvalidEntry);
+    time.field = 7;
+    cases.push_back({time, "1,"});
+    Result tooShort = Make(Outcome::TooShort);
+    tooShort.fileSize = 100;
+    tooShort.neededSize = 5620;
+    cases.push_back({tooShort, ""});
+    cases.push_back({Make(Outcome::OpenFailed, IoProblem::System, "Permission denied"), ""});
+    cases.push_back({Make(Outcome::OpenFailed, IoProblem::NotRegularFile), ""});
+    cases.push_back({Make(Outcome::ReadFailed, IoProblem::EndOfFile), ""});
+    Result written = Make(Outcome::WriteFailed, IoProblem::System, "No space left on device");
+    cases.push_back({written, ""});
+    written.restored = false;
+    cases.push_back({written, ""});
+    Result resized = Make(Outcome::Resized);
+    resized.fileSize = 275000;
+    resized.sizeNow = 5621;
+    cases.push_back({resized, ""});
+
+    for (const auto& [result, text] : cases) {
+        SCOPED_TRACE(static_cast<int>(result.outcome));
+        const Messages::Box box{QString::fromStdString(cli::BoxName(result.field)),
+                                QString::fromStdString(text), result.field < kCountFields};
+        const MessageText window =
+            Messages::Saved(result, QStringLiteral("/saves/game.zst"), box, QStringLiteral("."));
+        EXPECT_EQ(cli::SaveOutcome(result, "/saves/game.zst", text, "."), OneLine(window.text));
+    }
+    // A load that fails in a save is worded as the save's failure.
+    const Result foreign = Make(Outcome::NotAState);
+    EXPECT_EQ(cli::LoadFailed(foreign, "x.zst", true),
+              OneLine(Messages::Saved(foreign, QStringLiteral("x.zst"), {}, ".").text));
+}
+
+TEST(CliWording, BoxesAreNamedAsTheWindowNamesThem) {
+    frmEditor window;
+    const std::array<ValueBox*, kFieldCount> boxes{window.txtMissiles[0],  window.txtMissiles[1],
+                                                   window.txtSMissiles[0], window.txtSMissiles[1],
+                                                   window.txtSBombs[0],    window.txtSBombs[1],
+                                                   window.txtHours,        window.txtMinutes,
+                                                   window.txtSeconds,      window.txtMSeconds};
+    for (std::size_t i = 0; i < kFieldCount; ++i)
+        EXPECT_EQ(cli::BoxName(i), boxes[i]->accessibleName().toStdString());
+}
+
+}  // namespace
+}  // namespace kelvane
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
