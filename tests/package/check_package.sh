@@ -92,15 +92,27 @@ left=$(cd "$prefix" && find . -type f | sort)
 [[ $left == "./share/applications/other.desktop" ]] || fail "uninstall left or took: $left"
 echo "uninstall: removes what the install put there, and only that"
 
-# The installed program, started as a user starts it, shows its window.
+# The installed program, started as a user starts it, shows its window; a file named on
+# the command line is opened at once: a save state quietly, a file that is not one with the
+# same "Not Loaded" message the open dialog's choice would give.
+head -c 60000 /dev/zero | tr '\0' 'x' >"$work/files/notes.txt"
 xvfb-run -a -s "-screen 0 800x600x24" bash -c '
-    QT_QPA_PLATFORM=xcb "$1" & program=$!
-    for _ in $(seq 100); do
-        if xwininfo -root -tree | grep -q "\"Kelvane Save State Editor \[Fixed\]\""; then
-            kill "$program"; wait "$program" 2>/dev/null; exit 0
-        fi
-        kill -0 "$program" 2>/dev/null || exit 1
-        sleep 0.1
-    done
-    kill "$program"; exit 1' _ "$root/usr/bin/kelvane-sse" || fail "no window appeared"
-echo "the installed program showed its window"
+    has_window() { xwininfo -root -tree | grep -q "\"$1\""; }
+    run() {  # run PROGRAM ARGS... : waits for the main window; prints "message" if one came
+        QT_QPA_PLATFORM=xcb "$@" & program=$!
+        for _ in $(seq 100); do
+            if has_window "Kelvane Save State Editor \[Fixed\]"; then
+                sleep 0.5
+                has_window "Not Loaded" && echo message
+                kill "$program"; wait "$program" 2>/dev/null; return 0
+            fi
+            kill -0 "$program" 2>/dev/null || return 1
+            sleep 0.1
+        done
+        kill "$program"; return 1
+    }
+    [[ $(run "$1") == "" ]] || exit 1
+    [[ $(run "$1" "$2") == "" ]] || exit 2
+    [[ $(run "$1" "$3") == "message" ]] || exit 3' _ "$program" "$work/files/game.zst" \
+        "$work/files/notes.txt" || fail "the installed program with a file (step $?)"
+echo "the installed program showed its window, and opened the files it was given"
