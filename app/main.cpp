@@ -7,6 +7,7 @@
 #include <QTranslator>
 #include <cstdio>
 
+#include "Process.h"
 #include "frmEditor.h"
 
 namespace {
@@ -76,6 +77,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("kelvane-sse"));
     InstallTranslations(app);
+    kelvane::Process::RemoveOrphanJournals();
     frmEditor editor;
     editor.show();
     if (!line.file.isEmpty()) editor.OpenStateFile(line.file);

@@ -23,7 +23,7 @@ class NoFlushFiles final : public FileLayer {
     class File final : public OpenFile {
       public:
         explicit File(std::unique_ptr<OpenFile> inner) : inner_(std::move(inner)) {}
-        IoStatus Size(std::uint64_t& size) override { return inner_->Size(size); }
+        IoStatus Opened(FileStatus& status) override { return inner_->Opened(status); }
         IoStatus ReadAt(std::uint64_t o, std::span<std::uint8_t> b) override {
             return inner_->ReadAt(o, b);
         }

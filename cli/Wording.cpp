@@ -55,7 +55,24 @@ const std::string& BoxName(std::size_t field) {
     return names.at(field);
 }
 
+std::string RecoveryNote(const Result& result, const std::string& file) {
+    switch (result.recovery) {
+        case Process::Recovery::Undone:
+            return "The last save into the file: " + file +
+                   " was interrupted before it was complete, and has been undone: the file holds "
+                   "the values it had before that save.";
+        case Process::Recovery::Stale:
+            return "A journal of an interrupted save into the file: " + file +
+                   " was found, but the file has been written again since. The journal was "
+                   "removed; the file was not changed.";
+        case Process::Recovery::None:
+            break;
+    }
+    return {};
+}
+
 std::string LoadFailed(const Result& result, const std::string& file, bool forSave) {
+    if (result.outcome == Outcome::RecoveryFailed) return SaveOutcome(result, file, {}, {});
     std::string text = FileFailure(result, file, forSave ? kUnchanged : "");
     if (!forSave) text.pop_back();  // the space before the sentence left out
     return text;
@@ -100,6 +117,19 @@ std::string SaveOutcome(const Result& result, const std::string& file, const std
                    "was deleted or replaced while it was being saved: the values went into a "
                    "file that no longer has this name. Whatever file has this name now was not "
                    "changed.";
+        case Outcome::Recovered:
+            return RecoveryNote(result, file) + " Nothing else was saved: open the file to see its "
+                                                "values.";
+        case Outcome::RecoveryFailed:
+            return "The last save into the file: " + file + " was interrupted, and undoing it "
+                   "failed: " + Reason(result) + ". The file may be damaged: use a copy of it.";
+        case Outcome::JournalFailed:
+            return head + "was not saved: the journal that lets a save cut short be undone could "
+                   "not be written: " + Reason(result) + ". " + unchanged;
+        case Outcome::JournalKept:
+            return head + "was saved, but its journal could not be removed: " + Reason(result) +
+                   ". Remove the journal from the folder " + DefaultJournalFolder() +
+                   " before the file is opened again, or that will undo this save.";
         case Outcome::Changed:
             return head + "has changed since it was loaded. " + unchanged;
         default:

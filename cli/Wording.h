@@ -11,6 +11,9 @@ namespace kelvane::cli {
 // How the window names each box, in field map order.
 const std::string& BoxName(std::size_t field);
 
+// What a load or a save found of an interrupted earlier save; empty if nothing.
+std::string RecoveryNote(const Process::Result& result, const std::string& file);
+
 // Why a load gave no values; `forSave`: the load of a save, which then wrote nothing.
 std::string LoadFailed(const Process::Result& result, const std::string& file, bool forSave);
 

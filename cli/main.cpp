@@ -52,6 +52,8 @@ int Show(const std::vector<std::string>& files, bool json) {
     std::vector<std::array<std::string, kFieldCount + 1>> rows;
     for (const std::string& file : files) {
         const auto result = Process::LoadStateFile(file);
+        if (const std::string note = cli::RecoveryNote(result, file); !note.empty())
+            std::cerr << "kelvane-sse-cli: " << note << '\n';
         if (result.outcome != Process::Outcome::Loaded) {
             const std::string why = cli::LoadFailed(result, file, false);
             if (json) {
@@ -109,6 +111,8 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
     int status = 0;
     for (const std::string& file : files) {
         const auto loaded = Process::LoadStateFile(file);
+        if (const std::string note = cli::RecoveryNote(loaded, file); !note.empty())
+            std::cerr << "kelvane-sse-cli: " << note << '\n';
         if (loaded.outcome != Process::Outcome::Loaded) {
             std::cerr << "kelvane-sse-cli: " << cli::LoadFailed(loaded, file, true) << '\n';
             status = 1;
@@ -155,6 +159,7 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    Process::RemoveOrphanJournals();
     CLI::App app{
         "Shows and changes the ammunition and the play time of ZSNES save states, as "
         "the Kelvane Save State Editor does.",

@@ -200,6 +200,70 @@ hat sich seit dem Laden geändert.</translation>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>Interrupted Save Undone</source>
+        <translation>Unterbrochenes Speichern rückgängig gemacht</translation>
+    </message>
+    <message>
+        <source>The last save into the file:
+%1
+was interrupted before it was complete, and has been undone: the file holds the values it had before that save.</source>
+        <translation>Das letzte Speichern in die Datei:
+%1
+wurde unterbrochen, bevor es fertig war, und ist rückgängig gemacht: Die Datei enthält die Werte, die sie vor diesem Speichern hatte.</translation>
+    </message>
+    <message>
+        <source>Old Journal Removed</source>
+        <translation>Altes Journal entfernt</translation>
+    </message>
+    <message>
+        <source>A journal of an interrupted save into the file:
+%1
+was found, but the file has been written again since. The journal was removed; the file was not changed.</source>
+        <translation>Ein Journal eines unterbrochenen Speicherns in die Datei:
+%1
+wurde gefunden, aber die Datei wurde seitdem neu geschrieben. Das Journal wurde entfernt; die Datei blieb unverändert.</translation>
+    </message>
+    <message>
+        <source>The last save into the file:
+%1
+was interrupted, and undoing it failed: %2.
+The file may be damaged: use a copy of it.</source>
+        <translation>Das letzte Speichern in die Datei:
+%1
+wurde unterbrochen, und das Rückgängigmachen schlug fehl: %2.
+Die Datei kann beschädigt sein: Nehmen Sie eine Kopie davon.</translation>
+    </message>
+    <message>
+        <source>The last save into the file:
+%1
+was interrupted before it was complete, and has been undone: the file holds the values it had before that save.
+Nothing else was saved: open the file to see its values.</source>
+        <translation>Das letzte Speichern in die Datei:
+%1
+wurde unterbrochen, bevor es fertig war, und ist rückgängig gemacht: Die Datei enthält die Werte, die sie vor diesem Speichern hatte.
+Sonst wurde nichts gespeichert: Öffnen Sie die Datei, um ihre Werte zu sehen.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+was not saved: the journal that lets a save cut short be undone could not be written: %2.
+%3</source>
+        <translation>Die Datei:
+%1
+wurde nicht gespeichert: Das Journal, mit dem sich ein abgebrochenes Speichern rückgängig machen lässt, ließ sich nicht schreiben: %2.
+%3</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+was saved, but its journal could not be removed: %2.
+Remove the journal from the folder %3 before the file is opened again, or that will undo this save.</source>
+        <translation>Die Datei:
+%1
+wurde gespeichert, aber ihr Journal ließ sich nicht entfernen: %2.
+Entfernen Sie das Journal aus dem Ordner %3, bevor die Datei wieder geöffnet wird, sonst macht das dieses Speichern rückgängig.</translation>
+    </message>
 </context>
 <context>
     <name>frmAbout</name>

@@ -33,13 +33,15 @@ struct IoStatus {
 struct FileStatus {
     std::uint64_t size = 0;
     std::uint64_t links = 0;  // names the file has; 0 once it was deleted or replaced
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 class OpenFile {
   public:
     virtual ~OpenFile() = default;
-    // The length the file had when it was opened.
-    virtual IoStatus Size(std::uint64_t& size) = 0;
+    // What the system said of the file when it was opened: its length and identity.
+    virtual IoStatus Opened(FileStatus& status) = 0;
     // Reads or writes the whole span at the offset, or fails.
     virtual IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
     virtual IoStatus WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;

@@ -15,16 +15,16 @@ IoStatus SystemError(int error) { return IoStatus::System(std::generic_category(
 
 class PosixFile final : public OpenFile {
   public:
-    PosixFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    PosixFile(int fd, const struct stat& info) : fd_(fd), opened_(StatusOf(info)) {}
     ~PosixFile() override {
         if (fd_ >= 0) ::close(fd_);
     }
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
 
-    // The size the file had when it was opened, as its type check read it.
-    IoStatus Size(std::uint64_t& size) override {
-        size = size_;
+    // As the open's type check read it.
+    IoStatus Opened(FileStatus& status) override {
+        status = opened_;
         return IoStatus::Ok();
     }
 
@@ -62,8 +62,7 @@ class PosixFile final : public OpenFile {
     IoStatus Status(FileStatus& status) override {
         struct stat info {};
         if (::fstat(fd_, &info) != 0) return SystemError(errno);
-        status.size = static_cast<std::uint64_t>(info.st_size);
-        status.links = static_cast<std::uint64_t>(info.st_nlink);
+        status = StatusOf(info);
         return IoStatus::Ok();
     }
 
@@ -76,8 +75,13 @@ class PosixFile final : public OpenFile {
     }
 
   private:
+    static FileStatus StatusOf(const struct stat& info) {
+        return {static_cast<std::uint64_t>(info.st_size), static_cast<std::uint64_t>(info.st_nlink),
+                static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    }
+
     int fd_;
-    std::uint64_t size_;
+    FileStatus opened_;
 };
 
 class PosixFileLayer final : public FileLayer {
@@ -103,7 +107,7 @@ class PosixFileLayer final : public FileLayer {
             ::close(fd);
             return SystemError(error);
         }
-        auto opened = std::make_unique<PosixFile>(fd, static_cast<std::uint64_t>(info.st_size));
+        auto opened = std::make_unique<PosixFile>(fd, info);
         if (S_ISDIR(info.st_mode)) return SystemError(EISDIR);
         if (!S_ISREG(info.st_mode)) return IoStatus::Failed(IoProblem::NotRegularFile);
         file = std::move(opened);

@@ -21,15 +21,70 @@ Result Failed(Outcome outcome, const IoStatus& status) {
     return result;
 }
 
-// Opens the file, checks its signature and that it reaches `needed` bytes; a result only
-// when it fails. `size` is the length at the open.
+IoStatus ReadRanges(OpenFile& file, std::vector<ByteRange>& ranges, std::size_t count);
+
+// Undoes an interrupted earlier save into the open file, if its journal is there: where
+// every byte of the journal's ranges holds its old or its new value, the old ones are put
+// back and flushed; otherwise the file was rewritten since and is left as it is. A result
+// only when the undo failed.
+std::optional<Result> Recover(const std::string& path, OpenFile& file, OpenMode mode,
+                              const FileStatus& opened, const Context& context,
+                              Recovery& recovery) {
+    const Journal journal(context.journalFolder);
+    const FileIdentity identity{opened.device, opened.inode, opened.size};
+    const auto record = journal.Find(identity);
+    if (!record) return std::nullopt;
+
+    std::vector<ByteRange> now = record->before;
+    bool interrupted = record->file.size == opened.size &&
+                       ReadRanges(file, now, now.size()).ok();
+    for (std::size_t i = 0; interrupted && i < now.size(); ++i) {
+        for (std::size_t j = 0; j < now[i].bytes.size(); ++j) {
+            const std::uint8_t byte = now[i].bytes[j];
+            if (byte != record->before[i].bytes[j] && byte != record->after[i].bytes[j]) {
+                interrupted = false;
+                break;
+            }
+        }
+    }
+    if (!interrupted) {
+        recovery = Recovery::Stale;
+        journal.Remove(identity);
+        return std::nullopt;
+    }
+    if (now != record->before) {
+        // A load reads through a handle that cannot write: the undo takes one of its own.
+        std::unique_ptr<OpenFile> writable;
+        OpenFile* target = &file;
+        if (mode == OpenMode::Read) {
+            if (IoStatus status = context.files.Open(path, OpenMode::ReadWrite, writable); !status)
+                return Failed(Outcome::RecoveryFailed, status);
+            target = writable.get();
+        }
+        for (const ByteRange& range : record->before) {
+            if (IoStatus status = target->WriteAt(range.offset, range.bytes); !status)
+                return Failed(Outcome::RecoveryFailed, status);
+        }
+        if (IoStatus status = target->Flush(); !status) return Failed(Outcome::RecoveryFailed, status);
+        if (writable) writable->Close();
+    }
+    recovery = Recovery::Undone;
+    if (IoStatus status = journal.Remove(identity); !status)
+        return Failed(Outcome::RecoveryFailed, status);
+    return std::nullopt;
+}
+
+// Opens the file, undoes an interrupted earlier save into it, checks its signature and that
+// it reaches `needed` bytes; a result only when it fails. `opened` is what the open found.
 std::optional<Result> OpenState(const std::string& path, OpenMode mode, std::uint64_t needed,
-                                FileLayer& files, std::unique_ptr<OpenFile>& file,
-                                std::uint64_t& size) {
-    if (IoStatus status = files.Open(path, mode, file); !status) {
+                                const Context& context, std::unique_ptr<OpenFile>& file,
+                                FileStatus& opened, Recovery& recovery) {
+    if (IoStatus status = context.files.Open(path, mode, file); !status) {
         return Failed(Outcome::OpenFailed, status);
     }
-    if (IoStatus status = file->Size(size); !status) return Failed(Outcome::ReadFailed, status);
+    if (IoStatus status = file->Opened(opened); !status) return Failed(Outcome::ReadFailed, status);
+    if (auto failed = Recover(path, *file, mode, opened, context, recovery)) return failed;
+    const std::uint64_t size = opened.size;
     if (size < kStateSignature.size()) return Ended(Outcome::NotAState);
     std::array<std::uint8_t, kStateSignature.size()> signature{};
     if (IoStatus status = file->ReadAt(0, signature); !status) {
@@ -66,10 +121,13 @@ bool Restore(OpenFile& file, const std::vector<ByteRange>& originals, std::size_
                       originals.begin());
 }
 
-Result Load(const std::string& path, FileLayer& files) {
+Result Load(const std::string& path, const Context& context) {
     std::unique_ptr<OpenFile> file;
-    std::uint64_t size = 0;
-    if (auto failed = OpenState(path, OpenMode::Read, kMinimumStateSize, files, file, size)) {
+    FileStatus opened;
+    Recovery recovery = Recovery::None;
+    if (auto failed =
+            OpenState(path, OpenMode::Read, kMinimumStateSize, context, file, opened, recovery)) {
+        failed->recovery = recovery;
         return *failed;
     }
     std::vector<ByteRange> ranges = FieldRanges();
@@ -81,19 +139,29 @@ Result Load(const std::string& path, FileLayer& files) {
     file->Close();
 
     Result result = Ended(Outcome::Loaded);
+    result.recovery = recovery;
     result.fieldBytes = FieldBytesIn(ranges);
     result.texts = FieldTexts(result.fieldBytes);
     return result;
 }
 
 Result Save(const std::string& path, const SavePlan& plan, const std::optional<Basis>& basis,
-            FileLayer& files, bool dryRun) {
+            const Context& context) {
     std::unique_ptr<OpenFile> file;
-    std::uint64_t size = 0;
-    if (auto failed =
-            OpenState(path, OpenMode::ReadWrite, plan.ranges.back().end(), files, file, size)) {
+    FileStatus opened;
+    Recovery recovery = Recovery::None;
+    if (auto failed = OpenState(path, OpenMode::ReadWrite, plan.ranges.back().end(), context,
+                                file, opened, recovery)) {
+        failed->recovery = recovery;
         return *failed;
     }
+    if (recovery == Recovery::Undone) {
+        // The file now holds what it held before that save, which the user has not seen.
+        Result result = Ended(Outcome::Recovered);
+        result.recovery = recovery;
+        return result;
+    }
+    const std::uint64_t size = opened.size;
 
     // The bytes about to be overwritten, so that a failed save can put them back. They hold
     // every field byte, so they also tell whether the file still holds what was loaded.
@@ -110,7 +178,7 @@ Result Save(const std::string& path, const SavePlan& plan, const std::optional<B
         return result;
     }
 
-    if (dryRun) {
+    if (context.dryRun) {
         Result result = Ended(Outcome::DryRun);
         for (std::size_t i = 0; i < plan.ranges.size(); ++i) {
             for (std::size_t j = 0; j < plan.ranges[i].bytes.size(); ++j) {
@@ -123,23 +191,40 @@ Result Save(const std::string& path, const SavePlan& plan, const std::optional<B
         return result;
     }
 
+    // Before the first write: the journal, durable, so that a save cut short by a crash or a
+    // power loss is undone at the next open.
+    const Journal journal(context.journalFolder);
+    const FileIdentity identity{opened.device, opened.inode, opened.size};
+    if (IoStatus status = journal.Write({identity, path, originals, plan.ranges}); !status) {
+        return Failed(Outcome::JournalFailed, status);
+    }
+    // A failed save whose put-back succeeded needs its journal no more; one whose put-back
+    // failed keeps it, so that the next open finishes the undo.
+    const auto failedWrite = [&](const IoStatus& status, std::size_t written) {
+        Result result = Failed(Outcome::WriteFailed, status);
+        result.restored = Restore(*file, originals, written);
+        if (result.restored) journal.Remove(identity);
+        return result;
+    };
     for (std::size_t i = 0; i < plan.ranges.size(); ++i) {
         if (IoStatus status = file->WriteAt(plan.ranges[i].offset, plan.ranges[i].bytes); !status) {
-            Result result = Failed(Outcome::WriteFailed, status);
-            result.restored = Restore(*file, originals, i + 1);  // the failed write may be partial
-            return result;
+            return failedWrite(status, i + 1);  // the failed write may be partial
         }
     }
-    if (IoStatus status = file->Flush(); !status) {
-        Result result = Failed(Outcome::WriteFailed, status);
-        result.restored = Restore(*file, originals, originals.size());
-        return result;
+    if (IoStatus status = file->Flush(); !status) return failedWrite(status, originals.size());
+
+    // Durable: the journal goes, which is what makes the save stand across a crash.
+    Result result = Ended(Outcome::Saved);
+    result.fieldBytes = FieldBytesIn(plan.ranges);
+    if (IoStatus status = journal.Remove(identity); !status) {
+        // Left behind, it would undo this save at the next open.
+        Result kept = Failed(Outcome::JournalKept, status);
+        kept.fieldBytes = result.fieldBytes;
+        return kept;
     }
 
     // "Saved" means that the file at that name holds the bytes, at the length it had.
     FileStatus now;
-    Result result = Ended(Outcome::Saved);
-    result.fieldBytes = FieldBytesIn(plan.ranges);
     if (IoStatus status = file->Status(now); !status) {
         Result unchecked = Failed(Outcome::CloseFailed, status);  // written, but not confirmed
         unchecked.fieldBytes = result.fieldBytes;
@@ -164,7 +249,11 @@ Result Save(const std::string& path, const SavePlan& plan, const std::optional<B
 
 Result LoadStateFile(const std::string& path, const Context& context) {
     if (path.empty()) return {};
-    return Load(path, context.files);
+    return Load(path, context);
+}
+
+void RemoveOrphanJournals(const Context& context) {
+    Journal(context.journalFolder).RemoveOrphans();
 }
 
 Result SaveStateFile(const std::string& path, const EditorModel& model,
@@ -176,7 +265,7 @@ Result SaveStateFile(const std::string& path, const EditorModel& model,
         result.field = *plan.invalidField;
         return result;
     }
-    return Save(path, plan, basis, context.files, context.dryRun);
+    return Save(path, plan, basis, context);
 }
 
 }  // namespace kelvane::Process

@@ -12,6 +12,7 @@
 
 #include "EditorModel.h"
 #include "FileLayer.h"
+#include "Journal.h"
 
 namespace kelvane::Process {
 
@@ -19,6 +20,15 @@ struct Context {
     FileLayer& files = SystemFiles();
     std::string_view decimalSeparator = ".";  // the user's, for the time boxes
     bool dryRun = false;  // a save checks everything and says what it would change, no more
+    std::string journalFolder = DefaultJournalFolder();  // where saves keep their journals
+};
+
+// What a load or a save found of an earlier save into the same file that was cut short (the
+// program killed, the machine off) and left its journal behind.
+enum class Recovery {
+    None,    // no journal
+    Undone,  // the file held the old or the new bytes; the old ones were put back
+    Stale,   // the file was rewritten since; the journal was removed and the file left alone
 };
 
 enum class Outcome {
@@ -36,6 +46,10 @@ enum class Outcome {
     Resized,       // written and made durable, but the file changed its length meanwhile
     Unlinked,      // written and made durable into a file that lost its name meanwhile
     DryRun,        // every check passed; nothing was written; `changes` says what would be
+    Recovered,       // (save) an interrupted earlier save was undone; nothing else written
+    RecoveryFailed,  // an interrupted earlier save could not be undone; nothing else done
+    JournalFailed,   // (save) the journal could not be written; nothing written
+    JournalKept,     // saved and durable, but its journal could not be removed
 };
 
 // One byte a save changes.
@@ -61,6 +75,7 @@ struct Result {
     std::array<std::string, kFieldCount> texts;  // Loaded, Changed: fieldBytes as texts
     bool otherFile = false;           // Changed: the values were loaded from another file, or none
     std::vector<ByteChange> changes;  // DryRun: every byte that would change, ascending
+    Recovery recovery = Recovery::None;  // what the call found of an interrupted earlier save
 };
 
 // What the values about to be saved were loaded from: the file, as named to the load, and
@@ -70,13 +85,17 @@ struct Basis {
     FieldBytes fieldBytes{};
 };
 
-// Checks the signature and reads the ten fields. Reads 21 + 16 bytes, nothing else.
+// Checks the signature and reads the ten fields. Reads 21 + 16 bytes, nothing else. Either
+// call first undoes an interrupted earlier save into the same file; see `recovery`.
 Result LoadStateFile(const std::string& path, const Context& context = {});
+
+// Removes, without a word, the journals of files that no longer exist; for start-up.
+void RemoveOrphanJournals(const Context& context = {});
 
 // Checks every box first. Then, on one open handle: checks the signature and the length,
 // reads the bytes about to be overwritten, and goes on only if the field bytes are the ones
-// of `basis` (else Changed). Writes the ten fields and the patch sets that are on, and makes
-// them durable. Either every named byte is written, or the file is put back as it was and
+// of `basis` (else Changed). Writes a journal of the bytes it will change, then the ten
+// fields and the patch sets that are on, makes them durable and removes the journal. Either every named byte is written, or the file is put back as it was and
 // the result says whether that succeeded. Only the named bytes are read or written.
 Result SaveStateFile(const std::string& path, const EditorModel& model,
                      const std::optional<Basis>& basis, const Context& context = {});

@@ -40,12 +40,38 @@ MessageText Messages::FileFailure(const Result& result, const QString& file, con
     }
 }
 
+MessageText Messages::Recovery(const Result& result, const QString& file) {
+    switch (result.recovery) {
+        case kelvane::Process::Recovery::Undone:
+            return {tr("Interrupted Save Undone"),
+                    tr("The last save into the file:\n%1\nwas interrupted before it was "
+                       "complete, and has been undone: the file holds the values it had before "
+                       "that save.")
+                        .arg(file)};
+        case kelvane::Process::Recovery::Stale:
+            return {tr("Old Journal Removed"),
+                    tr("A journal of an interrupted save into the file:\n%1\nwas found, but "
+                       "the file has been written again since. The journal was removed; the "
+                       "file was not changed.")
+                        .arg(file)};
+        case kelvane::Process::Recovery::None:
+            break;
+    }
+    return {};
+}
+
 MessageText Messages::LoadFailed(const Result& result, const QString& file) {
+    if (result.outcome == Outcome::RecoveryFailed) {
+        return {tr("Not Loaded"),
+                tr("The last save into the file:\n%1\nwas interrupted, and undoing it failed: "
+                   "%2.\nThe file may be damaged: use a copy of it.")
+                    .arg(file, Reason(result))};
+    }
     return FileFailure(result, file, tr("Not Loaded"), tr("The boxes were left as they were."));
 }
 
 MessageText Messages::Saved(const Result& result, const QString& file, const Box& refused,
-                            const QString& decimalSeparator) {
+                            const QString& decimalSeparator, const QString& journalFolder) {
     const QString notSaved = tr("Not Saved");
     const QString unchanged = tr("Nothing was saved; the file is as it was.");
     const QString uncertain = tr("Save Uncertain");
@@ -86,6 +112,28 @@ MessageText Messages::Saved(const Result& result, const QString& file, const Box
                         .arg(file)
                         .arg(result.fileSize)
                         .arg(result.sizeNow)};
+        case Outcome::Recovered:
+            return {notSaved,
+                    tr("The last save into the file:\n%1\nwas interrupted before it was "
+                       "complete, and has been undone: the file holds the values it had before "
+                       "that save.\nNothing else was saved: open the file to see its values.")
+                        .arg(file)};
+        case Outcome::RecoveryFailed:
+            return {notSaved,
+                    tr("The last save into the file:\n%1\nwas interrupted, and undoing it failed: "
+                       "%2.\nThe file may be damaged: use a copy of it.")
+                        .arg(file, Reason(result))};
+        case Outcome::JournalFailed:
+            return {notSaved,
+                    tr("The file:\n%1\nwas not saved: the journal that lets a save cut short be "
+                       "undone could not be written: %2.\n%3")
+                        .arg(file, Reason(result), unchanged)};
+        case Outcome::JournalKept:
+            return {tr("Saved With a Warning"),
+                    tr("The file:\n%1\nwas saved, but its journal could not be removed: %2.\n"
+                       "Remove the journal from the folder %3 before the file is opened again, "
+                       "or that will undo this save.")
+                        .arg(file, Reason(result), journalFolder)};
         case Outcome::Unlinked:
             return {uncertain,
                     tr("The file:\n%1\nwas deleted or replaced while it was being saved: the "

@@ -23,11 +23,16 @@ class Messages {
         bool isCount;
     };
 
+    // What a load or a save found of an interrupted earlier save into the file, if anything
+    // is to be said of it (an empty title: nothing).
+    static MessageText Recovery(const kelvane::Process::Result& result, const QString& file);
+
     // The message after a load that did not succeed.
     static MessageText LoadFailed(const kelvane::Process::Result& result, const QString& file);
     // The message after a save (not for Changed, which is a question).
     static MessageText Saved(const kelvane::Process::Result& result, const QString& file,
-                             const Box& refused, const QString& decimalSeparator);
+                             const Box& refused, const QString& decimalSeparator,
+                             const QString& journalFolder = QString());
 
     // The question before a save into a file whose values are not the ones shown. `boxes`
     // lists, for each box whose value in the file differs from the one shown, its name, the

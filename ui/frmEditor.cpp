@@ -391,6 +391,10 @@ void frmEditor::LoadCurrentFile() {
         BusyCursor busy;
         result = kelvane::Process::LoadStateFile(path, {files_});
     }
+    if (const MessageText recovered = Messages::Recovery(result, fileName_);
+        !recovered.title.isEmpty()) {
+        dialogs_->ShowMessage(this, recovered.title, recovered.text);
+    }
     if (result.outcome != kelvane::Process::Outcome::Loaded) {
         const MessageText message = Messages::LoadFailed(result, fileName_);
         dialogs_->ShowMessage(this, message.title, message.text);
@@ -410,6 +414,12 @@ kelvane::Process::Result frmEditor::SaveAsked(const std::string& path,
         {
             BusyCursor busy;
             result = kelvane::Process::SaveStateFile(path, model, basis, {files_, separator});
+        }
+        // A save that undid an interrupted one says so itself; a journal found stale is told
+        // on its own.
+        if (result.recovery == kelvane::Process::Recovery::Stale) {
+            const MessageText stale = Messages::Recovery(result, fileName_);
+            dialogs_->ShowMessage(this, stale.title, stale.text);
         }
         if (result.outcome != Outcome::Changed) return result;
 
@@ -444,7 +454,7 @@ void frmEditor::mnuFileSave_Click() {
     const MessageText message = Messages::Saved(
         result, fileName_,
         {refused->accessibleName(), refused->text(), result.field < kelvane::kCountFields},
-        QLocale().decimalPoint());
+        QLocale().decimalPoint(), QString::fromStdString(kelvane::DefaultJournalFolder()));
     dialogs_->ShowMessage(this, message.title, message.text);
 }
 

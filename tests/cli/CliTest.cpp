@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <fstream>
@@ -267,6 +270,42 @@ TEST_F(CliTest, HelpAndVersion) {
     const CliRun version = RunCli(dir, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "kelvane-sse-cli " KELVANE_VERSION "\n");
+}
+
+// The real thing: a process of the editor's core killed with SIGKILL in the middle of a save,
+// then the file opened again by kelvane-sse-cli, a fresh process: byte for byte as before.
+TEST_F(CliTest, ASaveKilledHalfWayIsUndoneWhenTheFileIsOpenedAgain) {
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipe[0]);
+    std::string program = KELVANE_SLOW_SAVER, file = (dir / "a.zst").string();
+    char* argv[] = {program.data(), file.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, KELVANE_SLOW_SAVER, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    FILE* out = fdopen(pipe[0], "r");
+    char line[64] = {};
+    int written = 0;
+    while (written < 5 && std::fgets(line, sizeof line, out)) std::sscanf(line, "wrote %d", &written);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::fclose(out);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before it was killed";
+    ASSERT_EQ(written, 5);
+    ASSERT_NE(ReadFile(dir / "a.zst"), a) << "killed with five writes done";
+
+    const CliRun reopened = RunCli(dir, {"show", "a.zst"});
+    EXPECT_EQ(reopened.status, 0) << reopened.err;
+    EXPECT_NE(reopened.err.find("was interrupted before it was complete, and has been undone"),
+              std::string::npos)
+        << reopened.err;
+    ExpectBytes("a.zst", a);
+    EXPECT_NE(reopened.out.find("a.zst           300"), std::string::npos) << reopened.out;
 }
 
 }  // namespace

@@ -52,18 +52,35 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
     resized.sizeNow = 5621;
     cases.push_back({resized, ""});
 
+    Result recovered = Make(Outcome::Recovered);
+    recovered.recovery = Process::Recovery::Undone;
+    cases.push_back({recovered, ""});
+    cases.push_back({Make(Outcome::RecoveryFailed, IoProblem::System, "Input/output error"), ""});
+    cases.push_back({Make(Outcome::JournalFailed, IoProblem::System, "Read-only file system"), ""});
+    cases.push_back({Make(Outcome::JournalKept, IoProblem::System, "Permission denied"), ""});
+
     for (const auto& [result, text] : cases) {
         SCOPED_TRACE(static_cast<int>(result.outcome));
         const Messages::Box box{QString::fromStdString(cli::BoxName(result.field)),
                                 QString::fromStdString(text), result.field < kCountFields};
         const MessageText window =
-            Messages::Saved(result, QStringLiteral("/saves/game.zst"), box, QStringLiteral("."));
+            Messages::Saved(result, QStringLiteral("/saves/game.zst"), box, QStringLiteral("."),
+                            QString::fromStdString(DefaultJournalFolder()));
         EXPECT_EQ(cli::SaveOutcome(result, "/saves/game.zst", text, "."), OneLine(window.text));
     }
     // A load that fails in a save is worded as the save's failure.
     const Result foreign = Make(Outcome::NotAState);
     EXPECT_EQ(cli::LoadFailed(foreign, "x.zst", true),
               OneLine(Messages::Saved(foreign, QStringLiteral("x.zst"), {}, ".").text));
+    for (auto recovery : {Process::Recovery::Undone, Process::Recovery::Stale}) {
+        Result loaded = Make(Outcome::Loaded);
+        loaded.recovery = recovery;
+        EXPECT_EQ(cli::RecoveryNote(loaded, "x.zst"),
+                  OneLine(Messages::Recovery(loaded, QStringLiteral("x.zst")).text));
+    }
+    const Result undoFailed = Make(Outcome::RecoveryFailed, IoProblem::System, "Input/output error");
+    EXPECT_EQ(cli::LoadFailed(undoFailed, "x.zst", false),
+              OneLine(Messages::LoadFailed(undoFailed, QStringLiteral("x.zst")).text));
 }
 
 TEST(CliWording, BoxesAreNamedAsTheWindowNamesThem) {

@@ -10,11 +10,22 @@
 #include "StateFixtures.h"
 
 extern "C" int __real_fdatasync(int fd);
+extern "C" int __real_fsync(int fd);
 
 namespace {
 int syncCalls = 0;
 int failSyncCall = 0;  // the 1-based sync that fails with EIO; 0: none
+int fsyncCalls = 0;    // the journal's: its file and its folder
+int failFsyncCall = 0;
 }  // namespace
+
+extern "C" int __wrap_fsync(int fd) {
+    if (++fsyncCalls == failFsyncCall) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_fsync(fd);
+}
 
 extern "C" int __wrap_fdatasync(int fd) {
     if (++syncCalls == failSyncCall) {
@@ -35,6 +46,8 @@ class PosixFileLayerTest : public ::testing::Test {
     void SetUp() override {
         syncCalls = 0;
         failSyncCall = 0;
+        fsyncCalls = 0;
+        failFsyncCall = 0;
         WriteFile(path, before);
     }
 
@@ -62,6 +75,24 @@ TEST_F(PosixFileLayerTest, ASaveSyncsTheFileToDisk) {
         Process::SaveStateFile(path, Model(), Process::Basis{path, loaded.fieldBytes}).outcome,
         Outcome::Saved);
     EXPECT_EQ(syncCalls, 1);
+    // The journal: its file and its folder before the first write, the folder after its removal.
+    EXPECT_EQ(fsyncCalls, 3);
+}
+
+// A journal that cannot be made durable is no journal: the save writes nothing.
+TEST_F(PosixFileLayerTest, AJournalThatCannotBeSyncedStopsTheSave) {
+    const auto loaded = Process::LoadStateFile(path);
+    for (int failing : {1, 2}) {
+        SCOPED_TRACE(failing == 1 ? "the journal" : "its folder");
+        fsyncCalls = 0;
+        failFsyncCall = failing;
+        const auto result =
+            Process::SaveStateFile(path, Model(), Process::Basis{path, loaded.fieldBytes});
+        EXPECT_EQ(result.outcome, Outcome::JournalFailed);
+        EXPECT_EQ(result.reason, "Input/output error");
+        EXPECT_EQ(syncCalls, 0) << "no write, so nothing to flush";
+        EXPECT_EQ(ReadFile(path), before);
+    }
 }
 
 // A sync that fails is a save that failed: the bytes are put back (and synced), not "Saved".

@@ -365,6 +365,9 @@ TEST_F(SaveTest, EveryFailedPutBackCounts) {
         EXPECT_EQ(result.outcome, Outcome::WriteFailed);
         EXPECT_FALSE(result.restored);
         EXPECT_NE(ReadFile(path), before) << "the file really is damaged";
+        // Its journal was kept: the next open puts the old bytes back.
+        EXPECT_EQ(Process::LoadStateFile(path).recovery, Process::Recovery::Undone);
+        ExpectUnchanged();
     }
 }
 

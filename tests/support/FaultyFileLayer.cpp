@@ -10,9 +10,9 @@ class FaultyFile final : public OpenFile {
     FaultyFile(FaultyFileLayer& layer, std::unique_ptr<OpenFile> inner)
         : layer_(layer), inner_(std::move(inner)) {}
 
-    IoStatus Size(std::uint64_t& size) override {
-        if (!layer_.Next({Call::Size})) return Injected();
-        return inner_->Size(size);
+    IoStatus Opened(FileStatus& status) override {
+        if (!layer_.Next({Call::Opened})) return Injected();
+        return inner_->Opened(status);
     }
     IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
         if (!layer_.Next({Call::ReadAt, offset, into.size()})) return Injected();
@@ -29,7 +29,9 @@ class FaultyFile final : public OpenFile {
             inner_->WriteAt(offset, bytes.first(bytes.size() / 2));
             return Injected();
         }
-        return inner_->WriteAt(offset, bytes);
+        IoStatus status = inner_->WriteAt(offset, bytes);
+        if (layer_.afterWrite) layer_.afterWrite(layer_.Count(Call::WriteAt));
+        return status;
     }
     IoStatus Flush() override {
         if (!layer_.Next({Call::Flush})) return Injected();

@@ -11,7 +11,7 @@
 
 namespace kelvane::fixtures {
 
-enum class Call { Open, Size, ReadAt, WriteAt, Flush, Status, Close };
+enum class Call { Open, Opened, ReadAt, WriteAt, Flush, Status, Close };
 
 struct CallRecord {
     Call call;
@@ -36,6 +36,9 @@ class FaultyFileLayer final : public FileLayer {
     void FailWritesWithoutWriting() { writesFailWhole_ = true; }
     // Runs just before the first write reaches the file: a stand-in for another program.
     std::function<void()> beforeFirstWrite;
+    // Runs after each write that reached the file, with its 1-based number among the writes:
+    // a place for the program to die.
+    std::function<void(int)> afterWrite;
 
     IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<OpenFile>& file) override;
 

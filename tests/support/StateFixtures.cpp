@@ -1,6 +1,7 @@
 #include "StateFixtures.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -55,6 +56,28 @@ TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }
+
+namespace {
+
+// Every test program keeps the journals of its saves in a state folder of its own, never in
+// the user's: set before main, removed at exit.
+struct OwnStateFolder {
+    OwnStateFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-state-XXXXXX").string();
+        if (mkdtemp(pattern.data())) {
+            path = pattern;
+            setenv("XDG_STATE_HOME", path.c_str(), 1);
+        }
+    }
+    ~OwnStateFolder() {
+        std::error_code ignored;
+        if (!path.empty() && getpid() == owner) std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+    pid_t owner = getpid();
+} ownStateFolder;
+
+}  // namespace
 
 std::vector<std::uint64_t> ChangedOffsets(const Bytes& before, const Bytes& after) {
     std::vector<std::uint64_t> changed;

@@ -18,6 +18,8 @@
 #include <cmath>
 
 #include "frmAbout.h"
+#include "Journal.h"
+#include <sys/stat.h>
 
 #include "FakeDialogs.h"
 #include "FileLayer.h"
@@ -99,6 +101,7 @@ class frmEditorTest : public QObject {
     void pasteIntoAnUntouchedBoxKeepsItsLength();
     void longLoadedValueShowsFromItsFirstDigit();
     void droppedFileOpensAsIfChosen();
+    void openingAFileWhoseSaveWasCutShortUndoesIt();
     void wideNumbersAreShownWhole_data();
     void wideNumbersAreShownWhole();
     void everyTextIsReadableUnderAnyPalette_data();
@@ -1086,6 +1089,34 @@ void frmEditorTest::focusAndTheChosenOptionArePlainToSee() {
     QVERIFY2(Contrast(chosen, other) >= 3, qPrintable(chosen.name() + " beside " + other.name()));
     QTest::mouseClick(w.optStatues[1], Qt::LeftButton);
     QCOMPARE(w.optStatues[0]->palette().color(QPalette::Button), other);  // no longer chosen
+}
+
+// A save into the file was cut short (the journal is there, the rockets already written):
+// opening it puts the old bytes back, says so, and shows the values from before that save.
+void frmEditorTest::openingAFileWhoseSaveWasCutShortUndoesIt() {
+    const std::string path = MakeState("cut.zst", 21);
+    const Bytes before = ReadFile(path);
+    struct stat info {};
+    QCOMPARE(stat(path.c_str(), &info), 0);
+    const kelvane::FileIdentity identity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino),
+                                         before.size()};
+    const kelvane::Journal journal(kelvane::DefaultJournalFolder());
+    QVERIFY(journal.Write({identity, path, {{5593, {before[5593], before[5594]}}}, {{5593, {99, 0}}}})
+                .ok());
+    Bytes halfSaved = before;
+    halfSaved[5593] = 99;
+    halfSaved[5594] = 0;
+    WriteFile(path, halfSaved);
+
+    Open(path);
+    QCOMPARE(dialogs_->messages.size(), std::size_t(1));
+    QCOMPARE(dialogs_->messages[0].title, QStringLiteral("Interrupted Save Undone"));
+    QVERIFY(dialogs_->messages[0].text.contains(QString::fromStdString(path)));
+    QCOMPARE(editor_->txtMissiles[0]->text(), QStringLiteral("300"));
+    QVERIFY(ReadFile(path) == before);
+    Save();  // and the values shown are the file's: no question
+    QVERIFY(dialogs_->questions.empty());
+    QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Saved"));
 }
 
 QTEST_MAIN(frmEditorTest)

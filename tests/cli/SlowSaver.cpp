@@ -1,0 +1,32 @@
+// For the crash test: loads FILE and saves it with every improvement on, as the editor does,
+// but each write of the save takes 50 ms and is announced on standard output ("wrote N"),
+// so that the test can kill the process in the middle of the save.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "FaultyFileLayer.h"
+#include "Process.h"
+
+int main(int argc, char* argv[]) {
+    if (argc != 2) return 2;
+    using namespace kelvane;
+    const auto loaded = Process::LoadStateFile(argv[1]);
+    if (loaded.outcome != Process::Outcome::Loaded) return 1;
+    EditorModel model;
+    model.texts = {"300", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
+    model.checks.fill(true);
+    model.SetChecked(Check::Hyper, false);
+    model.statue = StatueChoice::HaveAccess;
+    fixtures::FaultyFileLayer slow;
+    slow.afterWrite = [](int written) {
+        std::printf("wrote %d\n", written);
+        std::fflush(stdout);
+        usleep(50'000);
+    };
+    Process::Context context;
+    Process::Context slowed{slow, ".", false, context.journalFolder};
+    const auto saved =
+        Process::SaveStateFile(argv[1], model, Process::Basis{argv[1], loaded.fieldBytes}, slowed);
+    return saved.outcome == Process::Outcome::Saved ? 0 : 1;
+}

@@ -1,0 +1,195 @@
+// A save cut short: the program dies after any write of a save, and the next load or save of
+// the file puts it back byte for byte as it was before that save.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "FaultyFileLayer.h"
+#include "Journal.h"
+#include "Process.h"
+#include "StateFixtures.h"
+
+namespace kelvane {
+namespace {
+
+using namespace kelvane::fixtures;
+using Outcome = Process::Outcome;
+using Process::Recovery;
+
+std::vector<std::string> Entries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    if (!std::filesystem::exists(folder)) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+class JournalTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteFile(path, before);
+        const auto loaded = Process::LoadStateFile(path, context);
+        ASSERT_EQ(loaded.outcome, Outcome::Loaded);
+        basis = Process::Basis{path, loaded.fieldBytes};
+        model.texts = {"300", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
+        for (Check check : {Check::Guns, Check::Tanks, Check::Misc, Check::Energy, Check::Ceres,
+                            Check::Regions})
+            model.SetChecked(check, true);
+        model.statue = StatueChoice::HaveAccess;
+    }
+
+    // Runs the save in a child process that dies at once after its `n`th write, without any
+    // of its own cleanup; returns when the child is gone.
+    void SaveAndDieAfterWrite(int n) {
+        const pid_t child = fork();
+        if (child == 0) {
+            FaultyFileLayer files;
+            files.afterWrite = [n](int written) {
+                if (written == n) _exit(0);
+            };
+            Process::Context dying{files, ".", false, context.journalFolder};
+            Process::SaveStateFile(path, model, basis, dying);
+            _exit(3);  // the save ran to its end: the test asked for too many writes
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not die";
+    }
+
+    int WritesOfTheSave() {
+        FaultyFileLayer probe;
+        Process::Context counted{probe, ".", false, context.journalFolder};
+        EXPECT_EQ(Process::SaveStateFile(path, model, basis, counted).outcome, Outcome::Saved);
+        WriteFile(path, before);
+        return probe.Count(Call::WriteAt);
+    }
+
+    TempDir dir;
+    std::string path = (dir / "game.zst").string();
+    Process::Context context{SystemFiles(), ".", false, (dir / "state" / "kelvane-sse").string()};
+    Bytes before = SeededState(kStateSize, 51);
+    Process::Basis basis;
+    EditorModel model;
+};
+
+TEST_F(JournalTest, ALoadUndoesASaveCutShortAfterAnyWrite) {
+    const int writes = WritesOfTheSave();
+    ASSERT_EQ(writes, 14);
+    for (int n = 1; n <= writes; ++n) {
+        SCOPED_TRACE("died after write " + std::to_string(n));
+        SaveAndDieAfterWrite(n);
+        ASSERT_NE(ReadFile(path), before) << "the save was cut short with bytes written";
+        ASSERT_EQ(Entries(context.journalFolder).size(), 1u);
+
+        const auto loaded = Process::LoadStateFile(path, context);
+        EXPECT_EQ(loaded.outcome, Outcome::Loaded);
+        EXPECT_EQ(loaded.recovery, Recovery::Undone);
+        EXPECT_EQ(ReadFile(path), before);
+        EXPECT_EQ(loaded.fieldBytes, basis.fieldBytes) << "the values from before the save";
+        EXPECT_TRUE(Entries(context.journalFolder).empty()) << "the journal is gone";
+    }
+    std::printf("journal: %d deaths, one after each write of a save, each undone\n", writes);
+}
+
+TEST_F(JournalTest, ASaveUndoesASaveCutShortAndWritesNothingElse) {
+    SaveAndDieAfterWrite(7);
+    const auto result = Process::SaveStateFile(path, model, basis, context);
+    EXPECT_EQ(result.outcome, Outcome::Recovered);
+    EXPECT_EQ(result.recovery, Recovery::Undone);
+    EXPECT_EQ(ReadFile(path), before);
+    // And the save after it goes through.
+    EXPECT_EQ(Process::SaveStateFile(path, model, basis, context).outcome, Outcome::Saved);
+    EXPECT_TRUE(Entries(context.journalFolder).empty());
+}
+
+// The emulator wrote the file again after the crash: the journal no longer fits it.
+TEST_F(JournalTest, AJournalOfAFileRewrittenSinceIsRemovedAndTheFileLeftAlone) {
+    SaveAndDieAfterWrite(5);
+    Bytes rewritten = ReadFile(path);
+    rewritten[5128] = static_cast<std::uint8_t>(~rewritten[5128] ^ 0x55);  // neither old nor new
+    rewritten[5593] = 0x11;
+    rewritten[5594] = 0x22;
+    WriteFile(path, rewritten);  // in place, the same file
+
+    const auto loaded = Process::LoadStateFile(path, context);
+    EXPECT_EQ(loaded.outcome, Outcome::Loaded);
+    EXPECT_EQ(loaded.recovery, Recovery::Stale);
+    EXPECT_EQ(ReadFile(path), rewritten);
+    EXPECT_TRUE(Entries(context.journalFolder).empty());
+}
+
+TEST_F(JournalTest, ASaveThatCannotWriteItsJournalWritesNothing) {
+    WriteFile(dir / "not-a-folder", {1, 2, 3});
+    FaultyFileLayer files;
+    const Process::Context nowhere{files, ".", false, (dir / "not-a-folder" / "kelvane-sse").string()};
+    const auto result = Process::SaveStateFile(path, model, basis, nowhere);
+    EXPECT_EQ(result.outcome, Outcome::JournalFailed);
+    EXPECT_EQ(result.reason, "Not a directory");
+    EXPECT_EQ(files.Count(Call::WriteAt), 0);
+    EXPECT_EQ(ReadFile(path), before);
+}
+
+TEST_F(JournalTest, TheJournalIsNamedByDeviceAndInodeOnly) {
+    const std::string odd = (dir / "..;$(rm -rf ~)`.zst").string();
+    WriteFile(odd, before);
+    std::vector<std::string> seen;
+    FaultyFileLayer files;
+    files.beforeFirstWrite = [&] { seen = Entries(context.journalFolder); };
+    const Process::Context watched{files, ".", false, context.journalFolder};
+    const auto basisOdd = Process::Basis{odd, Process::LoadStateFile(odd, context).fieldBytes};
+    ASSERT_EQ(Process::SaveStateFile(odd, model, basisOdd, watched).outcome, Outcome::Saved);
+    struct stat info {};
+    ASSERT_EQ(stat(odd.c_str(), &info), 0);
+    char name[64];
+    std::snprintf(name, sizeof name, "journal-%llx-%llx", (unsigned long long)info.st_dev,
+                  (unsigned long long)info.st_ino);
+    EXPECT_EQ(seen, std::vector<std::string>{name});
+    EXPECT_TRUE(Entries(context.journalFolder).empty());
+    EXPECT_EQ(Entries(dir.path()).size(), 3u) << "nothing was written beside the state";
+}
+
+TEST_F(JournalTest, ATornJournalIsRemovedWithoutAWord) {
+    const FileIdentity identity = [&] {
+        struct stat info {};
+        stat(path.c_str(), &info);
+        return FileIdentity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), kStateSize};
+    }();
+    const Journal journal(context.journalFolder);
+    ASSERT_TRUE(journal.Write({identity, path, {{5593, {1, 2}}}, {{5593, {3, 4}}}}).ok());
+    const std::string file = journal.PathFor(identity);
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) - 3);
+    const auto loaded = Process::LoadStateFile(path, context);
+    EXPECT_EQ(loaded.recovery, Recovery::None);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(ReadFile(path), before);
+}
+
+TEST_F(JournalTest, JournalsOfFilesThatAreGoneAreRemovedAtStartUp) {
+    SaveAndDieAfterWrite(3);
+    const std::string other = (dir / "other.zst").string();
+    WriteFile(other, before);
+    const auto otherBasis = Process::Basis{other, Process::LoadStateFile(other, context).fieldBytes};
+    const pid_t child = fork();
+    if (child == 0) {
+        FaultyFileLayer files;
+        files.afterWrite = [](int written) {
+            if (written == 2) _exit(0);
+        };
+        Process::SaveStateFile(other, model, otherBasis, {files, ".", false, context.journalFolder});
+        _exit(3);
+    }
+    waitpid(child, nullptr, 0);
+    ASSERT_EQ(Entries(context.journalFolder).size(), 2u);
+
+    std::filesystem::remove(other);
+    Process::RemoveOrphanJournals(context);
+    EXPECT_EQ(Entries(context.journalFolder).size(), 1u) << "the journal of the living file stays";
+    EXPECT_EQ(Process::LoadStateFile(path, context).recovery, Recovery::Undone);
+}
+
+}  // namespace
+}  // namespace kelvane
