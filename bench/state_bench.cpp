@@ -34,11 +34,17 @@ class NoFlushFiles final : public FileLayer {
         IoStatus Status(FileStatus& status) override { return inner_->Status(status); }
         IoStatus Close() override { return inner_->Close(); }
 
+        OpenFile& inner() { return *inner_; }
+
       private:
         std::unique_ptr<OpenFile> inner_;
     };
 
   public:
+    IoStatus Replace(const std::string& path, OpenFile& original,
+                     std::span<const std::uint8_t> bytes, bool& renamed) override {
+        return SystemFiles().Replace(path, static_cast<File&>(original).inner(), bytes, renamed);
+    }
     IoStatus Open(const std::string& path, OpenMode mode,
                   std::unique_ptr<OpenFile>& file) override {
         std::unique_ptr<OpenFile> inner;

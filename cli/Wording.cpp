@@ -16,6 +16,8 @@ std::string Reason(const Result& result) {
             return "the file ended before the expected byte";
         case IoProblem::NotRegularFile:
             return "it is not a regular file";
+        case IoProblem::FileReplaced:
+            return "another program put a new file at its name meanwhile";
         case IoProblem::None:
         case IoProblem::System:
             break;
@@ -29,9 +31,21 @@ std::string FileFailure(const Result& result, const std::string& file,
     switch (result.outcome) {
         case Outcome::NotAState:
             return head +
-                   "is not a ZSNES save state: it does not begin with \"ZSNES Save State "
-                   "File\". " +
+                   "is not a ZSNES save state nor a Snes9x snapshot: it begins with neither "
+                   "\"ZSNES Save State File\" nor \"#!s9xsnp\". " +
                    unchanged;
+        case Outcome::BadSnapshot:
+            switch (result.format) {
+                case FormatProblem::WorkRamSize:
+                    return head + "is a Snes9x snapshot whose work RAM block (\"RAM\") has " +
+                           std::to_string(result.fileSize) + " bytes, not 131072. " + unchanged;
+                case FormatProblem::DamagedCompression:
+                    return head + "is a Snes9x snapshot whose compression is damaged: " +
+                           result.reason + ". " + unchanged;
+                default:
+                    return head + "is a Snes9x snapshot without a whole work RAM block (\"RAM\"). " +
+                           unchanged;
+            }
         case Outcome::TooShort:
             return head + "is too short to be a save state of this game: it has " +
                    std::to_string(result.fileSize) + " bytes, and at least " +

@@ -11,6 +11,10 @@
         <source>All Files (*)</source>
         <translation>Alle Dateien (*)</translation>
     </message>
+    <message>
+        <source>Snes9x Save States (*.000 *.001 *.002 *.003 *.004 *.005 *.006 *.007 *.008 *.009 *.frz)</source>
+        <translation>Snes9x-Spielstände (*.000 *.001 *.002 *.003 *.004 *.005 *.006 *.007 *.008 *.009 *.frz)</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -21,16 +25,6 @@
     <message>
         <source>it is not a regular file</source>
         <translation>sie ist keine gewöhnliche Datei</translation>
-    </message>
-    <message>
-        <source>The file:
-%1
-is not a ZSNES save state: it does not begin with &quot;ZSNES Save State File&quot;.
-%2</source>
-        <translation>Die Datei:
-%1
-ist kein ZSNES-Spielstand: Sie beginnt nicht mit „ZSNES Save State File“.
-%2</translation>
     </message>
     <message>
         <source>The file:
@@ -263,6 +257,50 @@ Remove the journal from the folder %3 before the file is opened again, or that w
 %1
 wurde gespeichert, aber ihr Journal ließ sich nicht entfernen: %2.
 Entfernen Sie das Journal aus dem Ordner %3, bevor die Datei wieder geöffnet wird, sonst macht das dieses Speichern rückgängig.</translation>
+    </message>
+    <message>
+        <source>another program put a new file at its name meanwhile</source>
+        <translation>ein anderes Programm hat inzwischen eine neue Datei unter ihren Namen gelegt</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is not a ZSNES save state nor a Snes9x snapshot: it begins with neither &quot;ZSNES Save State File&quot; nor &quot;#!s9xsnp&quot;.
+%2</source>
+        <translation>Die Datei:
+%1
+ist weder ein ZSNES-Spielstand noch ein Snes9x-Spielstand: Sie beginnt weder mit „ZSNES Save State File“ noch mit „#!s9xsnp“.
+%2</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a Snes9x snapshot whose work RAM block (&quot;RAM&quot;) has %2 bytes, not 131072.
+%3</source>
+        <translation>Die Datei:
+%1
+ist ein Snes9x-Spielstand, dessen Arbeitsspeicher-Block („RAM“) %2 Bytes hat statt 131072.
+%3</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a Snes9x snapshot whose compression is damaged: %2.
+%3</source>
+        <translation>Die Datei:
+%1
+ist ein Snes9x-Spielstand mit beschädigter Kompression: %2.
+%3</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a Snes9x snapshot without a whole work RAM block (&quot;RAM&quot;).
+%2</source>
+        <translation>Die Datei:
+%1
+ist ein Snes9x-Spielstand ohne vollständigen Arbeitsspeicher-Block („RAM“).
+%2</translation>
     </message>
 </context>
 <context>

@@ -24,31 +24,33 @@ PatchSet ByStatue(std::string_view key, StatueChoice choice, std::vector<PatchBy
 
 }  // namespace
 
+// Work-RAM addresses; a ZSNES state keeps them 3091 bytes further into the file (0x09C6 is
+// file offset 5593 there).
 const std::vector<PatchSet>& PatchSets() {
     static const std::vector<PatchSet> sets{
-        ByCheck("all", Check::Guns, {{5563, 0xFF}, {5564, 0x10}, {5561, 0x0B}, {5770, 0x00}}),
-        ByCheck("hb", Check::Hyper, {{5770, 0x3C}, {5561, 0x0B}}),
+        ByCheck("all", Check::Guns, {{0x09A8, 0xFF}, {0x09A9, 0x10}, {0x09A6, 0x0B}, {0x0A77, 0x00}}),
+        ByCheck("hb", Check::Hyper, {{0x0A77, 0x3C}, {0x09A6, 0x0B}}),
         ByCheck("have_all_maps", Check::Regions,
-                Join(Fill(58651, 58656, 0xFF), Fill(5128, 5220, 0xFF))),
-        ByCheck("max_it", Check::Misc, {{5558, 0xFF}, {5559, 0xFF}, {5560, 0xFF}}),
+                Join(Fill(0xD908, 0xD90D, 0xFF), Fill(0x07F5, 0x0851, 0xFF))),
+        ByCheck("max_it", Check::Misc, {{0x09A3, 0xFF}, {0x09A4, 0xFF}, {0x09A5, 0xFF}}),
         ByCheck("max_energy", Check::Energy,
-                {{5589, 0xDB}, {5590, 0x05}, {5591, 0xDB}, {5592, 0x05}}),
-        ByCheck("max_t", Check::Tanks, {{5607, 0x90}, {5608, 0x01}, {5609, 0x90}, {5610, 0x01}}),
-        ByCheck("max_tmr_ceres", Check::Ceres, {{5464, 0x99}, {5465, 0x59}, {5466, 0x99}}),
+                {{0x09C2, 0xDB}, {0x09C3, 0x05}, {0x09C4, 0xDB}, {0x09C5, 0x05}}),
+        ByCheck("max_t", Check::Tanks, {{0x09D4, 0x90}, {0x09D5, 0x01}, {0x09D6, 0x90}, {0x09D7, 0x01}}),
+        ByCheck("max_tmr_ceres", Check::Ceres, {{0x0945, 0x99}, {0x0946, 0x59}, {0x0947, 0x99}}),
         ByStatue("no_access", StatueChoice::NoAccess,
-                 {{58419, 0x00},
-                  {58420, 0x00},
-                  {58428, 0x00},
-                  {58429, 0x00},
-                  {58430, 0x00},
-                  {58431, 0x00}}),
+                 {{0xD820, 0x00},
+                  {0xD821, 0x00},
+                  {0xD829, 0x00},
+                  {0xD82A, 0x00},
+                  {0xD82B, 0x00},
+                  {0xD82C, 0x00}}),
         ByStatue("have_access", StatueChoice::HaveAccess,
-                 {{58419, 0x00},
-                  {58420, 0x00},
-                  {58428, 0x03},
-                  {58429, 0x07},
-                  {58430, 0x01},
-                  {58431, 0x03}}),
+                 {{0xD820, 0x00},
+                  {0xD821, 0x00},
+                  {0xD829, 0x03},
+                  {0xD82A, 0x07},
+                  {0xD82B, 0x01},
+                  {0xD82C, 0x03}}),
     };
     return sets;
 }

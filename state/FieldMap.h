@@ -1,6 +1,6 @@
-// Where the editor reads and writes inside a save state. Beyond the signature at its start,
-// nothing else of the file is ever interpreted or touched: the editor works on single bytes
-// at these offsets.
+// Where the editor reads and writes: single bytes of the console's 128 KiB work RAM, which
+// every save state holds whole (where, the state's format says: see StateFormat.h). Nothing
+// else of a state is ever changed.
 #pragma once
 
 #include <algorithm>
@@ -19,7 +19,7 @@ enum class Encoding {
 
 struct Field {
     std::string_view key;  // a neutral name, e.g. "rockets_left"
-    std::uint32_t offset;
+    std::uint32_t offset;  // in the work RAM
     Encoding encoding;
 
     constexpr std::uint32_t size() const { return encoding == Encoding::Count ? 2 : 1; }
@@ -28,17 +28,21 @@ struct Field {
 // The editable fields, in the order the load reads and the save writes them: six counts,
 // then hours, minutes, seconds and "Msec".
 inline constexpr std::array<Field, 10> kFieldMap{{
-    {"rockets_left", 5593, Encoding::Count},
-    {"rockets_right", 5595, Encoding::Count},
-    {"super_r_left", 5597, Encoding::Count},
-    {"super_r_right", 5599, Encoding::Count},
-    {"s_bombs_left", 5601, Encoding::Count},
-    {"s_bombs_right", 5603, Encoding::Count},
-    {"hours", 5619, Encoding::Byte},
-    {"minutes", 5617, Encoding::Byte},
-    {"seconds", 5615, Encoding::Byte},
-    {"msec", 5613, Encoding::Byte},
+    {"rockets_left", 0x09C6, Encoding::Count},
+    {"rockets_right", 0x09C8, Encoding::Count},
+    {"super_r_left", 0x09CA, Encoding::Count},
+    {"super_r_right", 0x09CC, Encoding::Count},
+    {"s_bombs_left", 0x09CE, Encoding::Count},
+    {"s_bombs_right", 0x09D0, Encoding::Count},
+    {"hours", 0x09E0, Encoding::Byte},
+    {"minutes", 0x09DE, Encoding::Byte},
+    {"seconds", 0x09DC, Encoding::Byte},
+    {"msec", 0x09DA, Encoding::Byte},
 }};
+
+// The size of the work RAM, and where a ZSNES state keeps it.
+inline constexpr std::uint32_t kWorkRamSize = 131072;
+inline constexpr std::uint32_t kZsnesWorkRam = 3091;
 
 inline constexpr std::size_t kFieldCount = kFieldMap.size();
 inline constexpr std::size_t kCountFields =
@@ -54,14 +58,15 @@ inline constexpr std::size_t kFieldByteCount = [] {
 }();
 using FieldBytes = std::array<std::uint8_t, kFieldByteCount>;
 
-// A file must reach past the highest field byte to be loaded or saved.
-inline constexpr std::uint32_t kMinimumStateSize = [] {
+// The work RAM must reach past the highest field byte; so must a ZSNES state's file.
+inline constexpr std::uint32_t kFieldsEnd = [] {
     std::uint32_t end = 0;
     for (const Field& field : kFieldMap) end = std::max(end, field.offset + field.size());
     return end;
 }();
+inline constexpr std::uint32_t kMinimumStateSize = kZsnesWorkRam + kFieldsEnd;
 
-// Every save state of the emulator begins with this text (then its version and 0x1A).
+// Every save state of ZSNES begins with this text (then its version and 0x1A).
 inline constexpr std::string_view kStateSignature = "ZSNES Save State File";
 
 // The check boxes of the window, in the order the editor model keeps them.

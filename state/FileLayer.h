@@ -15,6 +15,7 @@ enum class IoProblem {
     System,          // the system refused: `reason` holds its own words
     EndOfFile,       // the file ended before the byte asked for
     NotRegularFile,  // a FIFO, a device or a socket: never read or written
+    FileReplaced,    // another file took the name while the editor worked on it
 };
 
 // The outcome of one file call.
@@ -35,6 +36,8 @@ struct FileStatus {
     std::uint64_t links = 0;  // names the file has; 0 once it was deleted or replaced
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::uint32_t mode = 0;  // the permission bits
+    std::uint32_t owner = 0, group = 0;
 };
 
 class OpenFile {
@@ -60,6 +63,14 @@ class FileLayer {
     // Opens an existing regular file; anything else (missing, a directory, a FIFO) fails.
     virtual IoStatus Open(const std::string& path, OpenMode mode,
                           std::unique_ptr<OpenFile>& file) = 0;
+
+    // Puts `bytes` at `path` in place of the open file `original`: writes them to a new file
+    // in the same folder with its mode and owner, makes it durable, renames it over `path`
+    // (so that the old file or the new one is at the name at every moment) and makes the
+    // folder durable. `renamed` tells whether the new file took the name; a failure before
+    // that leaves the old file as it was and no new file behind.
+    virtual IoStatus Replace(const std::string& path, OpenFile& original,
+                             std::span<const std::uint8_t> bytes, bool& renamed) = 0;
 };
 
 // The operating system's files.

@@ -77,7 +77,8 @@ class PosixFile final : public OpenFile {
   private:
     static FileStatus StatusOf(const struct stat& info) {
         return {static_cast<std::uint64_t>(info.st_size), static_cast<std::uint64_t>(info.st_nlink),
-                static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+                static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                static_cast<std::uint32_t>(info.st_mode & 07777), info.st_uid, info.st_gid};
     }
 
     int fd_;
@@ -112,6 +113,68 @@ class PosixFileLayer final : public FileLayer {
         if (!S_ISREG(info.st_mode)) return IoStatus::Failed(IoProblem::NotRegularFile);
         file = std::move(opened);
         return IoStatus::Ok();
+    }
+
+    IoStatus Replace(const std::string& path, OpenFile& original,
+                     std::span<const std::uint8_t> bytes, bool& renamed) override {
+        renamed = false;
+        FileStatus old;
+        if (IoStatus status = original.Opened(old); !status) return status;
+        const std::string folder = FolderOf(path);
+        // A name of the program's own: nothing of the state's name goes into it.
+        std::string temporary = folder + "/.kelvane-sse-XXXXXX";
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) return SystemError(errno);
+        const auto fail = [&](int error) {
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return SystemError(error);
+        };
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return fail(n < 0 ? errno : EIO);
+            done += static_cast<std::size_t>(n);
+        }
+        // The old file's owner and mode; an ordinary user may keep an owner only if it is
+        // already theirs.
+        if (::fchown(fd, old.owner, old.group) != 0 &&
+            (old.owner != ::geteuid() || old.group != ::getegid())) {
+            return fail(errno);
+        }
+        if (::fchmod(fd, old.mode) != 0) return fail(errno);
+        if (::fsync(fd) != 0) return fail(errno);
+        struct stat now {};
+        if (::stat(path.c_str(), &now) != 0 || std::uint64_t(now.st_dev) != old.device ||
+            std::uint64_t(now.st_ino) != old.inode) {
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return IoStatus::Failed(IoProblem::FileReplaced);
+        }
+        if (::close(fd) != 0 && errno != EINTR) {
+            const int error = errno;
+            ::unlink(temporary.c_str());
+            return SystemError(error);
+        }
+        if (::rename(temporary.c_str(), path.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(temporary.c_str());
+            return SystemError(error);
+        }
+        renamed = true;
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0) return SystemError(errno);
+        const int synced = ::fsync(dir) == 0 ? 0 : errno;
+        ::close(dir);
+        return synced == 0 ? IoStatus::Ok() : SystemError(synced);
+    }
+
+  private:
+    static std::string FolderOf(const std::string& path) {
+        const std::size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos) return ".";
+        return slash == 0 ? "/" : path.substr(0, slash);
     }
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SavePlan.h"
+#include "StateFormat.h"
 
 namespace kelvane::Process {
 namespace {
@@ -74,31 +75,43 @@ std::optional<Result> Recover(const std::string& path, OpenFile& file, OpenMode 
     return std::nullopt;
 }
 
-// Opens the file, undoes an interrupted earlier save into it, checks its signature and that
-// it reaches `needed` bytes; a result only when it fails. `opened` is what the open found.
+// Opens the file, undoes an interrupted earlier save into it, tells its format and where
+// its work RAM lies, and checks that the work RAM reaches `needed` bytes (in a ZSNES state,
+// that the file does); a result only when it fails. `opened` is what the open found.
 std::optional<Result> OpenState(const std::string& path, OpenMode mode, std::uint64_t needed,
                                 const Context& context, std::unique_ptr<OpenFile>& file,
-                                FileStatus& opened, Recovery& recovery) {
+                                FileStatus& opened, Recovery& recovery, StateLayout& layout) {
     if (IoStatus status = context.files.Open(path, mode, file); !status) {
         return Failed(Outcome::OpenFailed, status);
     }
     if (IoStatus status = file->Opened(opened); !status) return Failed(Outcome::ReadFailed, status);
     if (auto failed = Recover(path, *file, mode, opened, context, recovery)) return failed;
-    const std::uint64_t size = opened.size;
-    if (size < kStateSignature.size()) return Ended(Outcome::NotAState);
-    std::array<std::uint8_t, kStateSignature.size()> signature{};
-    if (IoStatus status = file->ReadAt(0, signature); !status) {
-        return Failed(Outcome::ReadFailed, status);
+    IoStatus io;
+    const FormatProblem problem = LocateWorkRam(*file, opened.size, layout, io);
+    if (!io) return Failed(Outcome::ReadFailed, io);
+    if (problem == FormatProblem::NotAState) return Ended(Outcome::NotAState);
+    if (problem != FormatProblem::None) {
+        Result result = Ended(Outcome::BadSnapshot);
+        result.format = problem;
+        result.fileSize = layout.workRamSize;
+        result.reason = layout.why;
+        return result;
     }
-    if (!std::equal(signature.begin(), signature.end(), kStateSignature.begin()))
-        return Ended(Outcome::NotAState);
-    if (size < needed) {
+    if (layout.kind == StateKind::Zsnes && opened.size < layout.workRam + needed) {
         Result result = Ended(Outcome::TooShort);
-        result.fileSize = size;
-        result.neededSize = needed;
+        result.fileSize = opened.size;
+        result.neededSize = layout.workRam + needed;
         return result;
     }
     return std::nullopt;
+}
+
+// Reads the ranges out of a decompressed snapshot.
+void CopyRanges(const std::vector<std::uint8_t>& content, std::vector<ByteRange>& ranges) {
+    for (ByteRange& range : ranges) {
+        std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(range.offset), range.bytes.size(),
+                    range.bytes.begin());
+    }
 }
 
 IoStatus ReadRanges(OpenFile& file, std::vector<ByteRange>& ranges, std::size_t count) {
@@ -125,13 +138,16 @@ Result Load(const std::string& path, const Context& context) {
     std::unique_ptr<OpenFile> file;
     FileStatus opened;
     Recovery recovery = Recovery::None;
-    if (auto failed =
-            OpenState(path, OpenMode::Read, kMinimumStateSize, context, file, opened, recovery)) {
+    StateLayout layout;
+    if (auto failed = OpenState(path, OpenMode::Read, kFieldsEnd, context, file, opened,
+                                recovery, layout)) {
         failed->recovery = recovery;
         return *failed;
     }
-    std::vector<ByteRange> ranges = FieldRanges();
-    if (IoStatus status = ReadRanges(*file, ranges, ranges.size()); !status) {
+    std::vector<ByteRange> ranges = Shifted(FieldRanges(), layout.workRam);
+    if (layout.kind == StateKind::Snes9xCompressed) {
+        CopyRanges(layout.content, ranges);
+    } else if (IoStatus status = ReadRanges(*file, ranges, ranges.size()); !status) {
         return Failed(Outcome::ReadFailed, status);
     }
     // Everything needed has been read; a failing close of a file opened for reading
@@ -140,21 +156,28 @@ Result Load(const std::string& path, const Context& context) {
 
     Result result = Ended(Outcome::Loaded);
     result.recovery = recovery;
-    result.fieldBytes = FieldBytesIn(ranges);
+    result.kind = layout.kind;
+    result.fieldBytes = FieldBytesIn(ranges, layout.workRam);
     result.texts = FieldTexts(result.fieldBytes);
     return result;
 }
 
-Result Save(const std::string& path, const SavePlan& plan, const std::optional<Basis>& basis,
+Result SaveCompressed(const std::string& path, const SavePlan& plan, StateLayout& layout,
+                      OpenFile& file, const Context& context);
+
+Result Save(const std::string& path, const SavePlan& ramPlan, const std::optional<Basis>& basis,
             const Context& context) {
     std::unique_ptr<OpenFile> file;
     FileStatus opened;
     Recovery recovery = Recovery::None;
-    if (auto failed = OpenState(path, OpenMode::ReadWrite, plan.ranges.back().end(), context,
-                                file, opened, recovery)) {
+    StateLayout layout;
+    if (auto failed = OpenState(path, OpenMode::ReadWrite, ramPlan.ranges.back().end(), context,
+                                file, opened, recovery, layout)) {
         failed->recovery = recovery;
         return *failed;
     }
+    // The plan speaks of work-RAM addresses; the file, of where the work RAM lies in it.
+    const SavePlan plan{std::nullopt, Shifted(ramPlan.ranges, layout.workRam)};
     if (recovery == Recovery::Undone) {
         // The file now holds what it held before that save, which the user has not seen.
         Result result = Ended(Outcome::Recovered);
@@ -166,10 +189,12 @@ Result Save(const std::string& path, const SavePlan& plan, const std::optional<B
     // The bytes about to be overwritten, so that a failed save can put them back. They hold
     // every field byte, so they also tell whether the file still holds what was loaded.
     std::vector<ByteRange> originals = plan.ranges;
-    if (IoStatus status = ReadRanges(*file, originals, originals.size()); !status) {
+    if (layout.kind == StateKind::Snes9xCompressed) {
+        CopyRanges(layout.content, originals);
+    } else if (IoStatus status = ReadRanges(*file, originals, originals.size()); !status) {
         return Failed(Outcome::ReadFailed, status);
     }
-    const FieldBytes found = FieldBytesIn(originals);
+    const FieldBytes found = FieldBytesIn(originals, layout.workRam);
     if (!basis || basis->path != path || basis->fieldBytes != found) {
         Result result = Ended(Outcome::Changed);
         result.fieldBytes = found;
@@ -189,6 +214,9 @@ Result Save(const std::string& path, const SavePlan& plan, const std::optional<B
         }
         file->Close();
         return result;
+    }
+    if (layout.kind == StateKind::Snes9xCompressed) {
+        return SaveCompressed(path, plan, layout, *file, context);
     }
 
     // Before the first write: the journal, durable, so that a save cut short by a crash or a
@@ -215,7 +243,7 @@ Result Save(const std::string& path, const SavePlan& plan, const std::optional<B
 
     // Durable: the journal goes, which is what makes the save stand across a crash.
     Result result = Ended(Outcome::Saved);
-    result.fieldBytes = FieldBytesIn(plan.ranges);
+    result.fieldBytes = FieldBytesIn(plan.ranges, layout.workRam);
     if (IoStatus status = journal.Remove(identity); !status) {
         // Left behind, it would undo this save at the next open.
         Result kept = Failed(Outcome::JournalKept, status);
@@ -242,6 +270,30 @@ Result Save(const std::string& path, const SavePlan& plan, const std::optional<B
         unclosed.fieldBytes = result.fieldBytes;
         return unclosed;
     }
+    return result;
+}
+
+// A compressed snapshot cannot be patched in place: the work RAM is patched in the
+// decompressed snapshot, which is compressed again and put at the name in place of the old
+// file; either the old file or the new one is there at every moment.
+Result SaveCompressed(const std::string& path, const SavePlan& plan, StateLayout& layout,
+                      OpenFile& file, const Context& context) {
+    for (const ByteRange& range : plan.ranges) {
+        std::copy(range.bytes.begin(), range.bytes.end(),
+                  layout.content.begin() + static_cast<std::ptrdiff_t>(range.offset));
+    }
+    const std::vector<std::uint8_t> compressed = Gzip(layout.content);
+    bool renamed = false;
+    const IoStatus status = context.files.Replace(path, file, compressed, renamed);
+    file.Close();
+    if (!status) {
+        if (!renamed) return Failed(Outcome::WriteFailed, status);  // the old file stands
+        Result unconfirmed = Failed(Outcome::CloseFailed, status);
+        unconfirmed.fieldBytes = FieldBytesIn(plan.ranges, layout.workRam);
+        return unconfirmed;
+    }
+    Result result = Ended(Outcome::Saved);
+    result.fieldBytes = FieldBytesIn(plan.ranges, layout.workRam);
     return result;
 }
 

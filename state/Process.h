@@ -13,6 +13,7 @@
 #include "EditorModel.h"
 #include "FileLayer.h"
 #include "Journal.h"
+#include "StateFormat.h"
 
 namespace kelvane::Process {
 
@@ -46,6 +47,7 @@ enum class Outcome {
     Resized,       // written and made durable, but the file changed its length meanwhile
     Unlinked,      // written and made durable into a file that lost its name meanwhile
     DryRun,        // every check passed; nothing was written; `changes` says what would be
+    BadSnapshot,     // a Snes9x snapshot the editor cannot patch (see `format`); untouched
     Recovered,       // (save) an interrupted earlier save was undone; nothing else written
     RecoveryFailed,  // an interrupted earlier save could not be undone; nothing else done
     JournalFailed,   // (save) the journal could not be written; nothing written
@@ -64,8 +66,9 @@ struct Result {
     Outcome outcome = Outcome::NoFile;
     std::size_t field = 0;                // InvalidEntry: the box, in field map order
     IoProblem problem = IoProblem::None;  // a failed file call: why
-    std::string reason;                   // the system's words for it
-    std::uint64_t fileSize = 0;           // TooShort, Resized: the length at the open
+    std::string reason;                   // the system's words for it (BadSnapshot: zlib's)
+    std::uint64_t fileSize = 0;           // TooShort, Resized: the length at the open;
+                                          // BadSnapshot: the length of its "RAM" block
     std::uint64_t neededSize = 0;         // TooShort: the length needed
     std::uint64_t sizeNow = 0;            // Resized: the length after the save
     // WriteFailed: the bytes were put back and read back as they were before the save.
@@ -76,6 +79,8 @@ struct Result {
     bool otherFile = false;           // Changed: the values were loaded from another file, or none
     std::vector<ByteChange> changes;  // DryRun: every byte that would change, ascending
     Recovery recovery = Recovery::None;  // what the call found of an interrupted earlier save
+    FormatProblem format = FormatProblem::None;  // BadSnapshot: what is wrong with it
+    StateKind kind = StateKind::Zsnes;           // Loaded: the file's format
 };
 
 // What the values about to be saved were loaded from: the file, as named to the load, and

@@ -72,14 +72,19 @@ std::uint8_t ByteAt(const std::vector<ByteRange>& ranges, std::uint64_t offset) 
     return range->bytes[offset - range->offset];
 }
 
-FieldBytes FieldBytesIn(const std::vector<ByteRange>& ranges) {
+FieldBytes FieldBytesIn(const std::vector<ByteRange>& ranges, std::uint64_t workRam) {
     FieldBytes bytes{};
     std::size_t next = 0;
     for (const Field& field : kFieldMap) {
         for (std::uint32_t i = 0; i < field.size(); ++i)
-            bytes[next++] = ByteAt(ranges, field.offset + i);
+            bytes[next++] = ByteAt(ranges, workRam + field.offset + i);
     }
     return bytes;
+}
+
+std::vector<ByteRange> Shifted(std::vector<ByteRange> ranges, std::uint64_t by) {
+    for (ByteRange& range : ranges) range.offset += by;
+    return ranges;
 }
 
 std::array<std::string, kFieldCount> FieldTexts(const FieldBytes& bytes) {

@@ -43,14 +43,18 @@ SavePlan PlanSave(const EditorModel& model, std::string_view decimalSeparator);
 // Ascending ranges of consecutive offsets; for a repeated offset the last value wins.
 std::vector<ByteRange> Coalesce(const std::vector<PatchByte>& writes);
 
-// The ranges a load reads: every byte of the ten fields.
+// The work-RAM ranges a load reads: every byte of the ten fields.
 const std::vector<ByteRange>& FieldRanges();
 
 // The byte at `offset` inside `ranges`; the offset must lie in one of them.
 std::uint8_t ByteAt(const std::vector<ByteRange>& ranges, std::uint64_t offset);
 
-// The sixteen field bytes inside `ranges`, which must hold every one of them.
-FieldBytes FieldBytesIn(const std::vector<ByteRange>& ranges);
+// The sixteen field bytes inside `ranges`, which must hold every one of them; the ranges lie
+// `workRam` bytes further than the work-RAM addresses of the field map.
+FieldBytes FieldBytesIn(const std::vector<ByteRange>& ranges, std::uint64_t workRam = 0);
+
+// The same ranges, `by` bytes further.
+std::vector<ByteRange> Shifted(std::vector<ByteRange> ranges, std::uint64_t by);
 
 // The ten texts a load shows for the field bytes: each count unsigned, each time byte as
 // it is, in decimal.

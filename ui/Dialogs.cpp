@@ -10,6 +10,10 @@
 
 QString StateFileFilter() {
     return QCoreApplication::translate("Dialogs", "Zsnes Save State Files (*.zs*)") +
+           QStringLiteral(";;") +
+           QCoreApplication::translate("Dialogs",
+                                       "Snes9x Save States (*.000 *.001 *.002 *.003 *.004 *.005 "
+                                       "*.006 *.007 *.008 *.009 *.frz)") +
            QStringLiteral(";;") + QCoreApplication::translate("Dialogs", "All Files (*)");
 }
 

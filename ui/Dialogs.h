@@ -20,8 +20,8 @@ class Dialogs {
     virtual void ShowAbout(QWidget* owner) = 0;
 };
 
-// The filter of the open dialog: save states first (and chosen), then every file, since
-// the emulator names the slots from 10 on ".z10" to ".z99".
+// The filter of the open dialog: ZSNES states first (and chosen), then Snes9x snapshots,
+// then every file, since ZSNES names the slots from 10 on ".z10" to ".z99".
 QString StateFileFilter();
 
 // The real dialogs of the desktop.

@@ -10,6 +10,8 @@ QString Messages::Reason(const Result& result) {
             return tr("the file ended before the expected byte");
         case IoProblem::NotRegularFile:
             return tr("it is not a regular file");
+        case IoProblem::FileReplaced:
+            return tr("another program put a new file at its name meanwhile");
         case IoProblem::None:
         case IoProblem::System:
             break;
@@ -21,9 +23,26 @@ MessageText Messages::FileFailure(const Result& result, const QString& file, con
                                   const QString& unchanged) {
     switch (result.outcome) {
         case Outcome::NotAState:
-            return {title, tr("The file:\n%1\nis not a ZSNES save state: it does not begin with "
-                              "\"ZSNES Save State File\".\n%2")
+            return {title, tr("The file:\n%1\nis not a ZSNES save state nor a Snes9x snapshot: it "
+                              "begins with neither \"ZSNES Save State File\" nor \"#!s9xsnp\".\n%2")
                                .arg(file, unchanged)};
+        case Outcome::BadSnapshot:
+            switch (result.format) {
+                case kelvane::FormatProblem::WorkRamSize:
+                    return {title, tr("The file:\n%1\nis a Snes9x snapshot whose work RAM block "
+                                      "(\"RAM\") has %2 bytes, not 131072.\n%3")
+                                       .arg(file)
+                                       .arg(result.fileSize)
+                                       .arg(unchanged)};
+                case kelvane::FormatProblem::DamagedCompression:
+                    return {title, tr("The file:\n%1\nis a Snes9x snapshot whose compression is "
+                                      "damaged: %2.\n%3")
+                                       .arg(file, QString::fromStdString(result.reason), unchanged)};
+                default:
+                    return {title, tr("The file:\n%1\nis a Snes9x snapshot without a whole work "
+                                      "RAM block (\"RAM\").\n%2")
+                                       .arg(file, unchanged)};
+            }
         case Outcome::TooShort:
             return {title, tr("The file:\n%1\nis too short to be a save state of this game: it "
                               "has %2 bytes, and at least %3 are needed.\n%4")

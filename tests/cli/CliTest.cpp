@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 
+#include "Snapshots.h"
 #include "StateFixtures.h"
 
 extern char** environ;
@@ -245,6 +246,18 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 "a.zst: 1 bytes would change\n  offset 5593 (0x15D9): 2C -> 2D\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, SnapshotsOfSnes9xToo) {
+    const Bytes ram(a.begin() + 3091, a.begin() + 3091 + 131072);  // a's work RAM
+    WriteFile(dir / "game.000", MakeSnapshot(ram));
+    const CliRun show = RunCli(dir, {"show", "--json", "game.000"});
+    EXPECT_EQ(show.status, 0) << show.err;
+    EXPECT_NE(show.out.find("\"rockets_left\": 300, \"rockets_right\": 5"), std::string::npos)
+        << show.out;
+    EXPECT_EQ(RunCli(dir, {"set", "game.000", "--rockets-left", "99"}).status, 0);
+    const Bytes plain = PlainSnapshot(ReadFile(dir / "game.000"));
+    EXPECT_EQ(plain[WorkRamIn(plain) + 0x09C6], 99);
+}
 
 TEST_F(CliTest, TimeValuesTakeTheLocalesDecimalSeparator) {
     const auto locales = dir / "locales";

@@ -52,6 +52,14 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
     resized.sizeNow = 5621;
     cases.push_back({resized, ""});
 
+    for (auto format : {FormatProblem::NoWorkRam, FormatProblem::WorkRamSize,
+                        FormatProblem::DamagedCompression}) {
+        Result bad = Make(Outcome::BadSnapshot);
+        bad.format = format;
+        bad.fileSize = 65536;
+        bad.reason = "invalid stored block lengths";
+        cases.push_back({bad, ""});
+    }
     Result recovered = Make(Outcome::Recovered);
     recovered.recovery = Process::Recovery::Undone;
     cases.push_back({recovered, ""});

@@ -56,12 +56,20 @@ for name in game.zst game.zs7 game.z42; do
     [[ $(content_type "$work/files/$name") == application/x-zsnes-savestate ]] ||
         fail "$name is typed $(content_type "$work/files/$name")"
 done
+printf '#!s9xsnp:0011\nNAM:000004:test' >"$work/files/plain.bin"
+gzip -c "$work/files/plain.bin" >"$work/files/game.frz"
+cp "$work/files/plain.bin" "$work/files/game.003"
+for name in plain.bin game.003 game.frz; do
+    [[ $(content_type "$work/files/$name") == application/x-snes9x-snapshot ]] ||
+        fail "$name is typed $(content_type "$work/files/$name")"
+done
 [[ $(content_type "$work/files/archive.zst") == application/zstd ]] ||
     fail "a Zstandard archive is typed $(content_type "$work/files/archive.zst")"
 grep -q '^Exec=kelvane-sse %f$' "$root/usr/share/applications/kelvane-sse.desktop" || fail "Exec"
-grep -q '^MimeType=application/x-zsnes-savestate;$' "$root/usr/share/applications/kelvane-sse.desktop" ||
+grep -q '^MimeType=application/x-zsnes-savestate;application/x-snes9x-snapshot;$' \
+    "$root/usr/share/applications/kelvane-sse.desktop" ||
     fail "MimeType"
-echo "MIME typing: save states and a Zstandard archive told apart"
+echo "MIME typing: ZSNES states, Snes9x snapshots and a Zstandard archive told apart"
 
 # The command line: --help and --version print and succeed, an unknown option is a usage
 # error, and neither needs a display.

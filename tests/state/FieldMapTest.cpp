@@ -20,7 +20,7 @@ std::set<std::uint32_t> FieldOffsets() {
 TEST(FieldMap, FieldsDoNotOverlapAndFitTheMinimumSize) {
     const auto bytes = FieldOffsets();
     EXPECT_EQ(bytes.size(), 16u);  // 6 counts of two bytes, 4 time bytes
-    EXPECT_EQ(*bytes.rbegin() + 1, kMinimumStateSize);
+    EXPECT_EQ(kZsnesWorkRam + *bytes.rbegin() + 1, kMinimumStateSize);  // file offset 5620
 }
 
 TEST(FieldMap, NoPatchSetTouchesAnEditableField) {
@@ -58,8 +58,9 @@ TEST(FieldMap, AllMapsWritesNinetyNineBytes) {
     EXPECT_EQ(regions->bytes.size(), 99u);
     const auto ranges = Coalesce(regions->bytes);
     ASSERT_EQ(ranges.size(), 2u);
-    EXPECT_EQ(ranges[0], (ByteRange{5128, std::vector<std::uint8_t>(93, 0xFF)}));
-    EXPECT_EQ(ranges[1], (ByteRange{58651, std::vector<std::uint8_t>(6, 0xFF)}));
+    // Work-RAM addresses; in a ZSNES state, file offsets 5128 and 58651.
+    EXPECT_EQ(ranges[0], (ByteRange{5128 - kZsnesWorkRam, std::vector<std::uint8_t>(93, 0xFF)}));
+    EXPECT_EQ(ranges[1], (ByteRange{58651 - kZsnesWorkRam, std::vector<std::uint8_t>(6, 0xFF)}));
 }
 
 TEST(Coalesce, MergesNeighboursAndLetsTheLastWriteWin) {
@@ -72,10 +73,10 @@ TEST(Coalesce, MergesNeighboursAndLetsTheLastWriteWin) {
 TEST(FieldRanges, ReadTheSixteenFieldBytesInFiveRuns) {
     const auto& ranges = FieldRanges();
     ASSERT_EQ(ranges.size(), 5u);
-    EXPECT_EQ(ranges[0].offset, 5593u);
+    EXPECT_EQ(ranges[0].offset + kZsnesWorkRam, 5593u);
     EXPECT_EQ(ranges[0].bytes.size(), 12u);
     for (std::size_t i = 1; i < 5; ++i) {
-        EXPECT_EQ(ranges[i].offset, 5613u + 2 * (i - 1));
+        EXPECT_EQ(ranges[i].offset + kZsnesWorkRam, 5613u + 2 * (i - 1));
         EXPECT_EQ(ranges[i].bytes.size(), 1u);
     }
 }
@@ -86,14 +87,14 @@ TEST(FieldTexts, ShowCountsUnsignedAndTimeBytesAsTheyAre) {
     const std::array<std::string, kFieldCount> texts{"300", "32768", "65535", "0",  "7",
                                                      "256", "200",   "75",    "30", "255"};
     EXPECT_EQ(FieldTexts(bytes), texts);
-    std::vector<ByteRange> ranges = FieldRanges();
+    std::vector<ByteRange> ranges = Shifted(FieldRanges(), 100);
     std::size_t next = 0;
     for (ByteRange& range : ranges) {
         for (auto& byte : range.bytes) byte = static_cast<std::uint8_t>(++next);
     }
-    // 5593..5604 are the counts, then 5613, 5615, 5617, 5619 hold Msec, Sec, Mts, Hrs.
+    // The counts, then Msec, Sec, Mts and Hrs one byte apart, 100 bytes into the ranges.
     const FieldBytes inOrder{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 15, 14, 13};
-    EXPECT_EQ(FieldBytesIn(ranges), inOrder);
+    EXPECT_EQ(FieldBytesIn(ranges, 100), inOrder);
 }
 
 }  // namespace

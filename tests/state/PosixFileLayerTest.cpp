@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "Process.h"
+#include "Snapshots.h"
 #include "StateFixtures.h"
 
 extern "C" int __real_fdatasync(int fd);
@@ -18,6 +19,18 @@ int failSyncCall = 0;  // the 1-based sync that fails with EIO; 0: none
 int fsyncCalls = 0;    // the journal's: its file and its folder
 int failFsyncCall = 0;
 }  // namespace
+
+extern "C" int __real_rename(const char* from, const char* to);
+namespace {
+bool failRename = false;
+}
+extern "C" int __wrap_rename(const char* from, const char* to) {
+    if (failRename) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_rename(from, to);
+}
 
 extern "C" int __wrap_fsync(int fd) {
     if (++fsyncCalls == failFsyncCall) {
@@ -48,6 +61,7 @@ class PosixFileLayerTest : public ::testing::Test {
         failSyncCall = 0;
         fsyncCalls = 0;
         failFsyncCall = 0;
+        failRename = false;
         WriteFile(path, before);
     }
 
@@ -140,6 +154,27 @@ TEST_F(PosixFileLayerTest, StatusSaysWhenTheFileLostItsName) {
     ASSERT_EQ(unlink(path.c_str()), 0);
     ASSERT_TRUE(file->Status(status).ok());
     EXPECT_EQ(status.links, 0u);
+}
+
+// A compressed snapshot is written anew: a rename that fails leaves the old file, and no
+// new one beside it.
+TEST_F(PosixFileLayerTest, AReplacementThatCannotBeRenamedLeavesNothingBehind) {
+    const std::string snapshot = (dir / "game.000").string();
+    const Bytes before = MakeSnapshot(SeededBytes(131072, 3));
+    WriteFile(snapshot, before);
+    const auto loaded = Process::LoadStateFile(snapshot);
+    ASSERT_EQ(loaded.outcome, Outcome::Loaded);
+    failRename = true;
+    const auto result =
+        Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, loaded.fieldBytes});
+    EXPECT_EQ(result.outcome, Outcome::WriteFailed);
+    EXPECT_EQ(result.reason, "Input/output error");
+    EXPECT_EQ(ReadFile(snapshot), before);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"game.000", "game.zst"}));
 }
 
 }  // namespace

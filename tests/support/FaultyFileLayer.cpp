@@ -48,6 +48,8 @@ class FaultyFile final : public OpenFile {
         return ok ? status : Injected();
     }
 
+    OpenFile& inner() { return *inner_; }
+
   private:
     FaultyFileLayer& layer_;
     std::unique_ptr<OpenFile> inner_;
@@ -63,6 +65,14 @@ IoStatus FaultyFileLayer::Open(const std::string& path, OpenMode mode,
     if (IoStatus status = SystemFiles().Open(path, mode, inner); !status) return status;
     file = std::make_unique<FaultyFile>(*this, std::move(inner));
     return IoStatus::Ok();
+}
+
+IoStatus FaultyFileLayer::Replace(const std::string& path, OpenFile& original,
+                                  std::span<const std::uint8_t> bytes, bool& renamed) {
+    renamed = false;
+    if (beforeFirstWrite) beforeFirstWrite();
+    if (!Next({Call::Replace, 0, bytes.size()})) return Injected();
+    return SystemFiles().Replace(path, static_cast<FaultyFile&>(original).inner(), bytes, renamed);
 }
 
 bool FaultyFileLayer::Next(CallRecord record) {

@@ -11,7 +11,7 @@
 
 namespace kelvane::fixtures {
 
-enum class Call { Open, Opened, ReadAt, WriteAt, Flush, Status, Close };
+enum class Call { Open, Opened, ReadAt, WriteAt, Flush, Status, Close, Replace };
 
 struct CallRecord {
     Call call;
@@ -41,6 +41,8 @@ class FaultyFileLayer final : public FileLayer {
     std::function<void(int)> afterWrite;
 
     IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<OpenFile>& file) override;
+    IoStatus Replace(const std::string& path, OpenFile& original,
+                     std::span<const std::uint8_t> bytes, bool& renamed) override;
 
     const std::vector<CallRecord>& calls() const { return calls_; }
     bool failed() const { return failed_; }

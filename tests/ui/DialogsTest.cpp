@@ -40,7 +40,10 @@ void DialogsTest::openDialogOffersSaveStatesFirstThenAllFiles() {
     });
     SystemDialogs dialogs;
     QCOMPARE(dialogs.ChooseStateFile(nullptr, QString()), std::nullopt);
-    QCOMPARE(filters, (QStringList{"Zsnes Save State Files (*.zs*)", "All Files (*)"}));
+    QCOMPARE(filters, (QStringList{"Zsnes Save State Files (*.zs*)",
+                                   "Snes9x Save States (*.000 *.001 *.002 *.003 *.004 *.005 "
+                                   "*.006 *.007 *.008 *.009 *.frz)",
+                                   "All Files (*)"}));
     QCOMPARE(selected, QStringLiteral("Zsnes Save State Files (*.zs*)"));
 }
 

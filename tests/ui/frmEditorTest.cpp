@@ -23,6 +23,7 @@
 
 #include "FakeDialogs.h"
 #include "FileLayer.h"
+#include "Snapshots.h"
 #include "StateFixtures.h"
 #include "ValueBox.h"
 #include "frmEditor.h"
@@ -39,6 +40,10 @@ class CursorWatchingFiles final : public kelvane::FileLayer {
         const QCursor* cursor = QApplication::overrideCursor();
         busyAtOpen.push_back(cursor && cursor->shape() == Qt::WaitCursor);
         return kelvane::SystemFiles().Open(path, mode, file);
+    }
+    kelvane::IoStatus Replace(const std::string& path, kelvane::OpenFile& original,
+                              std::span<const std::uint8_t> bytes, bool& renamed) override {
+        return kelvane::SystemFiles().Replace(path, original, bytes, renamed);
     }
     std::vector<bool> busyAtOpen;
 };
@@ -102,6 +107,7 @@ class frmEditorTest : public QObject {
     void longLoadedValueShowsFromItsFirstDigit();
     void droppedFileOpensAsIfChosen();
     void openingAFileWhoseSaveWasCutShortUndoesIt();
+    void opensAndSavesASnes9xSnapshot();
     void wideNumbersAreShownWhole_data();
     void wideNumbersAreShownWhole();
     void everyTextIsReadableUnderAnyPalette_data();
@@ -1117,6 +1123,21 @@ void frmEditorTest::openingAFileWhoseSaveWasCutShortUndoesIt() {
     Save();  // and the values shown are the file's: no question
     QVERIFY(dialogs_->questions.empty());
     QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Saved"));
+}
+
+void frmEditorTest::opensAndSavesASnes9xSnapshot() {
+    const Bytes state = ReadFile(MakeState("for-ram.zst", 22));
+    const Bytes ram(state.begin() + 3091, state.begin() + 3091 + 131072);
+    const auto path = dir_->path() / "game.frz";
+    WriteFile(path, MakeSnapshot(ram));
+    Open(path.string());
+    QVERIFY(dialogs_->messages.empty());
+    QCOMPARE(editor_->txtMissiles[0]->text(), QStringLiteral("300"));
+    QTest::mouseClick(editor_->chkEnergy, Qt::LeftButton);
+    Save();
+    QCOMPARE(dialogs_->messages.at(0).title, QStringLiteral("Saved"));
+    const Bytes plain = PlainSnapshot(ReadFile(path));
+    QCOMPARE(int(plain[WorkRamIn(plain) + 0x09C2]), 0xDB);
 }
 
 QTEST_MAIN(frmEditorTest)

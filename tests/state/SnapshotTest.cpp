@@ -1,0 +1,251 @@
+// Snes9x snapshots: the same ten values and nine patch sets, in the work RAM of a snapshot,
+// plain (patched in place) or compressed (written anew and renamed over the old file).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+
+#include "ExpectedWrites.h"
+#include "FaultyFileLayer.h"
+#include "Process.h"
+#include "Snapshots.h"
+
+namespace kelvane {
+namespace {
+
+using namespace kelvane::fixtures;
+using Outcome = Process::Outcome;
+
+// The work RAM a ZSNES state keeps at 3091: the test's file offsets less that.
+constexpr std::uint64_t kZsnes = 3091;
+
+class SnapshotTest : public ::testing::Test {
+  protected:
+    std::string Make(const std::string& name, const Bytes& bytes) {
+        const auto path = dir / name;
+        WriteFile(path, bytes);
+        return path.string();
+    }
+    Process::Basis Loaded(const std::string& path) {
+        const auto result = Process::LoadStateFile(path);
+        EXPECT_EQ(result.outcome, Outcome::Loaded);
+        return {path, result.fieldBytes};
+    }
+    std::vector<std::string> Folder() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDir dir;
+    Bytes ram = SeededBytes(131072, 61);
+};
+
+TEST_F(SnapshotTest, LoadShowsWhatTheSameWorkRamShowsInAZsnesState) {
+    Bytes zsnes = SeededState(kStateSize, 62);
+    std::copy(ram.begin(), ram.end(), zsnes.begin() + kZsnes);
+    const auto fromZsnes = Process::LoadStateFile(Make("game.zst", zsnes));
+    ASSERT_EQ(fromZsnes.outcome, Outcome::Loaded);
+    for (bool compressed : {false, true}) {
+        for (bool big : {false, true}) {
+            SCOPED_TRACE(std::string(compressed ? "compressed" : "plain") + (big ? ", big block" : ""));
+            const auto result = Process::LoadStateFile(
+                Make("game.000", MakeSnapshot(ram, {compressed, true, 131072, big})));
+            ASSERT_EQ(result.outcome, Outcome::Loaded);
+            EXPECT_EQ(result.texts, fromZsnes.texts);
+            EXPECT_EQ(result.fieldBytes, fromZsnes.fieldBytes);
+            EXPECT_EQ(result.kind, compressed ? StateKind::Snes9xCompressed : StateKind::Snes9x);
+        }
+    }
+}
+
+struct EditCase {
+    const char* name;
+    std::vector<Check> checks;
+    StatueChoice statue;
+    friend void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SnapshotEditTest : public SnapshotTest,
+                         public ::testing::WithParamInterface<std::tuple<EditCase, bool>> {};
+
+TEST_P(SnapshotEditTest, ChangesExactlyTheWorkRamBytesAndNothingElse) {
+    const auto& [edit, compressed] = GetParam();
+    const Bytes before = MakeSnapshot(ram, {compressed});
+    const std::string path = Make("game.frz", before);
+    EditorModel model;
+    model.texts = {"300", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
+    for (Check check : edit.checks) model.SetChecked(check, true);
+    model.statue = edit.statue;
+
+    ASSERT_EQ(Process::SaveStateFile(path, model, Loaded(path)).outcome, Outcome::Saved);
+
+    // What the same save leaves in a ZSNES state, 3091 bytes earlier in the work RAM.
+    std::map<std::uint64_t, std::uint8_t> expected = ExpectedPatchBytes(model);
+    const std::uint8_t fields[16] = {0x2C, 1, 5, 0, 10, 0, 20, 0, 0, 0, 7, 0, 12, 34, 56, 7};
+    for (std::size_t i = 0; i < 16; ++i) expected[kFieldByteOffsets[i]] = fields[i];
+    Bytes want = PlainSnapshot(before);
+    const std::size_t workRam = WorkRamIn(want);
+    for (const auto& [offset, value] : expected) want[workRam + offset - kZsnes] = value;
+    const Bytes after = ReadFile(path);
+    EXPECT_EQ(after[0] == 0x1F && after[1] == 0x8B, compressed) << "stays as it was stored";
+    const Bytes got = PlainSnapshot(after);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(ChangedOffsets(want, got), std::vector<std::uint64_t>{});
+    if (!compressed) {
+        EXPECT_EQ(after.size(), before.size());
+    }
+    EXPECT_EQ(Folder(), std::vector<std::string>{"game.frz"}) << "no file left beside it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SnapshotEditTest,
+    ::testing::Combine(
+        ::testing::Values(EditCase{"NoControlOn", {}, StatueChoice::None},
+                          EditCase{"OnlyAllMaps", {Check::Regions}, StatueChoice::None},
+                          EditCase{"HyperBeamNoAccess", {Check::Hyper}, StatueChoice::NoAccess},
+                          EditCase{"EverythingWithAccess",
+                                   {Check::Guns, Check::Tanks, Check::Misc, Check::Energy,
+                                    Check::Ceres, Check::Regions},
+                                   StatueChoice::HaveAccess}),
+        ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "Compressed" : "Plain");
+    });
+
+struct RefusalCase {
+    const char* name;
+    Outcome outcome;
+    FormatProblem format;
+    friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SnapshotRefusalTest : public SnapshotTest,
+                            public ::testing::WithParamInterface<RefusalCase> {
+  protected:
+    Bytes Prepare() {
+        const std::string name = GetParam().name;
+        if (name == "NoRamBlock") return MakeSnapshot(ram, {true, false});
+        if (name == "ShortRamBlock") return MakeSnapshot(ram, {true, true, 65536});
+        if (name == "PlainShortRamBlock") return MakeSnapshot(ram, {false, true, 65536});
+        if (name == "NotASnapshot") return MakeSnapshot(ram, {false, true, 131072, false, "#!s9xmov:0001\n"});
+        if (name == "CompressedNotASnapshot") return MakeSnapshot(ram, {true, true, 131072, false, "PK\x03\x04 archive\n"});
+        if (name == "PlainCutShort") {
+            Bytes plain = MakeSnapshot(ram, {false});
+            plain.resize(WorkRamIn(plain) + 1000);
+            return plain;
+        }
+        Bytes compressed = MakeSnapshot(ram, {true});
+        if (name == "TruncatedGzip") compressed.resize(compressed.size() / 2);
+        if (name == "DamagedGzip") {
+            for (std::size_t i = 200; i < 260; ++i) compressed[i] ^= 0x5A;
+        }
+        return compressed;
+    }
+};
+
+TEST_P(SnapshotRefusalTest, IsRefusedAndLeftByteForByteAsItWas) {
+    const Bytes before = Prepare();
+    const std::string path = Make("game.003", before);
+    const auto load = Process::LoadStateFile(path);
+    EXPECT_EQ(load.outcome, GetParam().outcome);
+    EXPECT_EQ(load.format, GetParam().format);
+    EditorModel model;
+    model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    model.SetChecked(Check::Regions, true);
+    const auto save = Process::SaveStateFile(path, model, Process::Basis{path, {}});
+    EXPECT_EQ(save.outcome, GetParam().outcome);
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(Folder(), std::vector<std::string>{"game.003"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SnapshotRefusalTest,
+    ::testing::Values(
+        RefusalCase{"NoRamBlock", Outcome::BadSnapshot, FormatProblem::NoWorkRam},
+        RefusalCase{"ShortRamBlock", Outcome::BadSnapshot, FormatProblem::WorkRamSize},
+        RefusalCase{"PlainShortRamBlock", Outcome::BadSnapshot, FormatProblem::WorkRamSize},
+        RefusalCase{"PlainCutShort", Outcome::BadSnapshot, FormatProblem::NoWorkRam},
+        RefusalCase{"TruncatedGzip", Outcome::BadSnapshot, FormatProblem::DamagedCompression},
+        RefusalCase{"DamagedGzip", Outcome::BadSnapshot, FormatProblem::DamagedCompression},
+        RefusalCase{"NotASnapshot", Outcome::NotAState, FormatProblem::None},
+        RefusalCase{"CompressedNotASnapshot", Outcome::NotAState, FormatProblem::None}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SnapshotTest, ShortRamBlockSaysHowLongItIs) {
+    const auto result = Process::LoadStateFile(Make("s.001", MakeSnapshot(ram, {true, true, 65536})));
+    EXPECT_EQ(result.fileSize, 65536u);
+}
+
+TEST_F(SnapshotTest, ACompressedSaveThatFailsBeforeTheRenameLeavesTheOriginal) {
+    const Bytes before = MakeSnapshot(ram);
+    const std::string path = Make("game.000", before);
+    const auto basis = Loaded(path);
+    EditorModel model;
+    model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    FaultyFileLayer probe;
+    ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe}).outcome, Outcome::Saved);
+    WriteFile(path, before);
+    FaultyFileLayer files(probe.First(Call::Replace));
+    const auto result = Process::SaveStateFile(path, model, basis, {files});
+    EXPECT_EQ(result.outcome, Outcome::WriteFailed);
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(Folder(), std::vector<std::string>{"game.000"});
+}
+
+TEST_F(SnapshotTest, ACompressedSaveKeepsTheFilesModeAndItsLinkGoes) {
+    const std::string path = Make("game.000", MakeSnapshot(ram));
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const auto basis = Loaded(path);
+    EditorModel model;
+    model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    struct stat old {};
+    stat(path.c_str(), &old);
+    ASSERT_EQ(Process::SaveStateFile(path, model, basis).outcome, Outcome::Saved);
+    struct stat now {};
+    stat(path.c_str(), &now);
+    EXPECT_EQ(now.st_mode & 07777, 0640u);
+    EXPECT_EQ(now.st_uid, old.st_uid);
+    EXPECT_EQ(now.st_gid, old.st_gid);
+    EXPECT_NE(now.st_ino, old.st_ino) << "a new file took the name";
+    EXPECT_EQ(Process::LoadStateFile(path).texts[0], "1");
+}
+
+// The emulator saved into the slot between the load and the save: the stale-save check
+// compares the work-RAM bytes of the fields, in a compressed snapshot as anywhere.
+TEST_F(SnapshotTest, ACompressedSnapshotRewrittenSinceTheLoadIsNotWrittenOver) {
+    const std::string path = Make("game.000", MakeSnapshot(ram));
+    const auto basis = Loaded(path);
+    Bytes changed = ram;
+    changed[0x09C6] ^= 0x01;  // the rockets
+    const Bytes rewritten = MakeSnapshot(changed);
+    WriteFile(path, rewritten);
+    EditorModel model;
+    model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    const auto result = Process::SaveStateFile(path, model, basis);
+    EXPECT_EQ(result.outcome, Outcome::Changed);
+    EXPECT_EQ(ReadFile(path), rewritten);
+}
+
+// A plain snapshot is patched in place, so a save cut short is undone by its journal.
+TEST_F(SnapshotTest, APlainSnapshotIsPatchedInPlace) {
+    const Bytes before = MakeSnapshot(ram, {false});
+    const std::string path = Make("game.005", before);
+    struct stat old {};
+    stat(path.c_str(), &old);
+    EditorModel model;
+    model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    FaultyFileLayer files;
+    ASSERT_EQ(Process::SaveStateFile(path, model, Loaded(path), {files}).outcome, Outcome::Saved);
+    EXPECT_EQ(files.Count(Call::Replace), 0);
+    EXPECT_EQ(files.Count(Call::WriteAt), 5);
+    struct stat now {};
+    stat(path.c_str(), &now);
+    EXPECT_EQ(now.st_ino, old.st_ino);
+}
+
+}  // namespace
+}  // namespace kelvane
