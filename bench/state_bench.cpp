@@ -11,7 +11,9 @@
 #include "FaultyFileLayer.h"
 #include "Process.h"
 #include "SavePlan.h"
+#include "Snapshots.h"
 #include "StateFixtures.h"
+#include "StateFormat.h"
 
 using namespace kelvane;
 using namespace kelvane::fixtures;
@@ -125,6 +127,47 @@ void BM_Save(benchmark::State& state) {
     state.counters["floor_ranges"] = static_cast<double>(plan.ranges.size());
 }
 
+// A compressed Snes9x snapshot of the usual size: its load and save, against the floor of
+// decompressing and compressing the same file with zlib in memory.
+const std::string& SnapshotFile() {
+    static const std::string path = [] {
+        const std::string p = (Folder() / "game.000").string();
+        WriteFile(p, MakeSnapshot(SeededBytes(131072, 9)));
+        return p;
+    }();
+    return path;
+}
+
+void BM_LoadSnapshot(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto result = Process::LoadStateFile(SnapshotFile());
+        if (result.outcome != Process::Outcome::Loaded) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(SnapshotFile()));
+}
+
+void BM_SaveSnapshot(benchmark::State& state) {
+    const EditorModel model = EverythingOn();
+    auto basis = Process::Basis{SnapshotFile(), Process::LoadStateFile(SnapshotFile()).fieldBytes};
+    basis.fieldBytes = Process::SaveStateFile(SnapshotFile(), model, basis).fieldBytes;
+    for (auto _ : state) {
+        if (Process::SaveStateFile(SnapshotFile(), model, basis).outcome != Process::Outcome::Saved)
+            state.SkipWithError("save failed");
+    }
+}
+
+void BM_GzipFloor(benchmark::State& state) {
+    const Bytes file = ReadFile(SnapshotFile());
+    for (auto _ : state) {
+        std::vector<std::uint8_t> plain;
+        std::string why;
+        Gunzip(file, plain, why);
+        benchmark::DoNotOptimize(Gzip(plain));
+    }
+    state.counters["plain_bytes"] = static_cast<double>(PlainSnapshot(file).size());
+}
+
 // The part of a save that runs before any file call: checking every box and planning
 // every write.
 void BM_PlanSave(benchmark::State& state) {
@@ -140,5 +183,9 @@ BENCHMARK(BM_Save)
     ->ArgNames({"sparse_1GiB", "flush"})
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_LoadSnapshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSnapshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GzipFloor)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

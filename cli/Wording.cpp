@@ -40,10 +40,12 @@ std::string FileFailure(const Result& result, const std::string& file,
                     return head + "is a Snes9x snapshot whose work RAM block (\"RAM\") has " +
                            std::to_string(result.fileSize) + " bytes, not 131072. " + unchanged;
                 case FormatProblem::DamagedCompression:
-                    return head + "is a Snes9x snapshot whose compression is damaged: " +
-                           result.reason + ". " + unchanged;
+                    return head +
+                           "is a Snes9x snapshot whose compression is damaged: " + result.reason +
+                           ". " + unchanged;
                 default:
-                    return head + "is a Snes9x snapshot without a whole work RAM block (\"RAM\"). " +
+                    return head +
+                           "is a Snes9x snapshot without a whole work RAM block (\"RAM\"). " +
                            unchanged;
             }
         case Outcome::TooShort:
@@ -132,14 +134,19 @@ std::string SaveOutcome(const Result& result, const std::string& file, const std
                    "file that no longer has this name. Whatever file has this name now was not "
                    "changed.";
         case Outcome::Recovered:
-            return RecoveryNote(result, file) + " Nothing else was saved: open the file to see its "
-                                                "values.";
+            return RecoveryNote(result, file) +
+                   " Nothing else was saved: open the file to see its "
+                   "values.";
         case Outcome::RecoveryFailed:
-            return "The last save into the file: " + file + " was interrupted, and undoing it "
-                   "failed: " + Reason(result) + ". The file may be damaged: use a copy of it.";
+            return "The last save into the file: " + file +
+                   " was interrupted, and undoing it "
+                   "failed: " +
+                   Reason(result) + ". The file may be damaged: use a copy of it.";
         case Outcome::JournalFailed:
-            return head + "was not saved: the journal that lets a save cut short be undone could "
-                   "not be written: " + Reason(result) + ". " + unchanged;
+            return head +
+                   "was not saved: the journal that lets a save cut short be undone could "
+                   "not be written: " +
+                   Reason(result) + ". " + unchanged;
         case Outcome::JournalKept:
             return head + "was saved, but its journal could not be removed: " + Reason(result) +
                    ". Remove the journal from the folder " + DefaultJournalFolder() +

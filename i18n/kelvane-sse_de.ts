@@ -331,9 +331,11 @@ Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses 
     </message>
     <message>
         <source>1.1
-- Refuses a file that is not a ZSNES save state.
+- Refuses a file that is not a save state.
 - Asks before it writes over values that changed in the file since they were loaded.
 - Opens a file named on the command line or dropped on the window.
+- Edits Snes9x snapshots too, plain or compressed.
+- A save cut short by a crash is undone when the file is next opened.
 - Speaks German where the desktop does.
 
 1.0
@@ -343,9 +345,11 @@ Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses 
 - Counts of 32768 and more are shown and saved unchanged.
 - The open dialog also lists all files, for slots .z10 to .z99.</source>
         <translation>1.1
-- Weist eine Datei ab, die kein ZSNES-Spielstand ist.
+- Weist eine Datei ab, die kein Spielstand ist.
 - Fragt nach, bevor es Werte überschreibt, die sich seit dem Laden in der Datei geändert haben.
 - Öffnet eine Datei, die auf der Befehlszeile genannt oder auf das Fenster gezogen wird.
+- Bearbeitet auch Snes9x-Spielstände, unkomprimiert oder komprimiert.
+- Ein Speichern, das ein Absturz abbricht, wird beim nächsten Öffnen der Datei rückgängig gemacht.
 - Spricht Deutsch, wo der Desktop es tut.
 
 1.0

@@ -25,7 +25,7 @@ struct FileIdentity {
 
 struct JournalRecord {
     FileIdentity file;
-    std::string path;  // as it was opened, for the user's information only
+    std::string path;                      // as it was opened, for the user's information only
     std::vector<ByteRange> before, after;  // the same ranges, old and new bytes
 };
 

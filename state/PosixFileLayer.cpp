@@ -76,9 +76,13 @@ class PosixFile final : public OpenFile {
 
   private:
     static FileStatus StatusOf(const struct stat& info) {
-        return {static_cast<std::uint64_t>(info.st_size), static_cast<std::uint64_t>(info.st_nlink),
-                static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                static_cast<std::uint32_t>(info.st_mode & 07777), info.st_uid, info.st_gid};
+        return {static_cast<std::uint64_t>(info.st_size),
+                static_cast<std::uint64_t>(info.st_nlink),
+                static_cast<std::uint64_t>(info.st_dev),
+                static_cast<std::uint64_t>(info.st_ino),
+                static_cast<std::uint32_t>(info.st_mode & 07777),
+                info.st_uid,
+                info.st_gid};
     }
 
     int fd_;

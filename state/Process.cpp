@@ -37,8 +37,7 @@ std::optional<Result> Recover(const std::string& path, OpenFile& file, OpenMode 
     if (!record) return std::nullopt;
 
     std::vector<ByteRange> now = record->before;
-    bool interrupted = record->file.size == opened.size &&
-                       ReadRanges(file, now, now.size()).ok();
+    bool interrupted = record->file.size == opened.size && ReadRanges(file, now, now.size()).ok();
     for (std::size_t i = 0; interrupted && i < now.size(); ++i) {
         for (std::size_t j = 0; j < now[i].bytes.size(); ++j) {
             const std::uint8_t byte = now[i].bytes[j];
@@ -66,7 +65,8 @@ std::optional<Result> Recover(const std::string& path, OpenFile& file, OpenMode 
             if (IoStatus status = target->WriteAt(range.offset, range.bytes); !status)
                 return Failed(Outcome::RecoveryFailed, status);
         }
-        if (IoStatus status = target->Flush(); !status) return Failed(Outcome::RecoveryFailed, status);
+        if (IoStatus status = target->Flush(); !status)
+            return Failed(Outcome::RecoveryFailed, status);
         if (writable) writable->Close();
     }
     recovery = Recovery::Undone;
@@ -139,8 +139,8 @@ Result Load(const std::string& path, const Context& context) {
     FileStatus opened;
     Recovery recovery = Recovery::None;
     StateLayout layout;
-    if (auto failed = OpenState(path, OpenMode::Read, kFieldsEnd, context, file, opened,
-                                recovery, layout)) {
+    if (auto failed =
+            OpenState(path, OpenMode::Read, kFieldsEnd, context, file, opened, recovery, layout)) {
         failed->recovery = recovery;
         return *failed;
     }

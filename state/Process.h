@@ -33,20 +33,20 @@ enum class Recovery {
 };
 
 enum class Outcome {
-    NoFile,        // the path was empty: nothing was done
-    Loaded,        // `texts` and `fieldBytes` hold what the file holds
-    Saved,         // every write, the flush and the close succeeded
-    InvalidEntry,  // the box `field` cannot be written; the file was not opened
-    NotAState,     // the file does not begin with the save-state signature; nothing written
-    TooShort,      // the file does not reach the bytes to be read or written; nothing written
-    Changed,       // the file's values are not the ones the caller loaded; nothing written
-    OpenFailed,    // nothing read, nothing written
-    ReadFailed,    // nothing written
-    WriteFailed,   // a write or the flush failed; see `restored`
-    CloseFailed,   // everything was written and made durable, but the check or close failed
-    Resized,       // written and made durable, but the file changed its length meanwhile
-    Unlinked,      // written and made durable into a file that lost its name meanwhile
-    DryRun,        // every check passed; nothing was written; `changes` says what would be
+    NoFile,          // the path was empty: nothing was done
+    Loaded,          // `texts` and `fieldBytes` hold what the file holds
+    Saved,           // every write, the flush and the close succeeded
+    InvalidEntry,    // the box `field` cannot be written; the file was not opened
+    NotAState,       // the file does not begin with the save-state signature; nothing written
+    TooShort,        // the file does not reach the bytes to be read or written; nothing written
+    Changed,         // the file's values are not the ones the caller loaded; nothing written
+    OpenFailed,      // nothing read, nothing written
+    ReadFailed,      // nothing written
+    WriteFailed,     // a write or the flush failed; see `restored`
+    CloseFailed,     // everything was written and made durable, but the check or close failed
+    Resized,         // written and made durable, but the file changed its length meanwhile
+    Unlinked,        // written and made durable into a file that lost its name meanwhile
+    DryRun,          // every check passed; nothing was written; `changes` says what would be
     BadSnapshot,     // a Snes9x snapshot the editor cannot patch (see `format`); untouched
     Recovered,       // (save) an interrupted earlier save was undone; nothing else written
     RecoveryFailed,  // an interrupted earlier save could not be undone; nothing else done
@@ -100,8 +100,9 @@ void RemoveOrphanJournals(const Context& context = {});
 // Checks every box first. Then, on one open handle: checks the signature and the length,
 // reads the bytes about to be overwritten, and goes on only if the field bytes are the ones
 // of `basis` (else Changed). Writes a journal of the bytes it will change, then the ten
-// fields and the patch sets that are on, makes them durable and removes the journal. Either every named byte is written, or the file is put back as it was and
-// the result says whether that succeeded. Only the named bytes are read or written.
+// fields and the patch sets that are on, makes them durable and removes the journal. Either every
+// named byte is written, or the file is put back as it was and the result says whether that
+// succeeded. Only the named bytes are read or written.
 Result SaveStateFile(const std::string& path, const EditorModel& model,
                      const std::optional<Basis>& basis, const Context& context = {});
 

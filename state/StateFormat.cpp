@@ -13,8 +13,8 @@ namespace kelvane {
 namespace {
 
 constexpr std::string_view kSnapshotMagic = "#!s9xsnp:";
-constexpr std::size_t kSnapshotHeader = 14;  // "#!s9xsnp:0011\n"
-constexpr std::size_t kBlockHeader = 11;     // "RAM:131072:"
+constexpr std::size_t kSnapshotHeader = 14;        // "#!s9xsnp:0011\n"
+constexpr std::size_t kBlockHeader = 11;           // "RAM:131072:"
 constexpr std::uint64_t kMaxSnapshot = 64u << 20;  // far above any real one
 
 bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
@@ -56,10 +56,10 @@ FormatProblem FindWorkRam(const ReadAt& read, std::uint64_t size, StateLayout& l
 
 }  // namespace
 
-FormatProblem LocateWorkRam(OpenFile& file, std::uint64_t size, StateLayout& layout,
-                            IoStatus& io) {
+FormatProblem LocateWorkRam(OpenFile& file, std::uint64_t size, StateLayout& layout, IoStatus& io) {
     std::array<std::uint8_t, 21> head{};
-    const std::size_t headSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, head.size()));
+    const std::size_t headSize =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, head.size()));
     const std::span<std::uint8_t> start(head.data(), headSize);
     if (io = file.ReadAt(0, start); !io) return FormatProblem::None;
 
@@ -130,8 +130,7 @@ bool Gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t>&
 
 std::vector<std::uint8_t> Gzip(std::span<const std::uint8_t> plain) {
     z_stream stream{};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
-                 Z_DEFAULT_STRATEGY);
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(plain.size())) + 32);
     stream.next_in = const_cast<Bytef*>(plain.data());
     stream.avail_in = static_cast<uInt>(plain.size());

@@ -29,8 +29,8 @@ enum class FormatProblem {
 
 struct StateLayout {
     StateKind kind = StateKind::Zsnes;
-    std::uint64_t workRam = 0;      // where the work RAM starts: in the file, or in `content`
-    std::uint64_t workRamSize = 0;  // a snapshot's "RAM" block length
+    std::uint64_t workRam = 0;          // where the work RAM starts: in the file, or in `content`
+    std::uint64_t workRamSize = 0;      // a snapshot's "RAM" block length
     std::vector<std::uint8_t> content;  // a compressed snapshot, decompressed
     std::string why;                    // DamagedCompression: zlib's words
 };
@@ -38,8 +38,7 @@ struct StateLayout {
 // Tells the format of the open file of length `size` and where its work RAM lies. Reads the
 // signature; of a plain snapshot also its block headers; of a compressed one all of it.
 // A failed read is `io`.
-FormatProblem LocateWorkRam(OpenFile& file, std::uint64_t size, StateLayout& layout,
-                            IoStatus& io);
+FormatProblem LocateWorkRam(OpenFile& file, std::uint64_t size, StateLayout& layout, IoStatus& io);
 
 // gzip, as Snes9x writes and reads its snapshots.
 bool Gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t>& out,

@@ -35,9 +35,10 @@ MessageText Messages::FileFailure(const Result& result, const QString& file, con
                                        .arg(result.fileSize)
                                        .arg(unchanged)};
                 case kelvane::FormatProblem::DamagedCompression:
-                    return {title, tr("The file:\n%1\nis a Snes9x snapshot whose compression is "
-                                      "damaged: %2.\n%3")
-                                       .arg(file, QString::fromStdString(result.reason), unchanged)};
+                    return {title,
+                            tr("The file:\n%1\nis a Snes9x snapshot whose compression is "
+                               "damaged: %2.\n%3")
+                                .arg(file, QString::fromStdString(result.reason), unchanged)};
                 default:
                     return {title, tr("The file:\n%1\nis a Snes9x snapshot without a whole work "
                                       "RAM block (\"RAM\").\n%2")

@@ -86,10 +86,13 @@ frmAbout::frmAbout(QWidget* owner)
 
     txtBugs = TextPanel(this, "txtBugs",
                         tr("1.1\n"
-                           "- Refuses a file that is not a ZSNES save state.\n"
+                           "- Refuses a file that is not a save state.\n"
                            "- Asks before it writes over values that changed in the file since "
                            "they were loaded.\n"
                            "- Opens a file named on the command line or dropped on the window.\n"
+                           "- Edits Snes9x snapshots too, plain or compressed.\n"
+                           "- A save cut short by a crash is undone when the file is next "
+                           "opened.\n"
                            "- Speaks German where the desktop does.\n"
                            "\n"
                            "1.0\n"

@@ -303,7 +303,8 @@ TEST_F(CliTest, ASaveKilledHalfWayIsUndoneWhenTheFileIsOpenedAgain) {
     FILE* out = fdopen(pipe[0], "r");
     char line[64] = {};
     int written = 0;
-    while (written < 5 && std::fgets(line, sizeof line, out)) std::sscanf(line, "wrote %d", &written);
+    while (written < 5 && std::fgets(line, sizeof line, out))
+        std::sscanf(line, "wrote %d", &written);
     ::kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);

@@ -86,7 +86,8 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
         EXPECT_EQ(cli::RecoveryNote(loaded, "x.zst"),
                   OneLine(Messages::Recovery(loaded, QStringLiteral("x.zst")).text));
     }
-    const Result undoFailed = Make(Outcome::RecoveryFailed, IoProblem::System, "Input/output error");
+    const Result undoFailed =
+        Make(Outcome::RecoveryFailed, IoProblem::System, "Input/output error");
     EXPECT_EQ(cli::LoadFailed(undoFailed, "x.zst", false),
               OneLine(Messages::LoadFailed(undoFailed, QStringLiteral("x.zst")).text));
 }

@@ -36,8 +36,8 @@ class JournalTest : public ::testing::Test {
         ASSERT_EQ(loaded.outcome, Outcome::Loaded);
         basis = Process::Basis{path, loaded.fieldBytes};
         model.texts = {"300", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
-        for (Check check : {Check::Guns, Check::Tanks, Check::Misc, Check::Energy, Check::Ceres,
-                            Check::Regions})
+        for (Check check :
+             {Check::Guns, Check::Tanks, Check::Misc, Check::Energy, Check::Ceres, Check::Regions})
             model.SetChecked(check, true);
         model.statue = StatueChoice::HaveAccess;
     }
@@ -125,7 +125,8 @@ TEST_F(JournalTest, AJournalOfAFileRewrittenSinceIsRemovedAndTheFileLeftAlone) {
 TEST_F(JournalTest, ASaveThatCannotWriteItsJournalWritesNothing) {
     WriteFile(dir / "not-a-folder", {1, 2, 3});
     FaultyFileLayer files;
-    const Process::Context nowhere{files, ".", false, (dir / "not-a-folder" / "kelvane-sse").string()};
+    const Process::Context nowhere{files, ".", false,
+                                   (dir / "not-a-folder" / "kelvane-sse").string()};
     const auto result = Process::SaveStateFile(path, model, basis, nowhere);
     EXPECT_EQ(result.outcome, Outcome::JournalFailed);
     EXPECT_EQ(result.reason, "Not a directory");
@@ -172,14 +173,16 @@ TEST_F(JournalTest, JournalsOfFilesThatAreGoneAreRemovedAtStartUp) {
     SaveAndDieAfterWrite(3);
     const std::string other = (dir / "other.zst").string();
     WriteFile(other, before);
-    const auto otherBasis = Process::Basis{other, Process::LoadStateFile(other, context).fieldBytes};
+    const auto otherBasis =
+        Process::Basis{other, Process::LoadStateFile(other, context).fieldBytes};
     const pid_t child = fork();
     if (child == 0) {
         FaultyFileLayer files;
         files.afterWrite = [](int written) {
             if (written == 2) _exit(0);
         };
-        Process::SaveStateFile(other, model, otherBasis, {files, ".", false, context.journalFolder});
+        Process::SaveStateFile(other, model, otherBasis,
+                               {files, ".", false, context.journalFolder});
         _exit(3);
     }
     waitpid(child, nullptr, 0);

@@ -50,7 +50,8 @@ TEST_F(SnapshotTest, LoadShowsWhatTheSameWorkRamShowsInAZsnesState) {
     ASSERT_EQ(fromZsnes.outcome, Outcome::Loaded);
     for (bool compressed : {false, true}) {
         for (bool big : {false, true}) {
-            SCOPED_TRACE(std::string(compressed ? "compressed" : "plain") + (big ? ", big block" : ""));
+            SCOPED_TRACE(std::string(compressed ? "compressed" : "plain") +
+                         (big ? ", big block" : ""));
             const auto result = Process::LoadStateFile(
                 Make("game.000", MakeSnapshot(ram, {compressed, true, 131072, big})));
             ASSERT_EQ(result.outcome, Outcome::Loaded);
@@ -123,16 +124,17 @@ struct RefusalCase {
     friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class SnapshotRefusalTest : public SnapshotTest,
-                            public ::testing::WithParamInterface<RefusalCase> {
+class SnapshotRefusalTest : public SnapshotTest, public ::testing::WithParamInterface<RefusalCase> {
   protected:
     Bytes Prepare() {
         const std::string name = GetParam().name;
         if (name == "NoRamBlock") return MakeSnapshot(ram, {true, false});
         if (name == "ShortRamBlock") return MakeSnapshot(ram, {true, true, 65536});
         if (name == "PlainShortRamBlock") return MakeSnapshot(ram, {false, true, 65536});
-        if (name == "NotASnapshot") return MakeSnapshot(ram, {false, true, 131072, false, "#!s9xmov:0001\n"});
-        if (name == "CompressedNotASnapshot") return MakeSnapshot(ram, {true, true, 131072, false, "PK\x03\x04 archive\n"});
+        if (name == "NotASnapshot")
+            return MakeSnapshot(ram, {false, true, 131072, false, "#!s9xmov:0001\n"});
+        if (name == "CompressedNotASnapshot")
+            return MakeSnapshot(ram, {true, true, 131072, false, "PK\x03\x04 archive\n"});
         if (name == "PlainCutShort") {
             Bytes plain = MakeSnapshot(ram, {false});
             plain.resize(WorkRamIn(plain) + 1000);
@@ -176,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SnapshotTest, ShortRamBlockSaysHowLongItIs) {
-    const auto result = Process::LoadStateFile(Make("s.001", MakeSnapshot(ram, {true, true, 65536})));
+    const auto result =
+        Process::LoadStateFile(Make("s.001", MakeSnapshot(ram, {true, true, 65536})));
     EXPECT_EQ(result.fileSize, 65536u);
 }
 

@@ -63,7 +63,8 @@ namespace {
 // the user's: set before main, removed at exit.
 struct OwnStateFolder {
     OwnStateFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-state-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kelvane-state-XXXXXX").string();
         if (mkdtemp(pattern.data())) {
             path = pattern;
             setenv("XDG_STATE_HOME", path.c_str(), 1);

@@ -17,9 +17,9 @@
 #include <QUrl>
 #include <cmath>
 
-#include "frmAbout.h"
-#include "Journal.h"
 #include <sys/stat.h>
+#include "Journal.h"
+#include "frmAbout.h"
 
 #include "FakeDialogs.h"
 #include "FileLayer.h"
@@ -1107,8 +1107,9 @@ void frmEditorTest::openingAFileWhoseSaveWasCutShortUndoesIt() {
     const kelvane::FileIdentity identity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino),
                                          before.size()};
     const kelvane::Journal journal(kelvane::DefaultJournalFolder());
-    QVERIFY(journal.Write({identity, path, {{5593, {before[5593], before[5594]}}}, {{5593, {99, 0}}}})
-                .ok());
+    QVERIFY(
+        journal.Write({identity, path, {{5593, {before[5593], before[5594]}}}, {{5593, {99, 0}}}})
+            .ok());
     Bytes halfSaved = before;
     halfSaved[5593] = 99;
     halfSaved[5594] = 0;
