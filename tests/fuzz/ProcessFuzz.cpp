@@ -11,6 +11,7 @@
 #include "ExpectedWrites.h"
 #include "FaultyFileLayer.h"
 #include "Process.h"
+#include "Snapshots.h"
 #include "StateFixtures.h"
 
 using namespace kelvane;
@@ -33,9 +34,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     const auto fileSize = input.ConsumeIntegralInRange<std::size_t>(0, 60000);
     const std::uint32_t seed = input.ConsumeIntegral<std::uint32_t>();
-    // Most files are save states; some are anything at all.
-    const bool signed_ = input.ConsumeIntegralInRange<int>(0, 7) != 0;
-    const Bytes before = signed_ ? SeededState(fileSize, seed) : SeededBytes(fileSize, seed);
+    // Most files are ZSNES states; some are anything at all; some are Snes9x snapshots, of
+    // whole realistic blocks or of whatever block headers the input makes up.
+    const int kind = input.ConsumeIntegralInRange<int>(0, 15);
+    Bytes before;
+    if (kind == 0) {
+        before = SeededBytes(fileSize, seed);
+    } else if (kind <= 2) {
+        SnapshotShape shape;
+        shape.compressed = kind == 2;
+        shape.ramSize =
+            input.ConsumeBool() ? 131072 : input.ConsumeIntegralInRange<std::size_t>(0, 140000);
+        before = MakeSnapshot(SeededBytes(131072, seed), shape);
+        if (input.ConsumeBool())
+            before.resize(input.ConsumeIntegralInRange<std::size_t>(0, before.size()));
+    } else if (kind == 3) {
+        const std::string header = "#!s9xsnp:0011\n";
+        before.assign(header.begin(), header.end());
+        const auto blocks =
+            input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 64));
+        before.insert(before.end(), blocks.begin(), blocks.end());
+    } else {
+        before = SeededState(fileSize, seed);
+    }
+    const bool snapshot = kind >= 1 && kind <= 3;
     const int loadFault = input.ConsumeIntegralInRange<int>(0, 10);
     const int saveFault = input.ConsumeIntegralInRange<int>(0, 30);
     const bool keepFailing = input.ConsumeBool();
@@ -48,12 +70,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string path = (Folder() / "state.zst").string();
     WriteFile(path, before);
+    // No journal is left from an earlier input: each input stands alone.
+    std::error_code ignored;
+    std::filesystem::remove_all(Process::Context{}.journalFolder, ignored);
     const bool isState = fileSize >= kStateSignature.size() &&
                          std::equal(kStateSignature.begin(), kStateSignature.end(), before.begin());
 
     // A load either gives the ten values the file holds, or says why it could not.
     FaultyFileLayer loadFiles(loadFault, keepFailing);
     const auto load = Process::LoadStateFile(path, {loadFiles});
+    if (snapshot) {
+        // A snapshot: whatever the load and the save make of it, a save that did not
+        // succeed leaves it as it was.
+        std::optional<Process::Basis> basis;
+        if (load.outcome == Process::Outcome::Loaded) basis = Process::Basis{path, load.fieldBytes};
+        FaultyFileLayer saveFiles(saveFault, keepFailing);
+        const auto save = Process::SaveStateFile(path, model, basis, {saveFiles, separator});
+        const bool written = save.outcome == Process::Outcome::Saved ||
+                             save.outcome == Process::Outcome::CloseFailed;
+        const bool damaged = save.outcome == Process::Outcome::WriteFailed && !save.restored;
+        if (!written && !damaged) Require(ReadFile(path) == before);
+        return 0;
+    }
     if (load.outcome == Process::Outcome::Loaded) {
         Require(isState && fileSize >= kMinimumStateSize);
         for (std::size_t i = 0; i < 6; ++i) {
