@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (load.outcome == Process::Outcome::Loaded) {
         Require(isState && fileSize >= kMinimumStateSize);
-        for (std::size_t i = 0; i < 6; ++i) {
+        for (std::size_t i = 0; i < kCountFields; ++i) {
             const unsigned value =
                 before[kFieldByteOffsets[2 * i]] + 256u * before[kFieldByteOffsets[2 * i + 1]];
             Require(load.texts[i] == std::to_string(value));

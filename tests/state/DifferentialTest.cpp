@@ -114,12 +114,12 @@ TEST(Differential, RandomModelsAgainstRandomFiles) {
         // The load shows each count as low + 256 * high and each time byte as it is.
         const auto loaded = Process::LoadStateFile(path);
         ASSERT_EQ(loaded.outcome, Process::Outcome::Loaded);
-        for (std::size_t i = 0; i < 6; ++i) {
+        for (std::size_t i = 0; i < kCountFields; ++i) {
             const long value =
                 before[kFieldByteOffsets[2 * i]] + 256L * before[kFieldByteOffsets[2 * i + 1]];
             ASSERT_EQ(loaded.texts[i], std::to_string(value));
         }
-        for (std::size_t i = 6; i < 10; ++i) {
+        for (std::size_t i = kCountFields; i < kFieldCount; ++i) {
             ASSERT_EQ(loaded.texts[i], std::to_string(before[kFieldByteOffsets[i + 6]]));
         }
 
@@ -130,16 +130,16 @@ TEST(Differential, RandomModelsAgainstRandomFiles) {
         const bool refuseOne = rng() % 4 == 0;
         const std::size_t refusedBox = refuseOne ? rng() % kFieldCount : kFieldCount;
         for (std::size_t i = 0; i < kFieldCount; ++i) {
-            const Entry entry = i == refusedBox ? RefusedEntry(rng, i < 6)
-                                : i < 6         ? CountEntry(rng)
-                                                : TimeEntry(rng);
+            const Entry entry = i == refusedBox    ? RefusedEntry(rng, i < kCountFields)
+                                : i < kCountFields ? CountEntry(rng)
+                                                   : TimeEntry(rng);
             model.texts[i] = entry.text;
             if (!entry.value) {
                 refuse = true;
                 continue;
             }
             const long v = *entry.value;
-            if (i < 6) {
+            if (i < kCountFields) {
                 expected[kFieldByteOffsets[2 * i]] =
                     static_cast<std::uint8_t>(v >= 0 ? v % 256 : -v);
                 expected[kFieldByteOffsets[2 * i + 1]] =
