@@ -40,7 +40,7 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate(
-        "main", "Edits the ammunition and the play time in a ZSNES save state."));
+        "main", "Edits the ammunition and the play time in a ZSNES or Snes9x save state."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(QCoreApplication::translate("main", "FILE"),

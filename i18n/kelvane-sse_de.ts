@@ -606,10 +606,6 @@ Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses 
 <context>
     <name>main</name>
     <message>
-        <source>Edits the ammunition and the play time in a ZSNES save state.</source>
-        <translation>Ändert Munition und Spielzeit in einem ZSNES-Spielstand.</translation>
-    </message>
-    <message>
         <source>FILE</source>
         <translation>DATEI</translation>
     </message>
@@ -624,6 +620,10 @@ Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses 
     <message>
         <source>Only one file can be opened.</source>
         <translation>Es lässt sich nur eine Datei öffnen.</translation>
+    </message>
+    <message>
+        <source>Edits the ammunition and the play time in a ZSNES or Snes9x save state.</source>
+        <translation>Ändert Munition und Spielzeit in einem Spielstand von ZSNES oder Snes9x.</translation>
     </message>
 </context>
 </TS>
