@@ -447,7 +447,7 @@ void frmEditor::mnuFileSave_Click() {
     const kelvane::Process::Result result = SaveAsked(path, model);
     if (result.outcome == Outcome::Changed) return;  // the user cancelled: nothing was written
     if (result.outcome == Outcome::Saved || result.outcome == Outcome::CloseFailed ||
-        result.outcome == Outcome::Resized) {
+        result.outcome == Outcome::Resized || result.outcome == Outcome::JournalKept) {
         basis_ = kelvane::Process::Basis{path, result.fieldBytes};
     }
     const ValueBox* refused = ValueBoxes()[result.field];
