@@ -2,29 +2,14 @@
 // there is one; the program ends when the window closes.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <cstdio>
 
 #include "Process.h"
+#include "Translations.h"
 #include "frmEditor.h"
 
 namespace {
-
-// The program's own translation and Qt's, for the user's interface languages.
-void InstallTranslations(QCoreApplication& app) {
-    auto* own = new QTranslator(&app);
-    if (own->load(QLocale(), QStringLiteral("kelvane-sse"), QStringLiteral("_"),
-                  QStringLiteral(":/i18n"))) {
-        QCoreApplication::installTranslator(own);
-    }
-    auto* qt = new QTranslator(&app);
-    if (qt->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(qt);
-    }
-}
 
 struct CommandLine {
     int exitCode = -1;  // 0 or more: end at once with it

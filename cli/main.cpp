@@ -47,13 +47,19 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
+// Loads the file; says so on standard error if that undid an interrupted save.
+Process::Result Load(const std::string& file) {
+    const auto result = Process::LoadStateFile(file);
+    if (const std::string note = cli::RecoveryNote(result, file); !note.empty())
+        std::cerr << "kelvane-sse-cli: " << note << '\n';
+    return result;
+}
+
 int Show(const std::vector<std::string>& files, bool json) {
     int status = 0;
     std::vector<std::array<std::string, kFieldCount + 1>> rows;
     for (const std::string& file : files) {
-        const auto result = Process::LoadStateFile(file);
-        if (const std::string note = cli::RecoveryNote(result, file); !note.empty())
-            std::cerr << "kelvane-sse-cli: " << note << '\n';
+        const auto result = Load(file);
         if (result.outcome != Process::Outcome::Loaded) {
             const std::string why = cli::LoadFailed(result, file, false);
             if (json) {
@@ -110,9 +116,7 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
     const std::string separator = std::localeconv()->decimal_point;
     int status = 0;
     for (const std::string& file : files) {
-        const auto loaded = Process::LoadStateFile(file);
-        if (const std::string note = cli::RecoveryNote(loaded, file); !note.empty())
-            std::cerr << "kelvane-sse-cli: " << note << '\n';
+        const auto loaded = Load(file);
         if (loaded.outcome != Process::Outcome::Loaded) {
             std::cerr << "kelvane-sse-cli: " << cli::LoadFailed(loaded, file, true) << '\n';
             status = 1;

@@ -22,6 +22,13 @@ Result Failed(Outcome outcome, const IoStatus& status) {
     return result;
 }
 
+// Everything was written and made durable, but a later step failed: the file holds `bytes`.
+Result WrittenBut(Outcome outcome, const IoStatus& status, const FieldBytes& bytes) {
+    Result result = Failed(outcome, status);
+    result.fieldBytes = bytes;
+    return result;
+}
+
 IoStatus ReadRanges(OpenFile& file, std::vector<ByteRange>& ranges, std::size_t count);
 
 // Undoes an interrupted earlier save into the open file, if its journal is there: where
@@ -246,17 +253,13 @@ Result Save(const std::string& path, const SavePlan& ramPlan, const std::optiona
     result.fieldBytes = FieldBytesIn(plan.ranges, layout.workRam);
     if (IoStatus status = journal.Remove(identity); !status) {
         // Left behind, it would undo this save at the next open.
-        Result kept = Failed(Outcome::JournalKept, status);
-        kept.fieldBytes = result.fieldBytes;
-        return kept;
+        return WrittenBut(Outcome::JournalKept, status, result.fieldBytes);
     }
 
     // "Saved" means that the file at that name holds the bytes, at the length it had.
     FileStatus now;
     if (IoStatus status = file->Status(now); !status) {
-        Result unchecked = Failed(Outcome::CloseFailed, status);  // written, but not confirmed
-        unchecked.fieldBytes = result.fieldBytes;
-        return unchecked;
+        return WrittenBut(Outcome::CloseFailed, status, result.fieldBytes);  // not confirmed
     }
     if (now.links == 0) {
         result.outcome = Outcome::Unlinked;
@@ -266,9 +269,7 @@ Result Save(const std::string& path, const SavePlan& ramPlan, const std::optiona
         result.sizeNow = now.size;
     }
     if (IoStatus status = file->Close(); !status && result.outcome == Outcome::Saved) {
-        Result unclosed = Failed(Outcome::CloseFailed, status);
-        unclosed.fieldBytes = result.fieldBytes;
-        return unclosed;
+        return WrittenBut(Outcome::CloseFailed, status, result.fieldBytes);
     }
     return result;
 }
@@ -286,14 +287,13 @@ Result SaveCompressed(const std::string& path, const SavePlan& plan, StateLayout
     bool renamed = false;
     const IoStatus status = context.files.Replace(path, file, compressed, renamed);
     file.Close();
+    const FieldBytes written = FieldBytesIn(plan.ranges, layout.workRam);
     if (!status) {
         if (!renamed) return Failed(Outcome::WriteFailed, status);  // the old file stands
-        Result unconfirmed = Failed(Outcome::CloseFailed, status);
-        unconfirmed.fieldBytes = FieldBytesIn(plan.ranges, layout.workRam);
-        return unconfirmed;
+        return WrittenBut(Outcome::CloseFailed, status, written);
     }
     Result result = Ended(Outcome::Saved);
-    result.fieldBytes = FieldBytesIn(plan.ranges, layout.workRam);
+    result.fieldBytes = written;
     return result;
 }
 

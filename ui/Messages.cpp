@@ -60,6 +60,12 @@ MessageText Messages::FileFailure(const Result& result, const QString& file, con
     }
 }
 
+QString Messages::UndoFailed(const Result& result, const QString& file) {
+    return tr("The last save into the file:\n%1\nwas interrupted, and undoing it failed: "
+              "%2.\nThe file may be damaged: use a copy of it.")
+        .arg(file, Reason(result));
+}
+
 MessageText Messages::Recovery(const Result& result, const QString& file) {
     switch (result.recovery) {
         case kelvane::Process::Recovery::Undone:
@@ -81,12 +87,8 @@ MessageText Messages::Recovery(const Result& result, const QString& file) {
 }
 
 MessageText Messages::LoadFailed(const Result& result, const QString& file) {
-    if (result.outcome == Outcome::RecoveryFailed) {
-        return {tr("Not Loaded"),
-                tr("The last save into the file:\n%1\nwas interrupted, and undoing it failed: "
-                   "%2.\nThe file may be damaged: use a copy of it.")
-                    .arg(file, Reason(result))};
-    }
+    if (result.outcome == Outcome::RecoveryFailed)
+        return {tr("Not Loaded"), UndoFailed(result, file)};
     return FileFailure(result, file, tr("Not Loaded"), tr("The boxes were left as they were."));
 }
 
@@ -139,10 +141,7 @@ MessageText Messages::Saved(const Result& result, const QString& file, const Box
                        "that save.\nNothing else was saved: open the file to see its values.")
                         .arg(file)};
         case Outcome::RecoveryFailed:
-            return {notSaved,
-                    tr("The last save into the file:\n%1\nwas interrupted, and undoing it failed: "
-                       "%2.\nThe file may be damaged: use a copy of it.")
-                        .arg(file, Reason(result))};
+            return {notSaved, UndoFailed(result, file)};
         case Outcome::JournalFailed:
             return {notSaved,
                     tr("The file:\n%1\nwas not saved: the journal that lets a save cut short be "

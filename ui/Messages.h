@@ -47,6 +47,7 @@ class Messages {
 
   private:
     static QString Reason(const kelvane::Process::Result& result);
+    static QString UndoFailed(const kelvane::Process::Result& result, const QString& file);
     static MessageText FileFailure(const kelvane::Process::Result& result, const QString& file,
                                    const QString& title, const QString& unchanged);
 };

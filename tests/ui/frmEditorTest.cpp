@@ -21,6 +21,7 @@
 #include "Journal.h"
 #include "frmAbout.h"
 
+#include "DarkPalette.h"
 #include "FakeDialogs.h"
 #include "FileLayer.h"
 #include "Snapshots.h"
@@ -1015,13 +1016,7 @@ static QColor BehindOf(const QWidget* widget) {
 void frmEditorTest::everyTextIsReadableUnderAnyPalette_data() {
     QTest::addColumn<QPalette>("palette");
     QTest::newRow("default") << QPalette();
-    QPalette dark(QColor(0x31, 0x36, 0x3B));  // a dark desktop theme, as Breeze Dark
-    dark.setColor(QPalette::Window, QColor(0x31, 0x36, 0x3B));
-    dark.setColor(QPalette::WindowText, QColor(0xFC, 0xFC, 0xFC));
-    dark.setColor(QPalette::Base, QColor(0x1B, 0x1E, 0x20));
-    dark.setColor(QPalette::Text, QColor(0xFC, 0xFC, 0xFC));
-    dark.setColor(QPalette::ButtonText, QColor(0xFC, 0xFC, 0xFC));
-    QTest::newRow("dark") << dark;
+    QTest::newRow("dark") << DarkPalette();
     QPalette contrast(Qt::black);
     for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
         contrast.setColor(role, Qt::black);
