@@ -21,32 +21,14 @@ using namespace kelvane::fixtures;
 namespace {
 
 // The system's files with the flush left out, to tell the flush's share of a save.
-class NoFlushFiles final : public FileLayer {
-    class File final : public OpenFile {
+class NoFlushFiles final : public ForwardingFileLayer {
+    class File final : public ForwardingFile {
       public:
-        explicit File(std::unique_ptr<OpenFile> inner) : inner_(std::move(inner)) {}
-        IoStatus Opened(FileStatus& status) override { return inner_->Opened(status); }
-        IoStatus ReadAt(std::uint64_t o, std::span<std::uint8_t> b) override {
-            return inner_->ReadAt(o, b);
-        }
-        IoStatus WriteAt(std::uint64_t o, std::span<const std::uint8_t> b) override {
-            return inner_->WriteAt(o, b);
-        }
+        using ForwardingFile::ForwardingFile;
         IoStatus Flush() override { return IoStatus::Ok(); }
-        IoStatus Status(FileStatus& status) override { return inner_->Status(status); }
-        IoStatus Close() override { return inner_->Close(); }
-
-        OpenFile& inner() { return *inner_; }
-
-      private:
-        std::unique_ptr<OpenFile> inner_;
     };
 
   public:
-    IoStatus Replace(const std::string& path, OpenFile& original,
-                     std::span<const std::uint8_t> bytes, bool& renamed) override {
-        return SystemFiles().Replace(path, static_cast<File&>(original).inner(), bytes, renamed);
-    }
     IoStatus Open(const std::string& path, OpenMode mode,
                   std::unique_ptr<OpenFile>& file) override {
         std::unique_ptr<OpenFile> inner;
@@ -162,8 +144,12 @@ void BM_GzipFloor(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::uint8_t> plain;
         std::string why;
-        Gunzip(file, plain, why);
-        benchmark::DoNotOptimize(Gzip(plain));
+        std::vector<std::uint8_t> packed;
+        if (Gunzip(file, plain, why) != Compression::Whole ||
+            Gzip(plain, packed, why) != Compression::Whole) {
+            state.SkipWithError("gzip failed");
+        }
+        benchmark::DoNotOptimize(packed);
     }
     state.counters["plain_bytes"] = static_cast<double>(PlainSnapshot(file).size());
 }

@@ -18,8 +18,31 @@ std::string Reason(const Result& result) {
             return "it is not a regular file";
         case IoProblem::FileReplaced:
             return "another program put a new file at its name meanwhile";
+        case IoProblem::Busy:
+            return "another program is saving it right now";
+        case IoProblem::TooLarge:
+            return "it is larger than expected";
         case IoProblem::None:
         case IoProblem::System:
+        case IoProblem::Missing:
+        case IoProblem::Denied:
+            break;
+    }
+    return result.reason;
+}
+
+std::string CompressionProblem(const Result& result) {
+    switch (result.compression) {
+        case Compression::CouldNotStart:
+            return "zlib could not start";
+        case Compression::TrailingBytes:
+            return "there are bytes after its end";
+        case Compression::CutShort:
+            return "it ends before it is complete";
+        case Compression::Mismatch:
+            return "the compressed data did not give back what was to be saved";
+        case Compression::Damaged:
+        case Compression::Whole:
             break;
     }
     return result.reason;
@@ -41,7 +64,8 @@ std::string FileFailure(const Result& result, const std::string& file,
                            std::to_string(result.fileSize) + " bytes, not 131072. " + unchanged;
                 case FormatProblem::DamagedCompression:
                     return head +
-                           "is a Snes9x snapshot whose compression is damaged: " + result.reason +
+                           "is a Snes9x snapshot whose compression is damaged: " +
+                           CompressionProblem(result) +
                            ". " + unchanged;
                 default:
                     return head +
@@ -54,6 +78,11 @@ std::string FileFailure(const Result& result, const std::string& file,
                    std::to_string(result.neededSize) + " are needed. " + unchanged;
         case Outcome::OpenFailed:
             return head + "could not be opened: " + Reason(result) + ". " + unchanged;
+        case Outcome::Busy:
+            return head +
+                   "is being saved by another program (another window of this editor, or "
+                   "kelvane-sse-cli) right now. Try again when it has finished. " +
+                   unchanged;
         default:
             return head + "could not be read: " + Reason(result) + ". " + unchanged;
     }
@@ -81,10 +110,25 @@ std::string RecoveryNote(const Result& result, const std::string& file) {
             return "A journal of an interrupted save into the file: " + file +
                    " was found, but the file has been written again since. The journal was "
                    "removed; the file was not changed.";
+        case Process::Recovery::WouldUndo:
+            return "The last save into the file: " + file +
+                   " was interrupted before it was complete. The next load or save will undo it "
+                   "and put back the values it had before that save; this dry run did not.";
+        case Process::Recovery::WouldRemove:
+            return "A journal of an interrupted save into the file: " + file +
+                   " was found, but the file has been written again since. The next load or "
+                   "save will remove the journal and leave the file as it is; this dry run did "
+                   "not.";
         case Process::Recovery::None:
             break;
     }
     return {};
+}
+
+std::string LeftoverNote(const Result& result) {
+    if (result.leftover.empty()) return {};
+    return "A temporary file that an earlier save left behind could not be removed: " +
+           result.leftover + " It is not needed: you may delete it.";
 }
 
 std::string LoadFailed(const Result& result, const std::string& file, bool forSave) {
@@ -98,6 +142,7 @@ std::string SaveOutcome(const Result& result, const std::string& file, const std
                         const std::string& decimalSeparator) {
     const std::string unchanged = kUnchanged;
     const std::string head = "The file: " + file + " ";
+    const std::string folder = result.folder.empty() ? DefaultJournalFolder() : result.folder;
     switch (result.outcome) {
         case Outcome::Saved:
             return "The file: " + file + " was saved successfully";
@@ -118,6 +163,36 @@ std::string SaveOutcome(const Result& result, const std::string& file, const std
                                       "it was."
                                     : "Putting back the bytes already written failed too, so "
                                       "the file may be damaged: use a copy of it.");
+        case Outcome::StatusFailed:
+            return head +
+                   "was saved and flushed to disk, but checking it afterwards failed: " +
+                   Reason(result) + ". Check the file before you use it.";
+        case Outcome::FolderUnsynced:
+            return head + "was saved, but its folder could not be flushed to disk: " +
+                   Reason(result) +
+                   ". If the machine loses power now, the file may come back as it was before "
+                   "this save.";
+        case Outcome::JournalUnsynced:
+            return head +
+                   "was saved and its journal removed, but the removal could not be flushed to "
+                   "disk: " +
+                   Reason(result) +
+                   ". If the machine loses power now, the next open may undo this save.";
+        case Outcome::NotRewritten:
+            return head + "was not saved: its new copy could not be written in the folder " +
+                   result.folder + ": " + Reason(result) + ". " + unchanged;
+        case Outcome::NotCompressed:
+            return head + "was not saved: compressing it again failed: " +
+                   CompressionProblem(result) + ". " + unchanged;
+        case Outcome::WrittenMeanwhile:
+            return head +
+                   "was not saved: another program wrote it while it was being saved, and what "
+                   "that program wrote was kept. Open the file again to see its values.";
+        case Outcome::OverwroteChange:
+            return head +
+                   "was saved, but another program wrote into it at the same moment, and what "
+                   "that program wrote is not in the file now. If that was the emulator, save "
+                   "the state in it again.";
         case Outcome::CloseFailed:
             return head +
                    "was saved and flushed to disk, but closing it failed: " + Reason(result) +
@@ -145,11 +220,11 @@ std::string SaveOutcome(const Result& result, const std::string& file, const std
         case Outcome::JournalFailed:
             return head +
                    "was not saved: the journal that lets a save cut short be undone could "
-                   "not be written: " +
-                   Reason(result) + ". " + unchanged;
+                   "not be written in the folder " +
+                   folder + ": " + Reason(result) + ". " + unchanged;
         case Outcome::JournalKept:
             return head + "was saved, but its journal could not be removed: " + Reason(result) +
-                   ". Remove the journal from the folder " + DefaultJournalFolder() +
+                   ". Remove the journal from the folder " + folder +
                    " before the file is opened again, or that will undo this save.";
         case Outcome::Changed:
             return head + "has changed since it was loaded. " + unchanged;

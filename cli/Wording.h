@@ -14,6 +14,9 @@ const std::string& BoxName(std::size_t field);
 // What a load or a save found of an interrupted earlier save; empty if nothing.
 std::string RecoveryNote(const Process::Result& result, const std::string& file);
 
+// A temporary file of an earlier save that could not be removed; empty if none.
+std::string LeftoverNote(const Process::Result& result);
+
 // Why a load gave no values; `forSave`: the load of a save, which then wrote nothing.
 std::string LoadFailed(const Process::Result& result, const std::string& file, bool forSave);
 

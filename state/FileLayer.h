@@ -1,11 +1,15 @@
-// The file access of the load and the save: an existing file, opened in place, read and
-// written a byte range at a time. Never creates, truncates or extends a file.
+// Everything the load, the save and the journal do to the disk goes through this layer: an
+// existing state opened in place and read or written a byte range at a time (never created,
+// truncated or extended), a compressed state written anew and put at its name, and the few
+// folder calls the journal needs. The system layer is the only code that calls the system.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace kelvane {
 
@@ -16,10 +20,14 @@ enum class IoProblem {
     EndOfFile,       // the file ended before the byte asked for
     NotRegularFile,  // a FIFO, a device or a socket: never read or written
     FileReplaced,    // another file took the name while the editor worked on it
+    Missing,         // no file or folder has that name
+    Busy,            // another process holds the lock
+    TooLarge,        // larger than the caller's limit
+    Denied,          // the user may not look there (with the system's words)
 };
 
 // The outcome of one file call.
-struct IoStatus {
+struct [[nodiscard]] IoStatus {
     IoProblem problem = IoProblem::None;
     std::string reason;  // the system's words, for IoProblem::System
 
@@ -30,20 +38,27 @@ struct IoStatus {
     explicit operator bool() const { return ok(); }
 };
 
-// What the system knows of an open file now.
+// Which file a name or a handle leads to. The core only compares identities; it never reads
+// meaning into them. `volume` is the file system's number as the system gives it now (it
+// may change when a removable disk is plugged in again), `object` the file within it.
+struct FileId {
+    std::uint64_t volume = 0;
+    std::uint64_t object = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// What the system knows of a file now.
 struct FileStatus {
     std::uint64_t size = 0;
     std::uint64_t links = 0;  // names the file has; 0 once it was deleted or replaced
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint32_t mode = 0;  // the permission bits
-    std::uint32_t owner = 0, group = 0;
+    FileId id;
+    std::int64_t modified = 0;  // the time of its last write, in nanoseconds since 1970
 };
 
 class OpenFile {
   public:
     virtual ~OpenFile() = default;
-    // What the system said of the file when it was opened: its length and identity.
+    // What the system said of the file when it was opened.
     virtual IoStatus Opened(FileStatus& status) = 0;
     // Reads or writes the whole span at the offset, or fails.
     virtual IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
@@ -52,28 +67,85 @@ class OpenFile {
     virtual IoStatus Flush() = 0;
     // Asks the system afresh about the open file.
     virtual IoStatus Status(FileStatus& status) = 0;
+    // Takes the editors' lock of the file without waiting: Busy while another open of it
+    // holds the lock. The system drops the lock when this handle closes or its process
+    // ends, however it ends. Where the file system has no such locks, it succeeds.
+    virtual IoStatus Lock() = 0;
     virtual IoStatus Close() = 0;
+    // The system's own file behind a wrapper (a test's layer); the file itself elsewhere.
+    virtual OpenFile& Inner() { return *this; }
 };
 
 enum class OpenMode { Read, ReadWrite };
 
+// A new file written beside a state, not yet at the state's name.
+class Replacement {
+  public:
+    // Removes the new file unless it took the name.
+    virtual ~Replacement() = default;
+    // Puts the new file at the name in place of `original`, if the name still holds it:
+    // else FileReplaced and nothing moves. `swapped` tells whether the new file took the
+    // name. Where the system can exchange two names at once, the old file is then checked
+    // once more: if it was written since it was opened (its length or time changed),
+    // the names are swapped back and the result is FileReplaced with `swapped` false.
+    virtual IoStatus Commit(OpenFile& original, bool& swapped) = 0;
+    // Makes the rename durable: the folder's entries reach the disk.
+    virtual IoStatus SyncFolder() = 0;
+};
+
 class FileLayer {
   public:
     virtual ~FileLayer() = default;
+
     // Opens an existing regular file; anything else (missing, a directory, a FIFO) fails.
     virtual IoStatus Open(const std::string& path, OpenMode mode,
                           std::unique_ptr<OpenFile>& file) = 0;
 
-    // Puts `bytes` at `path` in place of the open file `original`: writes them to a new file
-    // in the same folder with its mode and owner, makes it durable, renames it over `path`
-    // (so that the old file or the new one is at the name at every moment) and makes the
-    // folder durable. `renamed` tells whether the new file took the name; a failure before
-    // that leaves the old file as it was and no new file behind.
-    virtual IoStatus Replace(const std::string& path, OpenFile& original,
-                             std::span<const std::uint8_t> bytes, bool& renamed) = 0;
+    // The path with every link and "." or ".." resolved, from the root; the path made
+    // absolute as written when it cannot be resolved (a missing file).
+    virtual std::string Resolve(const std::string& path) = 0;
+
+    // What the name leads to now, following links; Missing when nothing is there.
+    virtual IoStatus Identify(const std::string& path, FileStatus& status) = 0;
+
+    // Writes `bytes` into a new file beside `target` (the resolved path of `original`),
+    // named `.kelvane-sse-rewrite-` + `tag` + a unique ending, with the old file's owner,
+    // mode and extended attributes (ACLs included), and makes it durable. The new file is
+    // locked for as long as `replacement` lives. On failure nothing is left behind.
+    virtual IoStatus Prepare(const std::string& target, const std::string& tag,
+                             OpenFile& original, std::span<const std::uint8_t> bytes,
+                             std::unique_ptr<Replacement>& replacement) = 0;
+
+    // Creates `folder` and its missing parents, for the user alone.
+    virtual IoStatus MakeFolder(const std::string& folder) = 0;
+    // Creates a new file only the user may read, in `folder`, named `prefix` and a unique
+    // ending, opened for writing and locked; `path` gets its name.
+    virtual IoStatus CreateUnique(const std::string& folder, const std::string& prefix,
+                                  std::unique_ptr<OpenFile>& file, std::string& path) = 0;
+    // Reads a whole regular file of at most `limit` bytes, never waiting on a FIFO and never
+    // following a link at its name.
+    virtual IoStatus ReadWhole(const std::string& path, std::uint64_t limit,
+                               std::vector<std::uint8_t>& bytes) = 0;
+    // Busy while a live process holds the lock of the file at `path`; Ok when nobody does.
+    virtual IoStatus Unheld(const std::string& path) = 0;
+    virtual IoStatus Rename(const std::string& from, const std::string& to) = 0;
+    virtual IoStatus Remove(const std::string& path) = 0;
+    // Makes the folder's entries durable: what was created, renamed or removed in it.
+    virtual IoStatus SyncFolder(const std::string& folder) = 0;
+    // The names in the folder, without "." and "..".
+    virtual IoStatus List(const std::string& folder, std::vector<std::string>& names) = 0;
+
+    // The time now, on the clock the file times are kept on.
+    virtual std::int64_t Now() = 0;
+    // Waits a little while another process holds a lock.
+    virtual void Pause(std::chrono::milliseconds how_long) = 0;
 };
 
 // The operating system's files.
 FileLayer& SystemFiles();
+
+// The folder part of a path ("." for a bare name), and the name part.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
 
 }  // namespace kelvane

@@ -1,27 +1,19 @@
 #include "Journal.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 
 namespace kelvane {
 namespace {
 
-constexpr char kMagic[8] = {'K', 'S', 'S', 'E', 'J', 'R', 'N', '1'};
+constexpr char kMagic[8] = {'K', 'S', 'S', 'E', 'J', 'R', 'N', '2'};
 constexpr std::uint64_t kMaxJournal = 16u << 20;  // far above any real one
-constexpr const char* kPrefix = "journal-";
+constexpr std::string_view kPrefix = "journal-";
+constexpr std::string_view kPartial = ".partial-";  // a journal still being written
 
-IoStatus SystemError(int error) { return IoStatus::System(std::generic_category().message(error)); }
-
-// FNV-1a, to tell a whole journal from a torn one.
-std::uint64_t Checksum(const std::vector<std::uint8_t>& bytes, std::size_t length) {
+// FNV-1a: to tell a whole journal from a torn one, and to name a journal by its state.
+std::uint64_t Checksum(const std::uint8_t* bytes, std::size_t length) {
     std::uint64_t hash = 0xcbf29ce484222325ull;
     for (std::size_t i = 0; i < length; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
     return hash;
@@ -33,34 +25,43 @@ void Put(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
 
 class Reader {
   public:
-    explicit Reader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-    bool Get(std::uint64_t& value, int width) {
-        if (at_ + width > bytes_.size()) return false;
-        value = 0;
-        for (int i = 0; i < width; ++i) value |= std::uint64_t(bytes_[at_ + i]) << (8 * i);
+    explicit Reader(const std::vector<std::uint8_t>& bytes, std::size_t end)
+        : bytes_(bytes), end_(end) {}
+    template <typename T>
+    bool Get(T& value, int width) {
+        if (width > static_cast<int>(end_ - at_)) return false;
+        std::uint64_t read = 0;
+        for (int i = 0; i < width; ++i) read |= std::uint64_t(bytes_[at_ + i]) << (8 * i);
+        value = static_cast<T>(read);
         at_ += width;
         return true;
     }
-    bool Take(std::size_t length, std::vector<std::uint8_t>& into) {
-        if (length > bytes_.size() - at_) return false;
+    template <typename Container>
+    bool Take(std::uint64_t length, Container& into) {
+        if (length > end_ - at_) return false;
         into.assign(bytes_.begin() + at_, bytes_.begin() + at_ + length);
         at_ += length;
         return true;
     }
-    std::size_t at() const { return at_; }
+    bool done() const { return at_ == end_; }
 
   private:
     const std::vector<std::uint8_t>& bytes_;
+    std::size_t end_;
     std::size_t at_ = 0;
 };
 
-std::vector<std::uint8_t> Encode(const JournalRecord& record) {
+}  // namespace
+
+std::vector<std::uint8_t> EncodeJournal(const JournalRecord& record) {
     std::vector<std::uint8_t> out(std::begin(kMagic), std::end(kMagic));
-    Put(out, record.file.device, 8);
-    Put(out, record.file.inode, 8);
-    Put(out, record.file.size, 8);
     Put(out, record.path.size(), 4);
     out.insert(out.end(), record.path.begin(), record.path.end());
+    Put(out, record.file.volume, 8);
+    Put(out, record.file.object, 8);
+    Put(out, record.size, 8);
+    Put(out, static_cast<std::uint64_t>(record.modified), 8);
+    Put(out, static_cast<std::uint64_t>(record.started), 8);
     Put(out, record.before.size(), 4);
     for (std::size_t i = 0; i < record.before.size(); ++i) {
         Put(out, record.before[i].offset, 8);
@@ -68,27 +69,28 @@ std::vector<std::uint8_t> Encode(const JournalRecord& record) {
         out.insert(out.end(), record.before[i].bytes.begin(), record.before[i].bytes.end());
         out.insert(out.end(), record.after[i].bytes.begin(), record.after[i].bytes.end());
     }
-    Put(out, Checksum(out, out.size()), 8);
+    Put(out, Checksum(out.data(), out.size()), 8);
     return out;
 }
 
-std::optional<JournalRecord> Decode(const std::vector<std::uint8_t>& bytes) {
+std::optional<JournalRecord> DecodeJournal(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() < sizeof kMagic + 8 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
         return std::nullopt;
+    const std::size_t end = bytes.size() - 8;
     std::uint64_t stored = 0;
-    for (int i = 0; i < 8; ++i) stored |= std::uint64_t(bytes[bytes.size() - 8 + i]) << (8 * i);
-    if (stored != Checksum(bytes, bytes.size() - 8)) return std::nullopt;
+    for (int i = 0; i < 8; ++i) stored |= std::uint64_t(bytes[end + i]) << (8 * i);
+    if (stored != Checksum(bytes.data(), end)) return std::nullopt;
 
-    Reader in(bytes);
-    std::vector<std::uint8_t> skip;
+    Reader in(bytes, end);
+    std::vector<std::uint8_t> magic;
     JournalRecord record;
     std::uint64_t pathLength = 0, ranges = 0;
-    if (!in.Take(sizeof kMagic, skip) || !in.Get(record.file.device, 8) ||
-        !in.Get(record.file.inode, 8) || !in.Get(record.file.size, 8) || !in.Get(pathLength, 4) ||
-        !in.Take(pathLength, skip) || !in.Get(ranges, 4)) {
+    if (!in.Take(sizeof kMagic, magic) || !in.Get(pathLength, 4) ||
+        !in.Take(pathLength, record.path) || !in.Get(record.file.volume, 8) ||
+        !in.Get(record.file.object, 8) || !in.Get(record.size, 8) || !in.Get(record.modified, 8) ||
+        !in.Get(record.started, 8) || !in.Get(ranges, 4)) {
         return std::nullopt;
     }
-    record.path.assign(skip.begin(), skip.end());
     for (std::uint64_t i = 0; i < ranges; ++i) {
         std::uint64_t offset = 0, length = 0;
         ByteRange before, after;
@@ -100,52 +102,9 @@ std::optional<JournalRecord> Decode(const std::vector<std::uint8_t>& bytes) {
         record.before.push_back(std::move(before));
         record.after.push_back(std::move(after));
     }
-    if (in.at() != bytes.size() - 8) return std::nullopt;
+    if (!in.done()) return std::nullopt;
     return record;
 }
-
-std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::vector<std::uint8_t> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uint64_t>(info.st_size) <= kMaxJournal) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        bytes.resize(done);
-    }
-    ::close(fd);
-    return bytes;
-}
-
-int SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int result = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return result;
-}
-
-// Creates the folder and its parents that are missing, for the user alone.
-int MakeFolder(const std::string& folder) {
-    for (std::size_t at = 1; at <= folder.size(); ++at) {
-        if (at != folder.size() && folder[at] != '/') continue;
-        const std::string part = folder.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    }
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) return errno;
-    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-}
-
-}  // namespace
 
 std::string DefaultJournalFolder() {
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
@@ -155,88 +114,115 @@ std::string DefaultJournalFolder() {
     return {};
 }
 
-std::string Journal::PathFor(const FileIdentity& file) const {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s%llx-%llx", kPrefix,
-                  static_cast<unsigned long long>(file.device),
-                  static_cast<unsigned long long>(file.inode));
-    return folder_ + "/" + name;
+std::string NameTag(const std::string& path) {
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%016llx",
+                  static_cast<unsigned long long>(
+                      Checksum(reinterpret_cast<const std::uint8_t*>(path.data()), path.size())));
+    return tag;
+}
+
+std::string Journal::PathFor(const std::string& path) const {
+    return folder_ + "/" + std::string(kPrefix) + NameTag(path);
 }
 
 IoStatus Journal::Write(const JournalRecord& record) const {
-    if (folder_.empty()) return SystemError(ENOENT);
-    if (const int error = MakeFolder(folder_)) return SystemError(error);
-    const std::string path = PathFor(record.file);
-    ::unlink(path.c_str());  // one left from an earlier save was dealt with when it was opened
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return SystemError(errno);
-    const std::vector<std::uint8_t> bytes = Encode(record);
-    std::size_t done = 0;
-    int error = 0;
-    while (done < bytes.size() && error == 0) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            error = n < 0 ? errno : EIO;
-        else
-            done += static_cast<std::size_t>(n);
+    if (folder_.empty()) return IoStatus::Failed(IoProblem::Missing);
+    if (IoStatus status = files_.MakeFolder(folder_); !status) return status;
+    const std::string path = PathFor(record.path);
+    std::unique_ptr<OpenFile> file;
+    std::string partial;
+    if (IoStatus status =
+            files_.CreateUnique(folder_, NameOf(path) + std::string(kPartial), file, partial);
+        !status) {
+        return status;
     }
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (error == 0) error = SyncFolder(folder_);
-    if (error != 0) {
-        ::unlink(path.c_str());
-        return SystemError(error);
+    const std::vector<std::uint8_t> bytes = EncodeJournal(record);
+    IoStatus status = file->WriteAt(0, bytes);
+    if (status) status = file->Flush();
+    // The rename while the new journal is still open and locked: until it has its name, the
+    // start-up sweep of another process sees a journal in the making and leaves it alone.
+    if (status) status = files_.Rename(partial, path);
+    const IoStatus closed = file->Close();
+    if (status) status = closed;
+    if (status) status = files_.SyncFolder(folder_);
+    if (!status) {
+        // Best effort: whatever of it is left reads as torn and is never played back.
+        (void)files_.Remove(partial);
+        (void)files_.Remove(path);
     }
+    return status;
+}
+
+IoStatus Journal::Find(const std::string& path, std::optional<JournalRecord>& record) const {
+    record.reset();
+    if (folder_.empty()) return IoStatus::Ok();
+    const std::string name = PathFor(path);
+    std::vector<std::uint8_t> bytes;
+    const IoStatus read = files_.ReadWhole(name, kMaxJournal, bytes);
+    // No journal, a name that is no journal of this program's, or a folder the user may not
+    // look into (one the program could not have written either).
+    if (read.problem == IoProblem::Missing || read.problem == IoProblem::NotRegularFile ||
+        read.problem == IoProblem::Denied) {
+        return IoStatus::Ok();
+    }
+    if (!read && read.problem != IoProblem::TooLarge) return read;
+    record = read ? DecodeJournal(bytes) : std::nullopt;
+    if (!record) {
+        // Damaged: a journal at its name was whole when it got it. The save it belonged to
+        // cannot be undone from it; removing it is all that is left to do.
+        (void)files_.Remove(name);
+        return IoStatus::Ok();
+    }
+    if (record->path != path) record.reset();  // another state's, whose name hashed alike
     return IoStatus::Ok();
 }
 
-std::optional<JournalRecord> Journal::Find(const FileIdentity& file) const {
-    if (folder_.empty()) return std::nullopt;
-    const std::string path = PathFor(file);
-    const auto bytes = ReadWhole(path);
-    if (!bytes) return std::nullopt;
-    auto record = Decode(*bytes);
-    if (!record || record->file.device != file.device || record->file.inode != file.inode) {
-        // Torn while it was written: the save it belonged to never touched the state.
-        ::unlink(path.c_str());
-        return std::nullopt;
+IoStatus Journal::Remove(const std::string& path, bool& gone) const {
+    const std::string name = PathFor(path);
+    gone = false;
+    if (IoStatus status = files_.Remove(name); !status && status.problem != IoProblem::Missing) {
+        // Emptied of its mark, a journal reads as torn and is never played back: as good as
+        // removed, once that is on disk.
+        std::unique_ptr<OpenFile> file;
+        const std::vector<std::uint8_t> zeros(sizeof kMagic, 0);
+        gone = files_.Open(name, OpenMode::ReadWrite, file).ok() && file->WriteAt(0, zeros).ok() &&
+               file->Flush().ok();
+        if (file) (void)file->Close();
+        return gone ? IoStatus::Ok() : status;
     }
-    return record;
+    gone = true;
+    return files_.SyncFolder(folder_);
 }
 
-IoStatus Journal::Remove(const FileIdentity& file) const {
-    const std::string path = PathFor(file);
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-        // Emptied, a journal reads as torn and is never played back: as good as removed.
-        const int error = errno;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-        const bool emptied = fd >= 0 && ::fsync(fd) == 0;
-        if (fd >= 0) ::close(fd);
-        return emptied ? IoStatus::Ok() : SystemError(error);
-    }
-    if (const int error = SyncFolder(folder_)) return SystemError(error);
-    return IoStatus::Ok();
-}
-
-int Journal::RemoveOrphans() const {
-    if (folder_.empty()) return 0;
-    DIR* dir = ::opendir(folder_.c_str());
-    if (!dir) return 0;
+int Journal::RemoveObsolete() const {
+    std::vector<std::string> names;
+    if (folder_.empty() || !files_.List(folder_, names)) return 0;
     int removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strncmp(entry->d_name, kPrefix, std::strlen(kPrefix)) != 0) continue;
-        const std::string path = folder_ + "/" + entry->d_name;
-        const auto bytes = ReadWhole(path);
-        const auto record = bytes ? Decode(*bytes) : std::nullopt;
-        struct stat info {};
-        const bool alive = record && ::stat(record->path.c_str(), &info) == 0 &&
-                           static_cast<std::uint64_t>(info.st_dev) == record->file.device &&
-                           static_cast<std::uint64_t>(info.st_ino) == record->file.inode;
-        if (!alive && ::unlink(path.c_str()) == 0) ++removed;
+    for (const std::string& name : names) {
+        if (name.rfind(kPrefix, 0) != 0) continue;
+        const std::string path = folder_ + "/" + name;
+        bool obsolete = false;
+        if (name.find(kPartial) != std::string::npos) {
+            // A journal in the making whose writer is gone.
+            obsolete = files_.Unheld(path).ok();
+        } else {
+            std::vector<std::uint8_t> bytes;
+            const IoStatus read = files_.ReadWhole(path, kMaxJournal, bytes);
+            if (!read) continue;  // not a regular file, or unreadable: not ours to judge
+            const auto record = DecodeJournal(bytes);
+            FileStatus folder, state;
+            if (!record) {
+                obsolete = true;  // torn or damaged
+            } else if (files_.Identify(FolderOf(record->path), folder)) {
+                const IoStatus found = files_.Identify(record->path, state);
+                obsolete = found.problem == IoProblem::Missing ||
+                           (found.ok() && state.id.object != record->file.object);
+            }
+        }
+        if (obsolete && files_.Remove(path)) ++removed;
     }
-    ::closedir(dir);
-    if (removed > 0) SyncFolder(folder_);
+    if (removed > 0) (void)files_.SyncFolder(folder_);
     return removed;
 }
 

@@ -1,10 +1,19 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
+#include <thread>
 
 #include "FileLayer.h"
 
@@ -13,9 +22,56 @@ namespace {
 
 IoStatus SystemError(int error) { return IoStatus::System(std::generic_category().message(error)); }
 
+// For the calls that ask after a name: a name that leads nowhere is Missing (with the
+// system's words), which the callers tell from a failure.
+IoStatus NameError(int error) {
+    IoStatus status = SystemError(error);
+    if (error == ENOENT || error == ENOTDIR) status.problem = IoProblem::Missing;
+    if (error == EACCES || error == EPERM) status.problem = IoProblem::Denied;
+    return status;
+}
+
+FileStatus StatusOf(const struct stat& info) {
+    FileStatus status;
+    status.size = static_cast<std::uint64_t>(info.st_size);
+    status.links = static_cast<std::uint64_t>(info.st_nlink);
+    status.id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    status.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                      info.st_mtim.tv_nsec;
+    return status;
+}
+
+IoStatus WriteAll(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return SystemError(n < 0 ? errno : EIO);
+        done += static_cast<std::size_t>(n);
+    }
+    return IoStatus::Ok();
+}
+
+// flock's lock belongs to the open file description, so the system drops it when the last
+// descriptor of it closes, which is at the latest when the process ends.
+IoStatus LockDescriptor(int fd) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return IoStatus::Failed(IoProblem::Busy);
+        // A file system without locks (some network shares): nothing to coordinate with.
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return IoStatus::Ok();
+        return SystemError(errno);
+    }
+    return IoStatus::Ok();
+}
+
 class PosixFile final : public OpenFile {
   public:
-    PosixFile(int fd, const struct stat& info) : fd_(fd), opened_(StatusOf(info)) {}
+    // `whole`: a flush makes all of the file durable, its metadata too, as a file just made
+    // needs; a state's flush need only make its data durable.
+    PosixFile(int fd, const struct stat& info, bool whole = false)
+        : fd_(fd), opened_(StatusOf(info)), whole_(whole) {}
     ~PosixFile() override {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -42,20 +98,12 @@ class PosixFile final : public OpenFile {
     }
 
     IoStatus WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                                       static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return SystemError(n < 0 ? errno : EIO);
-            done += static_cast<std::size_t>(n);
-        }
-        return IoStatus::Ok();
+        return WriteAll(fd_, bytes, offset);
     }
 
     IoStatus Flush() override {
-        // The length never changes, so the data is all that must reach the disk.
-        if (::fdatasync(fd_) != 0) return SystemError(errno);
+        // A state keeps its length, so its data is all that must reach the disk.
+        if ((whole_ ? ::fsync(fd_) : ::fdatasync(fd_)) != 0) return SystemError(errno);
         return IoStatus::Ok();
     }
 
@@ -66,6 +114,8 @@ class PosixFile final : public OpenFile {
         return IoStatus::Ok();
     }
 
+    IoStatus Lock() override { return LockDescriptor(fd_); }
+
     IoStatus Close() override {
         const int fd = fd_;
         fd_ = -1;
@@ -74,19 +124,114 @@ class PosixFile final : public OpenFile {
         return IoStatus::Ok();
     }
 
-  private:
-    static FileStatus StatusOf(const struct stat& info) {
-        return {static_cast<std::uint64_t>(info.st_size),
-                static_cast<std::uint64_t>(info.st_nlink),
-                static_cast<std::uint64_t>(info.st_dev),
-                static_cast<std::uint64_t>(info.st_ino),
-                static_cast<std::uint32_t>(info.st_mode & 07777),
-                info.st_uid,
-                info.st_gid};
-    }
+    int descriptor() const { return fd_; }
 
+  private:
     int fd_;
     FileStatus opened_;
+    bool whole_;
+};
+
+// Copies every extended attribute of one open file to another: the ACL is one of them
+// (system.posix_acl_access), and it is copied last, so that the group bits of the new
+// file's mode are the old ACL's mask, as they were.
+int CopyAttributes(int from, int to) {
+    std::vector<char> names(4096);
+    ssize_t length = 0;
+    while ((length = ::flistxattr(from, names.data(), names.size())) < 0 && errno == ERANGE)
+        names.resize(names.size() * 4);
+    if (length < 0) return errno == ENOTSUP ? 0 : errno;
+    std::vector<std::string> order;
+    std::string acl;
+    for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(&names[at])) + 1) {
+        const std::string name(&names[at]);
+        if (name == "system.posix_acl_access")
+            acl = name;
+        else
+            order.push_back(name);
+    }
+    if (!acl.empty()) order.push_back(acl);
+    std::vector<char> value(4096);
+    for (const std::string& name : order) {
+        ssize_t size = 0;
+        while ((size = ::fgetxattr(from, name.c_str(), value.data(), value.size())) < 0 &&
+               errno == ERANGE)
+            value.resize(value.size() * 4);
+        if (size < 0) return errno;
+        if (::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0)
+            return errno;
+    }
+    return 0;
+}
+
+int SyncFolderOf(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+bool SameFile(const std::string& path, const FileStatus& file) {
+    struct stat now {};
+    return ::stat(path.c_str(), &now) == 0 && StatusOf(now).id == file.id;
+}
+
+class PosixReplacement final : public Replacement {
+  public:
+    PosixReplacement(int fd, std::string temporary, std::string target)
+        : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
+    ~PosixReplacement() override {
+        if (!committed_) ::unlink(temporary_.c_str());
+        ::close(fd_);  // and with it the lock that marks the new file as in use
+    }
+    PosixReplacement(const PosixReplacement&) = delete;
+    PosixReplacement& operator=(const PosixReplacement&) = delete;
+
+    IoStatus Commit(OpenFile& original, bool& swapped) override {
+        swapped = false;
+        FileStatus opened;
+        if (IoStatus status = original.Opened(opened); !status) return status;
+        if (!SameFile(target_, opened)) return IoStatus::Failed(IoProblem::FileReplaced);
+        if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(),
+                        RENAME_EXCHANGE) == 0) {
+            swapped = committed_ = true;
+            // The old file now has the temporary name, unless another program put a file at
+            // the name between the check and the exchange; either way nothing is lost yet.
+            FileStatus now;
+            const bool unchanged = SameFile(temporary_, opened) && original.Status(now).ok() &&
+                                   now.size == opened.size && now.modified == opened.modified;
+            if (!unchanged) {
+                if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(),
+                                RENAME_EXCHANGE) != 0) {
+                    return SystemError(errno);  // the new file keeps the name
+                }
+                swapped = committed_ = false;
+                return IoStatus::Failed(IoProblem::FileReplaced);
+            }
+            if (::unlink(temporary_.c_str()) != 0) return SystemError(errno);
+            return IoStatus::Ok();
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return SystemError(errno);
+        // A file system that cannot exchange names: a plain rename, checked afterwards.
+        if (::rename(temporary_.c_str(), target_.c_str()) != 0) return SystemError(errno);
+        swapped = committed_ = true;
+        FileStatus now;
+        if (IoStatus status = original.Status(now); !status) return status;
+        if (now.size != opened.size || now.modified != opened.modified)
+            return IoStatus::Failed(IoProblem::FileReplaced);
+        return IoStatus::Ok();
+    }
+
+    IoStatus SyncFolder() override {
+        if (const int error = SyncFolderOf(FolderOf(target_))) return SystemError(error);
+        return IoStatus::Ok();
+    }
+
+  private:
+    int fd_;
+    std::string temporary_, target_;
+    bool committed_ = false;
 };
 
 class PosixFileLayer final : public FileLayer {
@@ -119,70 +264,163 @@ class PosixFileLayer final : public FileLayer {
         return IoStatus::Ok();
     }
 
-    IoStatus Replace(const std::string& path, OpenFile& original,
-                     std::span<const std::uint8_t> bytes, bool& renamed) override {
-        renamed = false;
-        FileStatus old;
-        if (IoStatus status = original.Opened(old); !status) return status;
-        const std::string folder = FolderOf(path);
-        // A name of the program's own: nothing of the state's name goes into it.
-        std::string temporary = folder + "/.kelvane-sse-XXXXXX";
-        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd < 0) return SystemError(errno);
-        const auto fail = [&](int error) {
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return SystemError(error);
-        };
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return fail(n < 0 ? errno : EIO);
-            done += static_cast<std::size_t>(n);
+    std::string Resolve(const std::string& path) override {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            std::string resolved(real);
+            std::free(real);
+            return resolved;
         }
-        // The old file's owner and mode; an ordinary user may keep an owner only if it is
-        // already theirs.
-        if (::fchown(fd, old.owner, old.group) != 0 &&
-            (old.owner != ::geteuid() || old.group != ::getegid())) {
-            return fail(errno);
-        }
-        if (::fchmod(fd, old.mode) != 0) return fail(errno);
-        if (::fsync(fd) != 0) return fail(errno);
-        struct stat now {};
-        if (::stat(path.c_str(), &now) != 0 || std::uint64_t(now.st_dev) != old.device ||
-            std::uint64_t(now.st_ino) != old.inode) {
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return IoStatus::Failed(IoProblem::FileReplaced);
-        }
-        if (::close(fd) != 0 && errno != EINTR) {
-            const int error = errno;
-            ::unlink(temporary.c_str());
-            return SystemError(error);
-        }
-        if (::rename(temporary.c_str(), path.c_str()) != 0) {
-            const int error = errno;
-            ::unlink(temporary.c_str());
-            return SystemError(error);
-        }
-        renamed = true;
-        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir < 0) return SystemError(errno);
-        const int synced = ::fsync(dir) == 0 ? 0 : errno;
-        ::close(dir);
-        return synced == 0 ? IoStatus::Ok() : SystemError(synced);
+        if (!path.empty() && path[0] == '/') return path;
+        char here[PATH_MAX];
+        if (!::getcwd(here, sizeof here)) return path;
+        return std::string(here) + "/" + path;
     }
 
-  private:
-    static std::string FolderOf(const std::string& path) {
-        const std::size_t slash = path.find_last_of('/');
-        if (slash == std::string::npos) return ".";
-        return slash == 0 ? "/" : path.substr(0, slash);
+    IoStatus Identify(const std::string& path, FileStatus& status) override {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) return NameError(errno);
+        status = StatusOf(info);
+        return IoStatus::Ok();
+    }
+
+    IoStatus Prepare(const std::string& target, const std::string& tag, OpenFile& original,
+                     std::span<const std::uint8_t> bytes,
+                     std::unique_ptr<Replacement>& replacement) override {
+        const int from = static_cast<PosixFile&>(original.Inner()).descriptor();
+        struct stat old {};
+        if (::fstat(from, &old) != 0) return SystemError(errno);
+        std::string temporary = FolderOf(target) + "/.kelvane-sse-rewrite-" + tag + "-XXXXXX";
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) return SystemError(errno);
+        // From here on the replacement owns the new file: a failure removes it.
+        auto made = std::make_unique<PosixReplacement>(fd, temporary, target);
+        if (IoStatus status = LockDescriptor(fd); !status) return status;
+        if (IoStatus status = WriteAll(fd, bytes, 0); !status) return status;
+        // The old file's owner and mode; an ordinary user may keep an owner only if it is
+        // already theirs. The new file never gets more than the old one allowed.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+            (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+            return SystemError(errno);
+        }
+        if (::fchmod(fd, old.st_mode & 07777) != 0) return SystemError(errno);
+        if (const int error = CopyAttributes(from, fd)) return SystemError(error);
+        if (::fsync(fd) != 0) return SystemError(errno);
+        replacement = std::move(made);
+        return IoStatus::Ok();
+    }
+
+    IoStatus MakeFolder(const std::string& folder) override {
+        for (std::size_t at = 1; at <= folder.size(); ++at) {
+            if (at != folder.size() && folder[at] != '/') continue;
+            const std::string part = folder.substr(0, at);
+            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return SystemError(errno);
+        }
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0) return SystemError(errno);
+        return S_ISDIR(info.st_mode) ? IoStatus::Ok() : SystemError(ENOTDIR);
+    }
+
+    IoStatus CreateUnique(const std::string& folder, const std::string& prefix,
+                          std::unique_ptr<OpenFile>& file, std::string& path) override {
+        std::string name = folder + "/" + prefix + "XXXXXX";
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // 0600, O_EXCL
+        if (fd < 0) return SystemError(errno);
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(name.c_str());
+            return SystemError(error);
+        }
+        auto made = std::make_unique<PosixFile>(fd, info, true);
+        if (IoStatus status = made->Lock(); !status) {
+            ::unlink(name.c_str());
+            return status;
+        }
+        file = std::move(made);
+        path = name;
+        return IoStatus::Ok();
+    }
+
+    IoStatus ReadWhole(const std::string& path, std::uint64_t limit,
+                       std::vector<std::uint8_t>& bytes) override {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) return NameError(errno);
+        struct stat info {};
+        IoStatus status;
+        if (::fstat(fd, &info) != 0) {
+            status = SystemError(errno);
+        } else if (!S_ISREG(info.st_mode)) {
+            status = IoStatus::Failed(IoProblem::NotRegularFile);
+        } else if (static_cast<std::uint64_t>(info.st_size) > limit) {
+            status = IoStatus::Failed(IoProblem::TooLarge);
+        } else {
+            PosixFile file(::dup(fd), info);
+            bytes.assign(static_cast<std::size_t>(info.st_size), 0);
+            status = file.ReadAt(0, bytes);
+        }
+        ::close(fd);
+        return status;
+    }
+
+    IoStatus Unheld(const std::string& path) override {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) return NameError(errno);
+        const IoStatus status = LockDescriptor(fd);
+        ::close(fd);
+        return status;
+    }
+
+    IoStatus Rename(const std::string& from, const std::string& to) override {
+        if (::rename(from.c_str(), to.c_str()) != 0) return SystemError(errno);
+        return IoStatus::Ok();
+    }
+
+    IoStatus Remove(const std::string& path) override {
+        if (::unlink(path.c_str()) != 0) return NameError(errno);
+        return IoStatus::Ok();
+    }
+
+    IoStatus SyncFolder(const std::string& folder) override {
+        if (const int error = SyncFolderOf(folder)) return SystemError(error);
+        return IoStatus::Ok();
+    }
+
+    IoStatus List(const std::string& folder, std::vector<std::string>& names) override {
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir) return NameError(errno);
+        names.clear();
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        }
+        ::closedir(dir);
+        return IoStatus::Ok();
+    }
+
+    std::int64_t Now() override {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
+    void Pause(std::chrono::milliseconds how_long) override {
+        std::this_thread::sleep_for(how_long);
     }
 };
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 FileLayer& SystemFiles() {
     static PosixFileLayer files;

@@ -1,5 +1,7 @@
 #include "Process.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -8,6 +10,13 @@
 
 namespace kelvane::Process {
 namespace {
+
+// A save's writes all land within moments of its journal (they go to the system's cache;
+// only the flush waits for the disk). A file last written later than this after its journal
+// was written has been saved again since, by the emulator or anyone else.
+constexpr std::int64_t kSaveWindow = 5'000'000'000;  // nanoseconds
+constexpr std::chrono::milliseconds kLockPoll{20};
+constexpr int kReopens = 3;  // a name renamed over again and again while the lock is taken
 
 Result Ended(Outcome outcome) {
     Result result;
@@ -29,43 +38,126 @@ Result WrittenBut(Outcome outcome, const IoStatus& status, const FieldBytes& byt
     return result;
 }
 
-IoStatus ReadRanges(OpenFile& file, std::vector<ByteRange>& ranges, std::size_t count);
+IoStatus ReadRanges(OpenFile& file, std::vector<ByteRange>& ranges, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (IoStatus status = file.ReadAt(ranges[i].offset, ranges[i].bytes); !status)
+            return status;
+    }
+    return IoStatus::Ok();
+}
 
-// Undoes an interrupted earlier save into the open file, if its journal is there: where
-// every byte of the journal's ranges holds its old or its new value, the old ones are put
-// back and flushed; otherwise the file was rewritten since and is left as it is. A result
-// only when the undo failed.
-std::optional<Result> Recover(const std::string& path, OpenFile& file, OpenMode mode,
-                              const FileStatus& opened, const Context& context,
-                              Recovery& recovery) {
-    const Journal journal(context.journalFolder);
-    const FileIdentity identity{opened.device, opened.inode, opened.size};
-    const auto record = journal.Find(identity);
+// A state open and locked against other editors' saves, with what it is and where it is.
+struct OpenState {
+    std::unique_ptr<OpenFile> file;
+    FileStatus opened;
+    std::string resolved;  // its path from the root, every link resolved
+    Recovery recovery = Recovery::None;
+    StateLayout layout;
+};
+
+// Takes the lock of the open file, waiting up to the context's patience while another
+// program holds it.
+IoStatus TakeLock(OpenFile& file, const Context& context) {
+    const std::int64_t deadline =
+        context.files.Now() +
+        std::chrono::duration_cast<std::chrono::nanoseconds>(context.lockPatience).count();
+    for (;;) {
+        IoStatus status = file.Lock();
+        if (status.problem != IoProblem::Busy || context.files.Now() >= deadline) return status;
+        context.files.Pause(kLockPoll);
+    }
+}
+
+// Opens the file at `path` and locks it. A lock is the lock of one file: if another file
+// took the name while the lock was awaited (a rewrite renames a new file over the old), the
+// name is opened again.
+std::optional<Result> OpenLocked(const std::string& path, OpenMode mode, const Context& context,
+                                 OpenState& state) {
+    for (int attempt = 0; attempt < kReopens; ++attempt) {
+        if (IoStatus status = context.files.Open(path, mode, state.file); !status)
+            return Failed(Outcome::OpenFailed, status);
+        if (IoStatus status = state.file->Opened(state.opened); !status)
+            return Failed(Outcome::ReadFailed, status);
+        if (context.hold && context.hold->held() && context.hold->file() == state.opened.id)
+            return std::nullopt;  // the caller holds it already
+        if (IoStatus status = TakeLock(*state.file, context); !status) {
+            return Failed(status.problem == IoProblem::Busy ? Outcome::Busy : Outcome::OpenFailed,
+                          status);
+        }
+        FileStatus named;
+        if (IoStatus status = context.files.Identify(path, named); !status)
+            return Failed(Outcome::OpenFailed, status);
+        if (named.id == state.opened.id) return std::nullopt;
+        (void)state.file->Close();  // a file nobody will write through this handle
+    }
+    return Failed(Outcome::OpenFailed, IoStatus::Failed(IoProblem::FileReplaced));
+}
+
+// Whether the file, as it is now, is the one the journal was written for, at the generation
+// the interrupted save left it in: the same file and length, and written at most by that
+// save (not later than it could have ended).
+bool SameGeneration(const JournalRecord& record, const FileStatus& now) {
+    return now.id.object == record.file.object && now.size == record.size &&
+           now.modified >= record.modified &&
+           (now.modified == record.modified || now.modified <= record.started + kSaveWindow);
+}
+
+// Undoes an interrupted earlier save into the locked file, if its journal is there: where the
+// file is still of that save's generation and every byte of the journal's ranges holds its
+// old or its new value, the old ones are put back and flushed; otherwise the file was
+// written since and is left as it is. A dry run only says which it would be. A result only
+// when the undo failed.
+std::optional<Result> Recover(const std::string& path, OpenMode mode, OpenState& state,
+                              const Context& context) {
+    const Journal journal(context.files, context.journalFolder);
+    std::optional<JournalRecord> record;
+    if (IoStatus status = journal.Find(state.resolved, record); !status)
+        return Failed(Outcome::RecoveryFailed, status);
     if (!record) return std::nullopt;
 
-    std::vector<ByteRange> now = record->before;
-    bool interrupted = record->file.size == opened.size && ReadRanges(file, now, now.size()).ok();
-    for (std::size_t i = 0; interrupted && i < now.size(); ++i) {
-        for (std::size_t j = 0; j < now[i].bytes.size(); ++j) {
-            const std::uint8_t byte = now[i].bytes[j];
+    FileStatus now;
+    if (IoStatus status = state.file->Status(now); !status)
+        return Failed(Outcome::RecoveryFailed, status);
+    std::vector<ByteRange> found = record->before;
+    bool interrupted = SameGeneration(*record, now) &&
+                       std::all_of(found.begin(), found.end(),
+                                   [&](const ByteRange& r) { return r.end() <= now.size; }) &&
+                       ReadRanges(*state.file, found, found.size()).ok();
+    for (std::size_t i = 0; interrupted && i < found.size(); ++i) {
+        for (std::size_t j = 0; j < found[i].bytes.size(); ++j) {
+            const std::uint8_t byte = found[i].bytes[j];
             if (byte != record->before[i].bytes[j] && byte != record->after[i].bytes[j]) {
                 interrupted = false;
                 break;
             }
         }
     }
-    if (!interrupted) {
-        recovery = Recovery::Stale;
-        journal.Remove(identity);
+    if (context.dryRun) {
+        state.recovery = interrupted ? Recovery::WouldUndo : Recovery::WouldRemove;
         return std::nullopt;
     }
-    if (now != record->before) {
-        // A load reads through a handle that cannot write: the undo takes one of its own.
+    bool gone = false;
+    if (!interrupted) {
+        state.recovery = Recovery::Stale;
+        if (IoStatus status = journal.Remove(state.resolved, gone); !status && !gone)
+            return Failed(Outcome::RecoveryFailed, status);
+        return std::nullopt;
+    }
+    if (found != record->before) {
+        // A load reads through a handle that cannot write: the undo takes one of its own,
+        // which must lead to the very file the journal was found for.
         std::unique_ptr<OpenFile> writable;
-        OpenFile* target = &file;
+        OpenFile* target = state.file.get();
         if (mode == OpenMode::Read) {
             if (IoStatus status = context.files.Open(path, OpenMode::ReadWrite, writable); !status)
                 return Failed(Outcome::RecoveryFailed, status);
+            FileStatus other;
+            if (IoStatus status = writable->Opened(other); !status)
+                return Failed(Outcome::RecoveryFailed, status);
+            if (other.id != state.opened.id) {
+                return Failed(Outcome::RecoveryFailed,
+                              IoStatus::Failed(IoProblem::FileReplaced));
+            }
             target = writable.get();
         }
         for (const ByteRange& range : record->before) {
@@ -74,39 +166,55 @@ std::optional<Result> Recover(const std::string& path, OpenFile& file, OpenMode 
         }
         if (IoStatus status = target->Flush(); !status)
             return Failed(Outcome::RecoveryFailed, status);
-        if (writable) writable->Close();
+        if (writable) (void)writable->Close();  // flushed: what matters is on disk
     }
-    recovery = Recovery::Undone;
-    if (IoStatus status = journal.Remove(identity); !status)
+    state.recovery = Recovery::Undone;
+    if (IoStatus status = journal.Remove(state.resolved, gone); !status)
         return Failed(Outcome::RecoveryFailed, status);
     return std::nullopt;
 }
 
-// Opens the file, undoes an interrupted earlier save into it, tells its format and where
-// its work RAM lies, and checks that the work RAM reaches `needed` bytes (in a ZSNES state,
-// that the file does); a result only when it fails. `opened` is what the open found.
-std::optional<Result> OpenState(const std::string& path, OpenMode mode, std::uint64_t needed,
-                                const Context& context, std::unique_ptr<OpenFile>& file,
-                                FileStatus& opened, Recovery& recovery, StateLayout& layout) {
-    if (IoStatus status = context.files.Open(path, mode, file); !status) {
-        return Failed(Outcome::OpenFailed, status);
+// Removes what rewrites of this file that died left beside it: their new files, which no
+// live process holds. The name of one that cannot be removed goes into `leftover`.
+void RemoveLeftovers(const OpenState& state, const Context& context, std::string& leftover) {
+    const std::string folder = FolderOf(state.resolved);
+    const std::string prefix = ".kelvane-sse-rewrite-" + NameTag(state.resolved) + "-";
+    std::vector<std::string> names;
+    if (!context.files.List(folder, names)) return;
+    for (const std::string& name : names) {
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string path = folder + "/" + name;
+        if (!context.files.Unheld(path)) continue;  // a rewrite in progress, or not ours
+        if (!context.files.Remove(path)) leftover = path;
     }
-    if (IoStatus status = file->Opened(opened); !status) return Failed(Outcome::ReadFailed, status);
-    if (auto failed = Recover(path, *file, mode, opened, context, recovery)) return failed;
+}
+
+// Opens and locks the file, undoes an interrupted earlier save into it, tells its format and
+// where its work RAM lies, and checks that the work RAM reaches `needed` bytes (in a ZSNES
+// state, that the file does); a result only when it fails.
+std::optional<Result> Prepare(const std::string& path, OpenMode mode, std::uint64_t needed,
+                              const Context& context, OpenState& state, std::string& leftover) {
+    if (auto failed = OpenLocked(path, mode, context, state)) return failed;
+    state.resolved = context.files.Resolve(path);
+    if (auto failed = Recover(path, mode, state, context)) return failed;
     IoStatus io;
-    const FormatProblem problem = LocateWorkRam(*file, opened.size, layout, io);
+    StateLayout& layout = state.layout;
+    const FormatProblem problem = LocateWorkRam(*state.file, state.opened.size, layout, io);
     if (!io) return Failed(Outcome::ReadFailed, io);
     if (problem == FormatProblem::NotAState) return Ended(Outcome::NotAState);
+    if (layout.kind == StateKind::Snes9xCompressed && !context.dryRun)
+        RemoveLeftovers(state, context, leftover);
     if (problem != FormatProblem::None) {
         Result result = Ended(Outcome::BadSnapshot);
         result.format = problem;
         result.fileSize = layout.workRamSize;
+        result.compression = layout.compression;
         result.reason = layout.why;
         return result;
     }
-    if (layout.kind == StateKind::Zsnes && opened.size < layout.workRam + needed) {
+    if (layout.kind == StateKind::Zsnes && state.opened.size < layout.workRam + needed) {
         Result result = Ended(Outcome::TooShort);
-        result.fileSize = opened.size;
+        result.fileSize = state.opened.size;
         result.neededSize = layout.workRam + needed;
         return result;
     }
@@ -121,19 +229,12 @@ void CopyRanges(const std::vector<std::uint8_t>& content, std::vector<ByteRange>
     }
 }
 
-IoStatus ReadRanges(OpenFile& file, std::vector<ByteRange>& ranges, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (IoStatus status = file.ReadAt(ranges[i].offset, ranges[i].bytes); !status)
-            return status;
-    }
-    return IoStatus::Ok();
-}
-
 // Puts back the original bytes of the first `count` ranges and flushes them. The file is
 // as it was only when the flush succeeded and every range reads back as its original,
 // whatever the single writes reported: a write may fail having written nothing.
 bool Restore(OpenFile& file, const std::vector<ByteRange>& originals, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) file.WriteAt(originals[i].offset, originals[i].bytes);
+    for (std::size_t i = 0; i < count; ++i)
+        (void)file.WriteAt(originals[i].offset, originals[i].bytes);  // judged by the read-back
     if (!file.Flush()) return false;
     std::vector<ByteRange> now = originals;
     if (!ReadRanges(file, now, count)) return false;
@@ -141,163 +242,223 @@ bool Restore(OpenFile& file, const std::vector<ByteRange>& originals, std::size_
                       originals.begin());
 }
 
-Result Load(const std::string& path, const Context& context) {
-    std::unique_ptr<OpenFile> file;
-    FileStatus opened;
-    Recovery recovery = Recovery::None;
-    StateLayout layout;
-    if (auto failed =
-            OpenState(path, OpenMode::Read, kFieldsEnd, context, file, opened, recovery, layout)) {
-        failed->recovery = recovery;
-        return *failed;
-    }
-    std::vector<ByteRange> ranges = Shifted(FieldRanges(), layout.workRam);
-    if (layout.kind == StateKind::Snes9xCompressed) {
-        CopyRanges(layout.content, ranges);
-    } else if (IoStatus status = ReadRanges(*file, ranges, ranges.size()); !status) {
-        return Failed(Outcome::ReadFailed, status);
-    }
-    // Everything needed has been read; a failing close of a file opened for reading
-    // loses nothing.
-    file->Close();
-
-    Result result = Ended(Outcome::Loaded);
-    result.recovery = recovery;
-    result.kind = layout.kind;
-    result.fieldBytes = FieldBytesIn(ranges, layout.workRam);
-    result.texts = FieldTexts(result.fieldBytes);
+// What a call found of an interrupted earlier save and of leftovers, on any result.
+Result Noted(Result result, const OpenState& state, const std::string& leftover) {
+    result.recovery = state.recovery;
+    result.leftover = leftover;
     return result;
 }
 
-Result SaveCompressed(const std::string& path, const SavePlan& plan, StateLayout& layout,
-                      OpenFile& file, const Context& context);
+Result Load(const std::string& path, const Context& context) {
+    OpenState state;
+    std::string leftover;
+    if (auto failed = Prepare(path, OpenMode::Read, kFieldsEnd, context, state, leftover))
+        return Noted(*failed, state, leftover);
+    std::vector<ByteRange> ranges = Shifted(FieldRanges(), state.layout.workRam);
+    if (state.layout.kind == StateKind::Snes9xCompressed) {
+        CopyRanges(state.layout.content, ranges);
+    } else if (IoStatus status = ReadRanges(*state.file, ranges, ranges.size()); !status) {
+        return Noted(Failed(Outcome::ReadFailed, status), state, leftover);
+    }
+    // Everything needed has been read; a failing close of a file opened for reading
+    // loses nothing.
+    (void)state.file->Close();
 
-Result Save(const std::string& path, const SavePlan& ramPlan, const std::optional<Basis>& basis,
-            const Context& context) {
-    std::unique_ptr<OpenFile> file;
-    FileStatus opened;
-    Recovery recovery = Recovery::None;
-    StateLayout layout;
-    if (auto failed = OpenState(path, OpenMode::ReadWrite, ramPlan.ranges.back().end(), context,
-                                file, opened, recovery, layout)) {
-        failed->recovery = recovery;
-        return *failed;
-    }
-    // The plan speaks of work-RAM addresses; the file, of where the work RAM lies in it.
-    const SavePlan plan{std::nullopt, Shifted(ramPlan.ranges, layout.workRam)};
-    if (recovery == Recovery::Undone) {
-        // The file now holds what it held before that save, which the user has not seen.
-        Result result = Ended(Outcome::Recovered);
-        result.recovery = recovery;
-        return result;
-    }
-    const std::uint64_t size = opened.size;
+    Result result = Ended(Outcome::Loaded);
+    result.kind = state.layout.kind;
+    result.fieldBytes = FieldBytesIn(ranges, state.layout.workRam);
+    result.texts = FieldTexts(result.fieldBytes);
+    return Noted(result, state, leftover);
+}
 
-    // The bytes about to be overwritten, so that a failed save can put them back. They hold
-    // every field byte, so they also tell whether the file still holds what was loaded.
-    std::vector<ByteRange> originals = plan.ranges;
-    if (layout.kind == StateKind::Snes9xCompressed) {
-        CopyRanges(layout.content, originals);
-    } else if (IoStatus status = ReadRanges(*file, originals, originals.size()); !status) {
-        return Failed(Outcome::ReadFailed, status);
-    }
-    const FieldBytes found = FieldBytesIn(originals, layout.workRam);
-    if (!basis || basis->path != path || basis->fieldBytes != found) {
-        Result result = Ended(Outcome::Changed);
-        result.fieldBytes = found;
-        result.texts = FieldTexts(found);
-        result.otherFile = !basis || basis->path != path;
-        return result;
-    }
+// The values about to be overwritten must be the ones the caller loaded from this file.
+std::optional<Result> CheckBasis(const std::string& path, const std::optional<Basis>& basis,
+                                 const FieldBytes& found) {
+    if (basis && basis->path == path && basis->fieldBytes == found) return std::nullopt;
+    Result result = Ended(Outcome::Changed);
+    result.fieldBytes = found;
+    result.texts = FieldTexts(found);
+    result.otherFile = !basis || basis->path != path;
+    return result;
+}
 
-    if (context.dryRun) {
-        Result result = Ended(Outcome::DryRun);
-        for (std::size_t i = 0; i < plan.ranges.size(); ++i) {
-            for (std::size_t j = 0; j < plan.ranges[i].bytes.size(); ++j) {
-                const std::uint8_t before = originals[i].bytes[j], after = plan.ranges[i].bytes[j];
-                if (before != after)
-                    result.changes.push_back({plan.ranges[i].offset + j, before, after});
-            }
+Result DryRun(const SavePlan& plan, const std::vector<ByteRange>& originals) {
+    Result result = Ended(Outcome::DryRun);
+    for (std::size_t i = 0; i < plan.ranges.size(); ++i) {
+        for (std::size_t j = 0; j < plan.ranges[i].bytes.size(); ++j) {
+            const std::uint8_t before = originals[i].bytes[j], after = plan.ranges[i].bytes[j];
+            if (before != after) result.changes.push_back({plan.ranges[i].offset + j, before, after});
         }
-        file->Close();
-        return result;
     }
-    if (layout.kind == StateKind::Snes9xCompressed) {
-        return SaveCompressed(path, plan, layout, *file, context);
-    }
+    return result;
+}
 
+// A file patched in place, under a journal: either every byte of the plan reaches the disk
+// and the journal goes, or the bytes already written are put back.
+Result PatchInPlace(const SavePlan& plan, const std::vector<ByteRange>& originals,
+                    OpenState& state, const Context& context) {
+    OpenFile& file = *state.file;
     // Before the first write: the journal, durable, so that a save cut short by a crash or a
     // power loss is undone at the next open.
-    const Journal journal(context.journalFolder);
-    const FileIdentity identity{opened.device, opened.inode, opened.size};
-    if (IoStatus status = journal.Write({identity, path, originals, plan.ranges}); !status) {
-        return Failed(Outcome::JournalFailed, status);
+    const Journal journal(context.files, context.journalFolder);
+    const FileStatus& before = state.opened;
+    const JournalRecord record{state.resolved,  before.id,  before.size, before.modified,
+                               context.files.Now(), originals, plan.ranges};
+    if (IoStatus status = journal.Write(record); !status) {
+        Result result = Failed(Outcome::JournalFailed, status);
+        result.folder = context.journalFolder;
+        return result;
     }
     // A failed save whose put-back succeeded needs its journal no more; one whose put-back
     // failed keeps it, so that the next open finishes the undo.
     const auto failedWrite = [&](const IoStatus& status, std::size_t written) {
         Result result = Failed(Outcome::WriteFailed, status);
-        result.restored = Restore(*file, originals, written);
-        if (result.restored) journal.Remove(identity);
+        result.restored = Restore(file, originals, written);
+        bool gone = false;
+        if (result.restored) (void)journal.Remove(state.resolved, gone);  // played back, harmless
         return result;
     };
     for (std::size_t i = 0; i < plan.ranges.size(); ++i) {
-        if (IoStatus status = file->WriteAt(plan.ranges[i].offset, plan.ranges[i].bytes); !status) {
+        if (IoStatus status = file.WriteAt(plan.ranges[i].offset, plan.ranges[i].bytes); !status) {
             return failedWrite(status, i + 1);  // the failed write may be partial
         }
     }
-    if (IoStatus status = file->Flush(); !status) return failedWrite(status, originals.size());
+    if (IoStatus status = file.Flush(); !status) return failedWrite(status, originals.size());
 
     // Durable: the journal goes, which is what makes the save stand across a crash.
-    Result result = Ended(Outcome::Saved);
-    result.fieldBytes = FieldBytesIn(plan.ranges, layout.workRam);
-    if (IoStatus status = journal.Remove(identity); !status) {
+    const FieldBytes written = FieldBytesIn(plan.ranges, state.layout.workRam);
+    bool gone = false;
+    if (IoStatus status = journal.Remove(state.resolved, gone); !status) {
         // Left behind, it would undo this save at the next open.
-        return WrittenBut(Outcome::JournalKept, status, result.fieldBytes);
+        Result result =
+            WrittenBut(gone ? Outcome::JournalUnsynced : Outcome::JournalKept, status, written);
+        result.folder = context.journalFolder;
+        return result;
     }
 
     // "Saved" means that the file at that name holds the bytes, at the length it had.
+    Result result = Ended(Outcome::Saved);
+    result.fieldBytes = written;
     FileStatus now;
-    if (IoStatus status = file->Status(now); !status) {
-        return WrittenBut(Outcome::CloseFailed, status, result.fieldBytes);  // not confirmed
+    if (IoStatus status = file.Status(now); !status) {
+        return WrittenBut(Outcome::StatusFailed, status, written);  // not confirmed
     }
     if (now.links == 0) {
         result.outcome = Outcome::Unlinked;
-    } else if (now.size != size) {
+    } else if (now.size != before.size) {
         result.outcome = Outcome::Resized;
-        result.fileSize = size;
+        result.fileSize = before.size;
         result.sizeNow = now.size;
     }
-    if (IoStatus status = file->Close(); !status && result.outcome == Outcome::Saved) {
-        return WrittenBut(Outcome::CloseFailed, status, result.fieldBytes);
+    if (IoStatus status = file.Close(); !status && result.outcome == Outcome::Saved) {
+        return WrittenBut(Outcome::CloseFailed, status, written);
     }
     return result;
 }
 
+// Whether the open file still holds exactly what was read of it at the open.
+bool Unchanged(OpenState& state) {
+    FileStatus now;
+    if (!state.file->Status(now) || now.size != state.opened.size ||
+        now.modified != state.opened.modified) {
+        return false;
+    }
+    std::vector<std::uint8_t> bytes(state.layout.packed.size());
+    return state.file->ReadAt(0, bytes).ok() && bytes == state.layout.packed;
+}
+
 // A compressed snapshot cannot be patched in place: the work RAM is patched in the
-// decompressed snapshot, which is compressed again and put at the name in place of the old
-// file; either the old file or the new one is there at every moment.
-Result SaveCompressed(const std::string& path, const SavePlan& plan, StateLayout& layout,
-                      OpenFile& file, const Context& context) {
+// decompressed snapshot, which is compressed again into a new file that takes the name of
+// the old one; either the old file or the new one is there at every moment.
+Result Rewrite(const SavePlan& plan, OpenState& state, const Context& context) {
+    StateLayout& layout = state.layout;
     for (const ByteRange& range : plan.ranges) {
         std::copy(range.bytes.begin(), range.bytes.end(),
                   layout.content.begin() + static_cast<std::ptrdiff_t>(range.offset));
     }
-    const std::vector<std::uint8_t> compressed = Gzip(layout.content);
-    bool renamed = false;
-    const IoStatus status = context.files.Replace(path, file, compressed, renamed);
-    file.Close();
-    const FieldBytes written = FieldBytesIn(plan.ranges, layout.workRam);
-    if (!status) {
-        if (!renamed) return Failed(Outcome::WriteFailed, status);  // the old file stands
-        return WrittenBut(Outcome::CloseFailed, status, written);
+    std::vector<std::uint8_t> compressed;
+    std::string why;
+    if (const Compression problem = Gzip(layout.content, compressed, why);
+        problem != Compression::Whole) {
+        Result result = Failed(Outcome::NotCompressed, IoStatus::System(why));
+        result.compression = problem;
+        return result;
     }
+    std::unique_ptr<Replacement> replacement;
+    if (IoStatus status =
+            context.files.Prepare(state.resolved, NameTag(state.resolved), *state.file,
+                                  compressed, replacement);
+        !status) {
+        Result result = Failed(Outcome::NotRewritten, status);
+        result.folder = FolderOf(state.resolved);
+        return result;
+    }
+    // Right before the new file takes the name: the emulator may have saved meanwhile.
+    if (!Unchanged(state)) return Ended(Outcome::WrittenMeanwhile);
+    const FieldBytes written = FieldBytesIn(plan.ranges, layout.workRam);
+    bool swapped = false;
+    if (IoStatus status = replacement->Commit(*state.file, swapped); !status) {
+        if (!swapped) {
+            if (status.problem == IoProblem::FileReplaced) return Ended(Outcome::WrittenMeanwhile);
+            Result result = Failed(Outcome::NotRewritten, status);
+            result.folder = FolderOf(state.resolved);
+            return result;
+        }
+        if (status.problem == IoProblem::FileReplaced)
+            return WrittenBut(Outcome::OverwroteChange, status, written);
+        return WrittenBut(Outcome::StatusFailed, status, written);
+    }
+    // The old file once more, after the name has moved on from it.
+    FileStatus now;
+    if (IoStatus status = state.file->Status(now); !status)
+        return WrittenBut(Outcome::StatusFailed, status, written);
+    if (now.size != state.opened.size || now.modified != state.opened.modified)
+        return WrittenBut(Outcome::OverwroteChange, IoStatus::Ok(), written);
+    if (IoStatus status = replacement->SyncFolder(); !status)
+        return WrittenBut(Outcome::FolderUnsynced, status, written);
     Result result = Ended(Outcome::Saved);
     result.fieldBytes = written;
     return result;
 }
 
+Result Save(const std::string& path, const SavePlan& ramPlan, const std::optional<Basis>& basis,
+            const Context& context) {
+    OpenState state;
+    std::string leftover;
+    const OpenMode mode = context.dryRun ? OpenMode::Read : OpenMode::ReadWrite;
+    if (auto failed =
+            Prepare(path, mode, ramPlan.ranges.back().end(), context, state, leftover)) {
+        return Noted(*failed, state, leftover);
+    }
+    if (state.recovery == Recovery::Undone) {
+        // The file now holds what it held before that save, which the user has not seen.
+        return Noted(Ended(Outcome::Recovered), state, leftover);
+    }
+    // The plan speaks of work-RAM addresses; the file, of where the work RAM lies in it.
+    const SavePlan plan{std::nullopt, Shifted(ramPlan.ranges, state.layout.workRam)};
+
+    // The bytes about to be overwritten, so that a failed save can put them back. They hold
+    // every field byte, so they also tell whether the file still holds what was loaded.
+    std::vector<ByteRange> originals = plan.ranges;
+    if (state.layout.kind == StateKind::Snes9xCompressed) {
+        CopyRanges(state.layout.content, originals);
+    } else if (IoStatus status = ReadRanges(*state.file, originals, originals.size()); !status) {
+        return Noted(Failed(Outcome::ReadFailed, status), state, leftover);
+    }
+    const FieldBytes found = FieldBytesIn(originals, state.layout.workRam);
+    if (auto changed = CheckBasis(path, basis, found)) return Noted(*changed, state, leftover);
+    if (context.dryRun) return Noted(DryRun(plan, originals), state, leftover);
+    if (state.layout.kind == StateKind::Snes9xCompressed)
+        return Noted(Rewrite(plan, state, context), state, leftover);
+    return Noted(PatchInPlace(plan, originals, state, context), state, leftover);
+}
+
 }  // namespace
+
+Hold::Hold() = default;
+Hold::~Hold() = default;
+Hold::Hold(Hold&&) noexcept = default;
+Hold& Hold::operator=(Hold&&) noexcept = default;
 
 Result LoadStateFile(const std::string& path, const Context& context) {
     if (path.empty()) return {};
@@ -305,7 +466,17 @@ Result LoadStateFile(const std::string& path, const Context& context) {
 }
 
 void RemoveOrphanJournals(const Context& context) {
-    Journal(context.journalFolder).RemoveOrphans();
+    (void)Journal(context.files, context.journalFolder).RemoveObsolete();
+}
+
+Result HoldStateFile(const std::string& path, Hold& hold, const Context& context) {
+    OpenState state;
+    Context fresh = context;
+    fresh.hold = nullptr;
+    if (auto failed = OpenLocked(path, OpenMode::Read, fresh, state)) return *failed;
+    hold.file_ = std::move(state.file);
+    hold.id_ = state.opened.id;
+    return Ended(Outcome::Held);
 }
 
 Result SaveStateFile(const std::string& path, const EditorModel& model,

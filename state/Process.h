@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,11 +19,20 @@
 
 namespace kelvane::Process {
 
+class Hold;
+
 struct Context {
     FileLayer& files = SystemFiles();
     std::string_view decimalSeparator = ".";  // the user's, for the time boxes
-    bool dryRun = false;  // a save checks everything and says what it would change, no more
+    // A load or a save only reads and says what it would do: it opens the file for reading,
+    // writes nothing and undoes nothing.
+    bool dryRun = false;
     std::string journalFolder = DefaultJournalFolder();  // where saves keep their journals
+    // How long a load or a save waits while another program saves the same file.
+    std::chrono::milliseconds lockPatience{2000};
+    // A lock the caller already holds (HoldStateFile); a call into the file it holds does
+    // not take the lock again.
+    const Hold* hold = nullptr;
 };
 
 // What a load or a save found of an earlier save into the same file that was cut short (the
@@ -30,6 +41,10 @@ enum class Recovery {
     None,    // no journal
     Undone,  // the file held the old or the new bytes; the old ones were put back
     Stale,   // the file was rewritten since; the journal was removed and the file left alone
+    // A dry run found a journal and left it: the next load or save will undo that save, or
+    // (WouldRemove) remove the journal of a file written since.
+    WouldUndo,
+    WouldRemove,
 };
 
 enum class Outcome {
@@ -52,6 +67,15 @@ enum class Outcome {
     RecoveryFailed,  // an interrupted earlier save could not be undone; nothing else done
     JournalFailed,   // (save) the journal could not be written; nothing written
     JournalKept,     // saved and durable, but its journal could not be removed
+    JournalUnsynced,  // saved and durable, its journal removed, but that removal not flushed
+    StatusFailed,     // written and made durable, but asking the system about it failed
+    Busy,             // another program is saving the file; nothing read or written
+    Held,             // (HoldStateFile) the lock is held
+    NotRewritten,     // (compressed) the new file could not be made in `folder`; untouched
+    NotCompressed,    // (compressed) compressing the new file failed; untouched
+    WrittenMeanwhile,  // another program wrote the file during the save; it was left to it
+    OverwroteChange,   // saved, but another program's write into the old file was lost
+    FolderUnsynced,    // (compressed) saved, but the folder's new entry was not flushed
 };
 
 // One byte a save changes.
@@ -80,7 +104,30 @@ struct Result {
     std::vector<ByteChange> changes;  // DryRun: every byte that would change, ascending
     Recovery recovery = Recovery::None;  // what the call found of an interrupted earlier save
     FormatProblem format = FormatProblem::None;  // BadSnapshot: what is wrong with it
+    Compression compression = Compression::Whole;  // BadSnapshot, NotCompressed: how it failed
     StateKind kind = StateKind::Zsnes;           // Loaded: the file's format
+    // NotRewritten: the folder of the new file. JournalFailed, JournalKept, JournalUnsynced:
+    // the journal folder.
+    std::string folder;
+    // A temporary file of an earlier rewrite of this file that died, which could not be
+    // removed; empty when there was none or it was removed.
+    std::string leftover;
+};
+
+// The editors' lock of one state, held between calls.
+class Hold {
+  public:
+    Hold();
+    ~Hold();
+    Hold(Hold&&) noexcept;
+    Hold& operator=(Hold&&) noexcept;
+    bool held() const { return file_ != nullptr; }
+    const FileId& file() const { return id_; }
+
+  private:
+    friend Result HoldStateFile(const std::string&, Hold&, const Context&);
+    std::unique_ptr<OpenFile> file_;
+    FileId id_;
 };
 
 // What the values about to be saved were loaded from: the file, as named to the load, and
@@ -94,8 +141,14 @@ struct Basis {
 // call first undoes an interrupted earlier save into the same file; see `recovery`.
 Result LoadStateFile(const std::string& path, const Context& context = {});
 
-// Removes, without a word, the journals of files that no longer exist; for start-up.
+// Removes, without a word, the journals shown to be obsolete (their files are gone); for
+// start-up.
 void RemoveOrphanJournals(const Context& context = {});
+
+// Takes the lock that every load and save of the file takes, and keeps it in `hold` until
+// `hold` is released or destroyed, so that a load and the save after it run as one against
+// other editors. Held, or Busy, OpenFailed.
+Result HoldStateFile(const std::string& path, Hold& hold, const Context& context = {});
 
 // Checks every box first. Then, on one open handle: checks the signature and the length,
 // reads the bytes about to be overwritten, and goes on only if the field bytes are the ones

@@ -82,7 +82,9 @@ FormatProblem LocateWorkRam(OpenFile& file, std::uint64_t size, StateLayout& lay
         std::vector<std::uint8_t> compressed(static_cast<std::size_t>(size));
         if (io = file.ReadAt(0, compressed); !io) return FormatProblem::None;
         layout.kind = StateKind::Snes9xCompressed;
-        if (!Gunzip(compressed, layout.content, layout.why)) {
+        layout.compression = Gunzip(compressed, layout.content, layout.why);
+        layout.packed = std::move(compressed);
+        if (layout.compression != Compression::Whole) {
             // Damaged, or cut short: a snapshot only if what it gives so far says so.
             return IsSnapshotHeader(layout.content) ? FormatProblem::DamagedCompression
                                                     : FormatProblem::NotAState;
@@ -98,16 +100,13 @@ FormatProblem LocateWorkRam(OpenFile& file, std::uint64_t size, StateLayout& lay
     return FormatProblem::NotAState;
 }
 
-bool Gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t>& out,
-            std::string& why) {
+Compression Gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t>& out,
+                   std::string& why) {
     z_stream stream{};
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
-        why = "zlib could not start";
-        return false;
-    }
+    out.clear();
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return Compression::CouldNotStart;
     stream.next_in = const_cast<Bytef*>(compressed.data());
     stream.avail_in = static_cast<uInt>(compressed.size());
-    out.clear();
     std::array<std::uint8_t, 65536> chunk{};
     int status = Z_OK;
     while (status == Z_OK) {
@@ -118,28 +117,49 @@ bool Gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t>&
         if (out.size() > kMaxSnapshot) status = Z_MEM_ERROR;
         if (status == Z_BUF_ERROR && stream.avail_in == 0) break;  // the stream was cut short
     }
-    const bool whole = status == Z_STREAM_END && stream.avail_in == 0;
-    if (!whole) {
-        why = status == Z_STREAM_END ? "there are bytes after its end"
-              : stream.msg           ? stream.msg
-                                     : "it ends before it is complete";
+    Compression result = Compression::Whole;
+    if (status == Z_STREAM_END) {
+        if (stream.avail_in != 0) result = Compression::TrailingBytes;
+    } else if (stream.msg) {
+        result = Compression::Damaged;
+        why = stream.msg;
+    } else {
+        result = status == Z_MEM_ERROR ? Compression::CouldNotStart : Compression::CutShort;
     }
-    inflateEnd(&stream);
-    return whole;
+    (void)inflateEnd(&stream);  // frees what it holds; nothing of the result depends on it
+    return result;
 }
 
-std::vector<std::uint8_t> Gzip(std::span<const std::uint8_t> plain) {
+Compression Gzip(std::span<const std::uint8_t> plain, std::vector<std::uint8_t>& out,
+                 std::string& why) {
+    out.clear();
     z_stream stream{};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(plain.size())) + 32);
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
+        return Compression::CouldNotStart;
+    }
+    out.resize(deflateBound(&stream, static_cast<uLong>(plain.size())) + 32);
     stream.next_in = const_cast<Bytef*>(plain.data());
     stream.avail_in = static_cast<uInt>(plain.size());
     stream.next_out = out.data();
     stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
+    const int status = deflate(&stream, Z_FINISH);
+    if (status != Z_STREAM_END && stream.msg) why = stream.msg;
     out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
+    const int ended = deflateEnd(&stream);
+    if (status != Z_STREAM_END || ended != Z_OK) {
+        out.clear();
+        return Compression::Damaged;
+    }
+    // What goes to the disk must give back exactly what was planned.
+    std::vector<std::uint8_t> back;
+    std::string ignored;
+    if (Gunzip(out, back, ignored) != Compression::Whole || back.size() != plain.size() ||
+        !std::equal(back.begin(), back.end(), plain.begin())) {
+        out.clear();
+        return Compression::Mismatch;
+    }
+    return Compression::Whole;
 }
 
 }  // namespace kelvane

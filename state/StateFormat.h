@@ -27,12 +27,24 @@ enum class FormatProblem {
     DamagedCompression,  // a gzip stream that cannot be read to its end
 };
 
+// How a gzip stream failed; zlib's own words may say more.
+enum class Compression {
+    Whole,         // read or written to its end
+    CouldNotStart,  // zlib could not start (no memory)
+    TrailingBytes,  // there are bytes after the end of the stream
+    CutShort,       // the stream ends before it is complete
+    Damaged,        // zlib found the stream damaged
+    Mismatch,       // (writing) the new stream does not give back the planned bytes
+};
+
 struct StateLayout {
     StateKind kind = StateKind::Zsnes;
     std::uint64_t workRam = 0;          // where the work RAM starts: in the file, or in `content`
     std::uint64_t workRamSize = 0;      // a snapshot's "RAM" block length
     std::vector<std::uint8_t> content;  // a compressed snapshot, decompressed
-    std::string why;                    // DamagedCompression: zlib's words
+    std::vector<std::uint8_t> packed;   // a compressed snapshot, as the file holds it
+    Compression compression = Compression::Whole;  // DamagedCompression: how
+    std::string why;                               // DamagedCompression: zlib's words
 };
 
 // Tells the format of the open file of length `size` and where its work RAM lies. Reads the
@@ -40,9 +52,10 @@ struct StateLayout {
 // A failed read is `io`.
 FormatProblem LocateWorkRam(OpenFile& file, std::uint64_t size, StateLayout& layout, IoStatus& io);
 
-// gzip, as Snes9x writes and reads its snapshots.
-bool Gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t>& out,
-            std::string& why);
-std::vector<std::uint8_t> Gzip(std::span<const std::uint8_t> plain);
+// gzip, as Snes9x writes and reads its snapshots. `why` gets zlib's words, where it has any.
+Compression Gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t>& out,
+                   std::string& why);
+Compression Gzip(std::span<const std::uint8_t> plain, std::vector<std::uint8_t>& out,
+                 std::string& why);
 
 }  // namespace kelvane

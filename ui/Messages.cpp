@@ -12,8 +12,32 @@ QString Messages::Reason(const Result& result) {
             return tr("it is not a regular file");
         case IoProblem::FileReplaced:
             return tr("another program put a new file at its name meanwhile");
+        case IoProblem::Busy:
+            return tr("another program is saving it right now");
+        case IoProblem::TooLarge:
+            return tr("it is larger than expected");
         case IoProblem::None:
         case IoProblem::System:
+        case IoProblem::Missing:
+        case IoProblem::Denied:
+            break;
+    }
+    return QString::fromLocal8Bit(result.reason.c_str());
+}
+
+QString Messages::CompressionProblem(const Result& result) {
+    using kelvane::Compression;
+    switch (result.compression) {
+        case Compression::CouldNotStart:
+            return tr("zlib could not start");
+        case Compression::TrailingBytes:
+            return tr("there are bytes after its end");
+        case Compression::CutShort:
+            return tr("it ends before it is complete");
+        case Compression::Mismatch:
+            return tr("the compressed data did not give back what was to be saved");
+        case Compression::Damaged:
+        case Compression::Whole:
             break;
     }
     return QString::fromLocal8Bit(result.reason.c_str());
@@ -38,7 +62,7 @@ MessageText Messages::FileFailure(const Result& result, const QString& file, con
                     return {title,
                             tr("The file:\n%1\nis a Snes9x snapshot whose compression is "
                                "damaged: %2.\n%3")
-                                .arg(file, QString::fromStdString(result.reason), unchanged)};
+                                .arg(file, CompressionProblem(result), unchanged)};
                 default:
                     return {title, tr("The file:\n%1\nis a Snes9x snapshot without a whole work "
                                       "RAM block (\"RAM\").\n%2")
@@ -54,6 +78,11 @@ MessageText Messages::FileFailure(const Result& result, const QString& file, con
         case Outcome::OpenFailed:
             return {title, tr("The file:\n%1\ncould not be opened: %2.\n%3")
                                .arg(file, Reason(result), unchanged)};
+        case Outcome::Busy:
+            return {title, tr("The file:\n%1\nis being saved by another program (another window "
+                              "of this editor, or kelvane-sse-cli) right now. Try again when it "
+                              "has finished.\n%2")
+                               .arg(file, unchanged)};
         default:
             return {title, tr("The file:\n%1\ncould not be read: %2.\n%3")
                                .arg(file, Reason(result), unchanged)};
@@ -80,10 +109,20 @@ MessageText Messages::Recovery(const Result& result, const QString& file) {
                        "the file has been written again since. The journal was removed; the "
                        "file was not changed.")
                         .arg(file)};
+        case kelvane::Process::Recovery::WouldUndo:
+        case kelvane::Process::Recovery::WouldRemove:
         case kelvane::Process::Recovery::None:
             break;
     }
     return {};
+}
+
+MessageText Messages::Leftover(const Result& result) {
+    if (result.leftover.empty()) return {};
+    return {tr("Temporary File Left"),
+            tr("A temporary file that an earlier save left behind could not be removed:\n%1\n"
+               "It is not needed: you may delete it.")
+                .arg(QString::fromLocal8Bit(result.leftover.c_str()))};
 }
 
 MessageText Messages::LoadFailed(const Result& result, const QString& file) {
@@ -97,6 +136,9 @@ MessageText Messages::Saved(const Result& result, const QString& file, const Box
     const QString notSaved = tr("Not Saved");
     const QString unchanged = tr("Nothing was saved; the file is as it was.");
     const QString uncertain = tr("Save Uncertain");
+    const QString warning = tr("Saved With a Warning");
+    const QString folder = result.folder.empty() ? journalFolder
+                                                 : QString::fromLocal8Bit(result.folder.c_str());
     switch (result.outcome) {
         case Outcome::Saved:
             return {tr("Saved"), tr("The file:\n%1 was saved successfully").arg(file)};
@@ -121,8 +163,45 @@ MessageText Messages::Saved(const Result& result, const QString& file, const Box
                              "already written failed too, so the file may be damaged: use a copy "
                              "of it.")
                               .arg(file, Reason(result))};
+        case Outcome::StatusFailed:
+            return {warning, tr("The file:\n%1\nwas saved and flushed to disk, but checking it "
+                                "afterwards failed: %2.\nCheck the file before you use it.")
+                                 .arg(file, Reason(result))};
+        case Outcome::FolderUnsynced:
+            return {warning,
+                    tr("The file:\n%1\nwas saved, but its folder could not be flushed to disk: "
+                       "%2.\nIf the machine loses power now, the file may come back as it was "
+                       "before this save.")
+                        .arg(file, Reason(result))};
+        case Outcome::JournalUnsynced:
+            return {warning,
+                    tr("The file:\n%1\nwas saved and its journal removed, but the removal could "
+                       "not be flushed to disk: %2.\nIf the machine loses power now, the next "
+                       "open may undo this save.")
+                        .arg(file, Reason(result))};
+        case Outcome::NotRewritten:
+            return {notSaved, tr("The file:\n%1\nwas not saved: its new copy could not be "
+                                 "written in the folder %2: %3.\n%4")
+                                  .arg(file, QString::fromLocal8Bit(result.folder.c_str()),
+                                       Reason(result), unchanged)};
+        case Outcome::NotCompressed:
+            return {notSaved,
+                    tr("The file:\n%1\nwas not saved: compressing it again failed: %2.\n%3")
+                        .arg(file, CompressionProblem(result), unchanged)};
+        case Outcome::WrittenMeanwhile:
+            return {notSaved,
+                    tr("The file:\n%1\nwas not saved: another program wrote it while it was "
+                       "being saved, and what that program wrote was kept.\nOpen the file again "
+                       "to see its values.")
+                        .arg(file)};
+        case Outcome::OverwroteChange:
+            return {uncertain,
+                    tr("The file:\n%1\nwas saved, but another program wrote into it at the same "
+                       "moment, and what that program wrote is not in the file now.\nIf that "
+                       "was the emulator, save the state in it again.")
+                        .arg(file)};
         case Outcome::CloseFailed:
-            return {tr("Saved With a Warning"),
+            return {warning,
                     tr("The file:\n%1\nwas saved and flushed to disk, but closing it failed: "
                        "%2.\nCheck the file before you use it.")
                         .arg(file, Reason(result))};
@@ -145,14 +224,14 @@ MessageText Messages::Saved(const Result& result, const QString& file, const Box
         case Outcome::JournalFailed:
             return {notSaved,
                     tr("The file:\n%1\nwas not saved: the journal that lets a save cut short be "
-                       "undone could not be written: %2.\n%3")
-                        .arg(file, Reason(result), unchanged)};
+                       "undone could not be written in the folder %2: %3.\n%4")
+                        .arg(file, folder, Reason(result), unchanged)};
         case Outcome::JournalKept:
-            return {tr("Saved With a Warning"),
+            return {warning,
                     tr("The file:\n%1\nwas saved, but its journal could not be removed: %2.\n"
                        "Remove the journal from the folder %3 before the file is opened again, "
                        "or that will undo this save.")
-                        .arg(file, Reason(result), journalFolder)};
+                        .arg(file, Reason(result), folder)};
         case Outcome::Unlinked:
             return {uncertain,
                     tr("The file:\n%1\nwas deleted or replaced while it was being saved: the "

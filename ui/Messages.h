@@ -27,6 +27,9 @@ class Messages {
     // is to be said of it (an empty title: nothing).
     static MessageText Recovery(const kelvane::Process::Result& result, const QString& file);
 
+    // A temporary file of an earlier save that could not be removed (an empty title: none).
+    static MessageText Leftover(const kelvane::Process::Result& result);
+
     // The message after a load that did not succeed.
     static MessageText LoadFailed(const kelvane::Process::Result& result, const QString& file);
     // The message after a save (not for Changed, which is a question).
@@ -47,6 +50,7 @@ class Messages {
 
   private:
     static QString Reason(const kelvane::Process::Result& result);
+    static QString CompressionProblem(const kelvane::Process::Result& result);
     static QString UndoFailed(const kelvane::Process::Result& result, const QString& file);
     static MessageText FileFailure(const kelvane::Process::Result& result, const QString& file,
                                    const QString& title, const QString& unchanged);

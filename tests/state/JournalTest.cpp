@@ -28,6 +28,15 @@ std::vector<std::string> Entries(const std::filesystem::path& folder) {
     return names;
 }
 
+// A journal for the state at `path` as it is now, as a save about to write would make it.
+JournalRecord RecordFor(const std::string& path, std::vector<ByteRange> before,
+                        std::vector<ByteRange> after) {
+    FileStatus status;
+    EXPECT_TRUE(SystemFiles().Identify(path, status).ok());
+    return {SystemFiles().Resolve(path), status.id,         status.size,     status.modified,
+            SystemFiles().Now(),         std::move(before), std::move(after)};
+}
+
 class JournalTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -134,7 +143,9 @@ TEST_F(JournalTest, ASaveThatCannotWriteItsJournalWritesNothing) {
     EXPECT_EQ(ReadFile(path), before);
 }
 
-TEST_F(JournalTest, TheJournalIsNamedByDeviceAndInodeOnly) {
+// The journal's name comes from a hash of the state's resolved path: no name of a state can
+// steer where anything is written, and nothing is written beside the state.
+TEST_F(JournalTest, TheJournalIsNamedByAHashOfThePathOnly) {
     const std::string odd = (dir / "..;$(rm -rf ~)`.zst").string();
     WriteFile(odd, before);
     std::vector<std::string> seen;
@@ -143,25 +154,18 @@ TEST_F(JournalTest, TheJournalIsNamedByDeviceAndInodeOnly) {
     const Process::Context watched{files, ".", false, context.journalFolder};
     const auto basisOdd = Process::Basis{odd, Process::LoadStateFile(odd, context).fieldBytes};
     ASSERT_EQ(Process::SaveStateFile(odd, model, basisOdd, watched).outcome, Outcome::Saved);
-    struct stat info {};
-    ASSERT_EQ(stat(odd.c_str(), &info), 0);
-    char name[64];
-    std::snprintf(name, sizeof name, "journal-%llx-%llx", (unsigned long long)info.st_dev,
-                  (unsigned long long)info.st_ino);
-    EXPECT_EQ(seen, std::vector<std::string>{name});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(std::regex_match(seen[0], std::regex("journal-[0-9a-f]{16}"))) << seen[0];
+    EXPECT_EQ(seen[0], NameOf(Journal(SystemFiles(), context.journalFolder)
+                                  .PathFor(SystemFiles().Resolve(odd))));
     EXPECT_TRUE(Entries(context.journalFolder).empty());
     EXPECT_EQ(Entries(dir.path()).size(), 3u) << "nothing was written beside the state";
 }
 
 TEST_F(JournalTest, ATornJournalIsRemovedWithoutAWord) {
-    const FileIdentity identity = [&] {
-        struct stat info {};
-        stat(path.c_str(), &info);
-        return FileIdentity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), kStateSize};
-    }();
-    const Journal journal(context.journalFolder);
-    ASSERT_TRUE(journal.Write({identity, path, {{5593, {1, 2}}}, {{5593, {3, 4}}}}).ok());
-    const std::string file = journal.PathFor(identity);
+    const Journal journal(SystemFiles(), context.journalFolder);
+    ASSERT_TRUE(journal.Write(RecordFor(path, {{5593, {1, 2}}}, {{5593, {3, 4}}})).ok());
+    const std::string file = journal.PathFor(SystemFiles().Resolve(path));
     std::filesystem::resize_file(file, std::filesystem::file_size(file) - 3);
     const auto loaded = Process::LoadStateFile(path, context);
     EXPECT_EQ(loaded.recovery, Recovery::None);

@@ -74,7 +74,8 @@ TEST_F(LoadTest, ReadsOnlyTheSignatureAndTheSixteenFieldBytes) {
     EXPECT_EQ(files.Count(Call::Open), 1);
     EXPECT_EQ(files.Count(Call::ReadAt), 6);
     EXPECT_EQ(files.Bytes(Call::ReadAt), 21u + 16u);
-    EXPECT_EQ(files.calls().at(2).offset, 0u) << "the signature is read first";
+    EXPECT_EQ(files.calls().at(files.First(Call::ReadAt) - 1).offset, 0u)
+        << "the signature is read first";
     EXPECT_EQ(files.Count(Call::WriteAt), 0);
 }
 
@@ -187,7 +188,9 @@ TEST_F(LoadTest, FailureOfAnyCallIsReported) {
     FaultyFileLayer probe;
     Process::LoadStateFile(path, {probe});
     const int calls = static_cast<int>(probe.calls().size());
-    ASSERT_EQ(calls, 9);  // open, size, signature, five reads, close
+    // open, size, lock, the name still the file, the journal's look-up, signature, five reads,
+    // close
+    ASSERT_EQ(calls, 12);
     std::printf("fault injection: %d faults, one at each call of a load\n", calls);
 
     for (int n = 1; n < calls; ++n) {  // a failing close after every read loses nothing

@@ -32,6 +32,16 @@ extern "C" int __wrap_rename(const char* from, const char* to) {
     return __real_rename(from, to);
 }
 
+extern "C" int __real_renameat2(int, const char*, int, const char*, unsigned);
+extern "C" int __wrap_renameat2(int fromDir, const char* from, int toDir, const char* to,
+                                unsigned flags) {
+    if (failRename) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_renameat2(fromDir, from, toDir, to, flags);
+}
+
 extern "C" int __wrap_fsync(int fd) {
     if (++fsyncCalls == failFsyncCall) {
         errno = EIO;
@@ -167,7 +177,7 @@ TEST_F(PosixFileLayerTest, AReplacementThatCannotBeRenamedLeavesNothingBehind) {
     failRename = true;
     const auto result =
         Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, loaded.fieldBytes});
-    EXPECT_EQ(result.outcome, Outcome::WriteFailed);
+    EXPECT_EQ(result.outcome, Outcome::NotRewritten) << "nothing was written into the old file";
     EXPECT_EQ(result.reason, "Input/output error");
     EXPECT_EQ(ReadFile(snapshot), before);
     std::vector<std::string> names;

@@ -291,17 +291,31 @@ TEST_F(SaveTest, FailureOfAnyCallLeavesTheFileWholeAndIsReported) {
     const auto calls = probe.calls();
     ASSERT_GT(probe.Count(Call::WriteAt), 5);
 
+    // The state's flush is where the save becomes durable: a failure before it leaves the
+    // file as it was, one after it leaves it saved.
+    const std::size_t flush = static_cast<std::size_t>(probe.First(Call::Flush));
     std::printf("fault injection: %zu faults, one at each call of a save\n", calls.size());
     for (std::size_t n = 1; n <= calls.size(); ++n) {
         SCOPED_TRACE("failing call " + std::to_string(n));
         WriteFile(path, before);
+        std::filesystem::remove_all(DefaultJournalFolder());  // what an earlier round left
         FaultyFileLayer files(static_cast<int>(n));
         const auto result = Process::SaveStateFile(path, model, basis, {files});
         ASSERT_TRUE(files.failed());
+        const CallRecord& failing = calls[n - 1];
+        if (failing.call == Call::Remove && failing.own) {
+            // A journal that cannot be removed is emptied of its mark, durably, and can
+            // never be played back: as good as removed.
+            EXPECT_EQ(result.outcome, Outcome::Saved);
+            EXPECT_EQ(ReadFile(path), saved);
+            continue;
+        }
         EXPECT_NE(result.outcome, Outcome::Saved);
         EXPECT_EQ(result.reason, kInjectedFault);
-        if (calls[n - 1].call == Call::Close || calls[n - 1].call == Call::Status) {
-            EXPECT_EQ(result.outcome, Outcome::CloseFailed);
+        if (n > flush) {
+            const std::set<Outcome> written{Outcome::CloseFailed, Outcome::StatusFailed,
+                                            Outcome::JournalKept, Outcome::JournalUnsynced};
+            EXPECT_TRUE(written.count(result.outcome)) << static_cast<int>(result.outcome);
             EXPECT_EQ(ReadFile(path), saved);
         } else {
             EXPECT_TRUE(result.restored);

@@ -194,7 +194,7 @@ TEST_F(SnapshotTest, ACompressedSaveThatFailsBeforeTheRenameLeavesTheOriginal) {
     WriteFile(path, before);
     FaultyFileLayer files(probe.First(Call::Replace));
     const auto result = Process::SaveStateFile(path, model, basis, {files});
-    EXPECT_EQ(result.outcome, Outcome::WriteFailed);
+    EXPECT_EQ(result.outcome, Outcome::NotRewritten) << "nothing was written into the old file";
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(Folder(), std::vector<std::string>{"game.000"});
 }

@@ -7,78 +7,171 @@ IoStatus Injected() { return IoStatus::System(kInjectedFault); }
 
 class FaultyFile final : public OpenFile {
   public:
-    FaultyFile(FaultyFileLayer& layer, std::unique_ptr<OpenFile> inner)
-        : layer_(layer), inner_(std::move(inner)) {}
+    FaultyFile(FaultyFileLayer& layer, std::unique_ptr<OpenFile> inner, bool own)
+        : layer_(layer), inner_(std::move(inner)), own_(own) {}
 
     IoStatus Opened(FileStatus& status) override {
-        if (!layer_.Next({Call::Opened})) return Injected();
+        if (!Next(Call::Opened)) return Injected();
         return inner_->Opened(status);
     }
     IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
-        if (!layer_.Next({Call::ReadAt, offset, into.size()})) return Injected();
+        if (!Next(Call::ReadAt, offset, into.size())) return Injected();
         return inner_->ReadAt(offset, into);
     }
     IoStatus WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-        if (layer_.beforeFirstWrite && !wrote_) layer_.beforeFirstWrite();
+        if (!own_ && layer_.beforeFirstWrite && !wrote_) layer_.beforeFirstWrite();
         wrote_ = true;
-        if (layer_.writesFailWhole()) {
-            layer_.Next({Call::WriteAt, offset, bytes.size()});
+        if (layer_.writesFailWhole() && !own_) {
+            Next(Call::WriteAt, offset, bytes.size());
             return IoStatus::System("File too large");
         }
-        if (!layer_.Next({Call::WriteAt, offset, bytes.size()})) {
-            inner_->WriteAt(offset, bytes.first(bytes.size() / 2));
+        if (!Next(Call::WriteAt, offset, bytes.size())) {
+            (void)inner_->WriteAt(offset, bytes.first(bytes.size() / 2));
             return Injected();
         }
         IoStatus status = inner_->WriteAt(offset, bytes);
-        if (layer_.afterWrite) layer_.afterWrite(layer_.Count(Call::WriteAt));
+        if (!own_ && layer_.afterWrite) layer_.afterWrite(layer_.Count(Call::WriteAt));
         return status;
     }
     IoStatus Flush() override {
-        if (!layer_.Next({Call::Flush})) return Injected();
+        if (!Next(Call::Flush)) return Injected();
         return inner_->Flush();
     }
     IoStatus Status(FileStatus& status) override {
-        if (!layer_.Next({Call::Status})) return Injected();
+        if (!Next(Call::Status)) return Injected();
         return inner_->Status(status);
+    }
+    IoStatus Lock() override {
+        if (!Next(Call::Lock)) return Injected();
+        return inner_->Lock();
     }
     IoStatus Close() override {
         // A failing close still releases the file, as close(2) does.
-        const bool ok = layer_.Next({Call::Close});
+        const bool ok = Next(Call::Close);
         IoStatus status = inner_->Close();
         return ok ? status : Injected();
     }
+    OpenFile& Inner() override { return inner_->Inner(); }
 
-    OpenFile& inner() { return *inner_; }
+  private:
+    bool Next(Call call, std::uint64_t offset = 0, std::uint64_t length = 0) {
+        return layer_.Next({call, offset, length, own_});
+    }
+
+    FaultyFileLayer& layer_;
+    std::unique_ptr<OpenFile> inner_;
+    bool own_;
+    bool wrote_ = false;
+};
+
+class FaultyReplacement final : public Replacement {
+  public:
+    FaultyReplacement(FaultyFileLayer& layer, std::unique_ptr<Replacement> inner)
+        : layer_(layer), inner_(std::move(inner)) {}
+    IoStatus Commit(OpenFile& original, bool& swapped) override {
+        swapped = false;
+        if (layer_.beforeCommit) layer_.beforeCommit();
+        if (!layer_.Next({Call::Commit})) return Injected();
+        return inner_->Commit(original, swapped);
+    }
+    IoStatus SyncFolder() override {
+        if (!layer_.Next({Call::CommitSync})) return Injected();
+        return inner_->SyncFolder();
+    }
 
   private:
     FaultyFileLayer& layer_;
-    std::unique_ptr<OpenFile> inner_;
-    bool wrote_ = false;
+    std::unique_ptr<Replacement> inner_;
 };
 
 }  // namespace
 
 IoStatus FaultyFileLayer::Open(const std::string& path, OpenMode mode,
                                std::unique_ptr<OpenFile>& file) {
-    if (!Next({Call::Open})) return Injected();
+    // The journal's own files are opened by name only to empty one that cannot be removed.
+    const bool own = path.find("/journal-") != std::string::npos;
+    if (!Next({Call::Open, 0, 0, own})) return Injected();
     std::unique_ptr<OpenFile> inner;
-    if (IoStatus status = SystemFiles().Open(path, mode, inner); !status) return status;
-    file = std::make_unique<FaultyFile>(*this, std::move(inner));
+    if (IoStatus status = inner_layer().Open(path, mode, inner); !status) return status;
+    file = std::make_unique<FaultyFile>(*this, std::move(inner), own);
     return IoStatus::Ok();
 }
 
-IoStatus FaultyFileLayer::Replace(const std::string& path, OpenFile& original,
-                                  std::span<const std::uint8_t> bytes, bool& renamed) {
-    renamed = false;
+IoStatus FaultyFileLayer::Identify(const std::string& path, FileStatus& status) {
+    if (!Next({Call::Identify})) return Injected();
+    return inner_layer().Identify(path, status);
+}
+
+IoStatus FaultyFileLayer::Prepare(const std::string& target, const std::string& tag,
+                                  OpenFile& original, std::span<const std::uint8_t> bytes,
+                                  std::unique_ptr<Replacement>& replacement) {
     if (beforeFirstWrite) beforeFirstWrite();
     if (!Next({Call::Replace, 0, bytes.size()})) return Injected();
-    return SystemFiles().Replace(path, static_cast<FaultyFile&>(original).inner(), bytes, renamed);
+    std::unique_ptr<Replacement> inner;
+    if (IoStatus status = inner_layer().Prepare(target, tag, original, bytes, inner); !status)
+        return status;
+    replacement = std::make_unique<FaultyReplacement>(*this, std::move(inner));
+    return IoStatus::Ok();
+}
+
+IoStatus FaultyFileLayer::MakeFolder(const std::string& folder) {
+    if (!Next({Call::MakeFolder, 0, 0, true})) return Injected();
+    return inner_layer().MakeFolder(folder);
+}
+
+IoStatus FaultyFileLayer::CreateUnique(const std::string& folder, const std::string& prefix,
+                                       std::unique_ptr<OpenFile>& file, std::string& path) {
+    if (!Next({Call::CreateUnique, 0, 0, true})) return Injected();
+    std::unique_ptr<OpenFile> inner;
+    if (IoStatus status = inner_layer().CreateUnique(folder, prefix, inner, path); !status)
+        return status;
+    file = std::make_unique<FaultyFile>(*this, std::move(inner), true);
+    return IoStatus::Ok();
+}
+
+IoStatus FaultyFileLayer::ReadWhole(const std::string& path, std::uint64_t limit,
+                                    std::vector<std::uint8_t>& bytes) {
+    if (!Next({Call::ReadWhole, 0, 0, true})) return Injected();
+    return inner_layer().ReadWhole(path, limit, bytes);
+}
+
+IoStatus FaultyFileLayer::Unheld(const std::string& path) {
+    if (!Next({Call::Unheld, 0, 0, true})) return Injected();
+    return inner_layer().Unheld(path);
+}
+
+IoStatus FaultyFileLayer::Rename(const std::string& from, const std::string& to) {
+    if (!Next({Call::Rename, 0, 0, true})) return Injected();
+    return inner_layer().Rename(from, to);
+}
+
+IoStatus FaultyFileLayer::Remove(const std::string& path) {
+    if (!Next({Call::Remove, 0, 0, true})) return Injected();
+    return inner_layer().Remove(path);
+}
+
+IoStatus FaultyFileLayer::SyncFolder(const std::string& folder) {
+    if (!Next({Call::SyncFolder, 0, 0, true})) return Injected();
+    return inner_layer().SyncFolder(folder);
+}
+
+IoStatus FaultyFileLayer::List(const std::string& folder, std::vector<std::string>& names) {
+    if (!Next({Call::List, 0, 0, true})) return Injected();
+    return inner_layer().List(folder, names);
+}
+
+void FaultyFileLayer::Pause(std::chrono::milliseconds how_long) {
+    if (onPause)
+        onPause();
+    else
+        inner_layer().Pause(how_long);
 }
 
 bool FaultyFileLayer::Next(CallRecord record) {
     calls_.push_back(record);
     const int n = static_cast<int>(calls_.size());
-    if (failing_.count(n) || (keepFailingFrom_ > 0 && n >= keepFailingFrom_)) {
+    if (failing_.count(n) || failingKinds_.count(record.call) ||
+        (keepFailingFrom_ > 0 && n >= keepFailingFrom_)) {
         failed_ = true;
         return false;
     }
@@ -87,19 +180,26 @@ bool FaultyFileLayer::Next(CallRecord record) {
 
 int FaultyFileLayer::Count(Call call) const {
     int n = 0;
+    for (const CallRecord& record : calls_) n += record.call == call && !record.own;
+    return n;
+}
+
+int FaultyFileLayer::CountAll(Call call) const {
+    int n = 0;
     for (const CallRecord& record : calls_) n += record.call == call;
     return n;
 }
 
 std::uint64_t FaultyFileLayer::Bytes(Call call) const {
     std::uint64_t n = 0;
-    for (const CallRecord& record : calls_) n += record.call == call ? record.length : 0;
+    for (const CallRecord& record : calls_)
+        n += record.call == call && !record.own ? record.length : 0;
     return n;
 }
 
 int FaultyFileLayer::First(Call call) const {
     for (std::size_t i = 0; i < calls_.size(); ++i) {
-        if (calls_[i].call == call) return static_cast<int>(i) + 1;
+        if (calls_[i].call == call && !calls_[i].own) return static_cast<int>(i) + 1;
     }
     return 0;
 }

@@ -7,19 +7,27 @@
 #include <string>
 #include <vector>
 
-#include "FileLayer.h"
+#include "ForwardingFileLayer.h"
 
 namespace kelvane::fixtures {
 
-enum class Call { Open, Opened, ReadAt, WriteAt, Flush, Status, Close, Replace };
+enum class Call {
+    // On a state file
+    Open, Opened, ReadAt, WriteAt, Flush, Status, Close, Lock,
+    // A compressed state's new file: made and written, then put at the name, then the folder
+    Replace, Commit, CommitSync,
+    // Names and the program's own files
+    Identify, MakeFolder, CreateUnique, ReadWhole, Unheld, Rename, Remove, SyncFolder, List,
+};
 
 struct CallRecord {
     Call call;
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
+    bool own = false;  // a call on a file of the program's own (a journal), not on a state
 };
 
-class FaultyFileLayer final : public FileLayer {
+class FaultyFileLayer final : public ForwardingFileLayer {
   public:
     // failAt: the 1-based number of the call that fails (0: none). A failing write first
     // writes half of its bytes, as a disk that fills up part-way would.
@@ -34,22 +42,44 @@ class FaultyFileLayer final : public FileLayer {
     // From the first write on, every write fails having written nothing, as a write into a
     // hole of a full disk, or past the file-size limit, does; reads still work.
     void FailWritesWithoutWriting() { writesFailWhole_ = true; }
-    // Runs just before the first write reaches the file: a stand-in for another program.
+    // Every call of this kind fails, whatever its number.
+    void FailEvery(Call call) { failingKinds_.insert(call); }
+    // Runs just before the first write reaches a state: a stand-in for another program.
     std::function<void()> beforeFirstWrite;
-    // Runs after each write that reached the file, with its 1-based number among the writes:
-    // a place for the program to die.
+    // Runs after each write that reached a state, with its 1-based number among them: a
+    // place for the program to die, or to wait.
     std::function<void(int)> afterWrite;
+    // Runs right before a new file takes a compressed state's name.
+    std::function<void()> beforeCommit;
+    // Runs instead of each pause while a lock is awaited.
+    std::function<void()> onPause;
 
     IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<OpenFile>& file) override;
-    IoStatus Replace(const std::string& path, OpenFile& original,
-                     std::span<const std::uint8_t> bytes, bool& renamed) override;
+    IoStatus Identify(const std::string& path, FileStatus& status) override;
+    IoStatus Prepare(const std::string& target, const std::string& tag, OpenFile& original,
+                     std::span<const std::uint8_t> bytes,
+                     std::unique_ptr<Replacement>& replacement) override;
+    IoStatus MakeFolder(const std::string& folder) override;
+    IoStatus CreateUnique(const std::string& folder, const std::string& prefix,
+                          std::unique_ptr<OpenFile>& file, std::string& path) override;
+    IoStatus ReadWhole(const std::string& path, std::uint64_t limit,
+                       std::vector<std::uint8_t>& bytes) override;
+    IoStatus Unheld(const std::string& path) override;
+    IoStatus Rename(const std::string& from, const std::string& to) override;
+    IoStatus Remove(const std::string& path) override;
+    IoStatus SyncFolder(const std::string& folder) override;
+    IoStatus List(const std::string& folder, std::vector<std::string>& names) override;
+    void Pause(std::chrono::milliseconds how_long) override;
 
     const std::vector<CallRecord>& calls() const { return calls_; }
     bool failed() const { return failed_; }
+    // Calls and bytes on states, not on the program's own files.
     int Count(Call call) const;
     std::uint64_t Bytes(Call call) const;  // bytes read or written by that kind of call
-    // The 1-based number of the first call of that kind, 0 if there was none.
+    // The 1-based number of the first call of that kind on a state, 0 if there was none.
     int First(Call call) const;
+    // The same, on any file.
+    int CountAll(Call call) const;
 
     // Used by the wrapped files: records the call, and false when it is to fail.
     bool Next(CallRecord record);
@@ -57,6 +87,7 @@ class FaultyFileLayer final : public FileLayer {
 
   private:
     std::set<int> failing_;
+    std::set<Call> failingKinds_;
     int keepFailingFrom_ = 0;
     bool writesFailWhole_ = false;
     bool failed_ = false;

@@ -24,6 +24,7 @@
 #include "DarkPalette.h"
 #include "FakeDialogs.h"
 #include "FileLayer.h"
+#include "ForwardingFileLayer.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
 #include "ValueBox.h"
@@ -34,17 +35,13 @@ using namespace kelvane::fixtures;
 namespace {
 
 // Records the mouse pointer at the moment the file is opened.
-class CursorWatchingFiles final : public kelvane::FileLayer {
+class CursorWatchingFiles final : public kelvane::fixtures::ForwardingFileLayer {
   public:
     kelvane::IoStatus Open(const std::string& path, kelvane::OpenMode mode,
                            std::unique_ptr<kelvane::OpenFile>& file) override {
         const QCursor* cursor = QApplication::overrideCursor();
         busyAtOpen.push_back(cursor && cursor->shape() == Qt::WaitCursor);
         return kelvane::SystemFiles().Open(path, mode, file);
-    }
-    kelvane::IoStatus Replace(const std::string& path, kelvane::OpenFile& original,
-                              std::span<const std::uint8_t> bytes, bool& renamed) override {
-        return kelvane::SystemFiles().Replace(path, original, bytes, renamed);
     }
     std::vector<bool> busyAtOpen;
 };
@@ -1097,14 +1094,19 @@ void frmEditorTest::focusAndTheChosenOptionArePlainToSee() {
 void frmEditorTest::openingAFileWhoseSaveWasCutShortUndoesIt() {
     const std::string path = MakeState("cut.zst", 21);
     const Bytes before = ReadFile(path);
-    struct stat info {};
-    QCOMPARE(stat(path.c_str(), &info), 0);
-    const kelvane::FileIdentity identity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino),
-                                         before.size()};
-    const kelvane::Journal journal(kelvane::DefaultJournalFolder());
-    QVERIFY(
-        journal.Write({identity, path, {{5593, {before[5593], before[5594]}}}, {{5593, {99, 0}}}})
-            .ok());
+    kelvane::FileStatus status;
+    QVERIFY(kelvane::SystemFiles().Identify(path, status).ok());
+    const kelvane::Journal journal(kelvane::SystemFiles(), kelvane::DefaultJournalFolder());
+    const std::string resolved = kelvane::SystemFiles().Resolve(path);
+    QVERIFY(journal
+                .Write({resolved,
+                        status.id,
+                        status.size,
+                        status.modified,
+                        kelvane::SystemFiles().Now(),
+                        {{5593, {before[5593], before[5594]}}},
+                        {{5593, {99, 0}}}})
+                .ok());
     Bytes halfSaved = before;
     halfSaved[5593] = 99;
     halfSaved[5594] = 0;
