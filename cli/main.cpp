@@ -47,11 +47,18 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
-// Loads the file; says so on standard error if that undid an interrupted save.
-Process::Result Load(const std::string& file) {
-    const auto result = Process::LoadStateFile(file);
+// Says on standard error what a call found of an interrupted save or a rewrite's leftover.
+void Notes(const Process::Result& result, const std::string& file) {
     if (const std::string note = cli::RecoveryNote(result, file); !note.empty())
         std::cerr << "kelvane-sse-cli: " << note << '\n';
+    if (const std::string note = cli::LeftoverNote(result); !note.empty())
+        std::cerr << "kelvane-sse-cli: " << note << '\n';
+}
+
+// Loads the file; says so on standard error if that undid an interrupted save.
+Process::Result Load(const std::string& file, const Process::Context& context = {}) {
+    const auto result = Process::LoadStateFile(file, context);
+    Notes(result, file);
     return result;
 }
 
@@ -116,7 +123,20 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
     const std::string separator = std::localeconv()->decimal_point;
     int status = 0;
     for (const std::string& file : files) {
-        const auto loaded = Load(file);
+        // The lock from the load to the save: another editor's save cannot come in between,
+        // so the save writes over exactly the values this load read. A dry run only reads.
+        Process::Hold hold;
+        Process::Context context{SystemFiles(), separator, edits.dryRun};
+        if (!edits.dryRun) {
+            const auto held = Process::HoldStateFile(file, hold);
+            if (held.outcome != Process::Outcome::Held) {
+                std::cerr << "kelvane-sse-cli: " << cli::LoadFailed(held, file, true) << '\n';
+                status = 1;
+                continue;
+            }
+            context.hold = &hold;
+        }
+        const auto loaded = Load(file, context);
         if (loaded.outcome != Process::Outcome::Loaded) {
             std::cerr << "kelvane-sse-cli: " << cli::LoadFailed(loaded, file, true) << '\n';
             status = 1;
@@ -136,8 +156,7 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
         if (edits.statue == "dont-change") model.statue = StatueChoice::DontChange;
 
         const auto result =
-            Process::SaveStateFile(file, model, Process::Basis{file, loaded.fieldBytes},
-                                   {SystemFiles(), separator, edits.dryRun});
+            Process::SaveStateFile(file, model, Process::Basis{file, loaded.fieldBytes}, context);
         if (result.outcome == Process::Outcome::DryRun) {
             std::printf("%s: %zu bytes would change\n", file.c_str(), result.changes.size());
             for (const auto& change : result.changes) {

@@ -1,5 +1,7 @@
 #include "frmEditor.h"
 
+#include <set>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -395,6 +397,8 @@ void frmEditor::LoadCurrentFile() {
         !recovered.title.isEmpty()) {
         dialogs_->ShowMessage(this, recovered.title, recovered.text);
     }
+    if (const MessageText leftover = Messages::Leftover(result); !leftover.title.isEmpty())
+        dialogs_->ShowMessage(this, leftover.title, leftover.text);
     if (result.outcome != kelvane::Process::Outcome::Loaded) {
         const MessageText message = Messages::LoadFailed(result, fileName_);
         dialogs_->ShowMessage(this, message.title, message.text);
@@ -421,6 +425,8 @@ kelvane::Process::Result frmEditor::SaveAsked(const std::string& path,
             const MessageText stale = Messages::Recovery(result, fileName_);
             dialogs_->ShowMessage(this, stale.title, stale.text);
         }
+        if (const MessageText leftover = Messages::Leftover(result); !leftover.title.isEmpty())
+            dialogs_->ShowMessage(this, leftover.title, leftover.text);
         if (result.outcome != Outcome::Changed) return result;
 
         // Nothing was written: say what the file holds that the boxes would write over.
@@ -446,10 +452,12 @@ void frmEditor::mnuFileSave_Click() {
     const kelvane::EditorModel model = GatherModel();
     const kelvane::Process::Result result = SaveAsked(path, model);
     if (result.outcome == Outcome::Changed) return;  // the user cancelled: nothing was written
-    if (result.outcome == Outcome::Saved || result.outcome == Outcome::CloseFailed ||
-        result.outcome == Outcome::Resized || result.outcome == Outcome::JournalKept) {
-        basis_ = kelvane::Process::Basis{path, result.fieldBytes};
-    }
+    // Saved, or saved with a warning: the file holds the values written.
+    static const std::set<Outcome> written{
+        Outcome::Saved,           Outcome::CloseFailed,    Outcome::StatusFailed,
+        Outcome::Resized,         Outcome::JournalKept,    Outcome::JournalUnsynced,
+        Outcome::OverwroteChange, Outcome::FolderUnsynced};
+    if (written.count(result.outcome)) basis_ = kelvane::Process::Basis{path, result.fieldBytes};
     const ValueBox* refused = ValueBoxes()[result.field];
     const MessageText message = Messages::Saved(
         result, fileName_,

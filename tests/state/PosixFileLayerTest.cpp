@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <cerrno>
 
 #include "Process.h"
@@ -42,6 +44,17 @@ extern "C" int __wrap_renameat2(int fromDir, const char* from, int toDir, const 
     return __real_renameat2(fromDir, from, toDir, to, flags);
 }
 
+// zlib failing to start, as under memory pressure.
+extern "C" int __real_deflateInit2_(z_streamp, int, int, int, int, int, const char*, int);
+namespace {
+bool failDeflate = false;
+}
+extern "C" int __wrap_deflateInit2_(z_streamp stream, int level, int method, int bits, int memory,
+                                    int strategy, const char* version, int size) {
+    if (failDeflate) return Z_MEM_ERROR;
+    return __real_deflateInit2_(stream, level, method, bits, memory, strategy, version, size);
+}
+
 extern "C" int __wrap_fsync(int fd) {
     if (++fsyncCalls == failFsyncCall) {
         errno = EIO;
@@ -72,6 +85,7 @@ class PosixFileLayerTest : public ::testing::Test {
         fsyncCalls = 0;
         failFsyncCall = 0;
         failRename = false;
+        failDeflate = false;
         WriteFile(path, before);
     }
 
@@ -185,6 +199,25 @@ TEST_F(PosixFileLayerTest, AReplacementThatCannotBeRenamedLeavesNothingBehind) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"game.000", "game.zst"}));
+}
+
+// A compression that fails is never written: the old file stays, byte for byte, and the
+// message says that nothing was written.
+TEST_F(PosixFileLayerTest, ACompressionThatFailsWritesNothing) {
+    const std::string snapshot = (dir / "game.000").string();
+    const Bytes before = MakeSnapshot(SeededBytes(131072, 4));
+    WriteFile(snapshot, before);
+    const auto loaded = Process::LoadStateFile(snapshot);
+    ASSERT_EQ(loaded.outcome, Outcome::Loaded);
+    failDeflate = true;
+    const auto result =
+        Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, loaded.fieldBytes});
+    EXPECT_EQ(result.outcome, Outcome::NotCompressed);
+    EXPECT_EQ(result.compression, Compression::CouldNotStart);
+    EXPECT_EQ(ReadFile(snapshot), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              2) << "no new file beside it";
 }
 
 }  // namespace

@@ -72,7 +72,9 @@ class FaultyReplacement final : public Replacement {
         swapped = false;
         if (layer_.beforeCommit) layer_.beforeCommit();
         if (!layer_.Next({Call::Commit})) return Injected();
-        return inner_->Commit(original, swapped);
+        IoStatus status = inner_->Commit(original, swapped);
+        if (layer_.afterCommit) layer_.afterCommit();
+        return status;
     }
     IoStatus SyncFolder() override {
         if (!layer_.Next({Call::CommitSync})) return Injected();
@@ -90,6 +92,7 @@ IoStatus FaultyFileLayer::Open(const std::string& path, OpenMode mode,
                                std::unique_ptr<OpenFile>& file) {
     // The journal's own files are opened by name only to empty one that cannot be removed.
     const bool own = path.find("/journal-") != std::string::npos;
+    if (!own && beforeOpen) beforeOpen(mode);
     if (!Next({Call::Open, 0, 0, own})) return Injected();
     std::unique_ptr<OpenFile> inner;
     if (IoStatus status = inner_layer().Open(path, mode, inner); !status) return status;

@@ -49,8 +49,11 @@ class FaultyFileLayer final : public ForwardingFileLayer {
     // Runs after each write that reached a state, with its 1-based number among them: a
     // place for the program to die, or to wait.
     std::function<void(int)> afterWrite;
-    // Runs right before a new file takes a compressed state's name.
+    // Runs right before a new file takes a compressed state's name, and right after.
     std::function<void()> beforeCommit;
+    std::function<void()> afterCommit;
+    // Runs before each open of a state, with the mode asked for.
+    std::function<void(OpenMode)> beforeOpen;
     // Runs instead of each pause while a lock is awaited.
     std::function<void()> onPause;
 

@@ -1,0 +1,549 @@
+// One file, many processes: a save in progress beside a second load or save, journals found
+// from anywhere and never played back onto a newer save, and rewrites of compressed
+// snapshots that never lose what another program wrote.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <future>
+#include <thread>
+
+#include "FaultyFileLayer.h"
+#include "Journal.h"
+#include "Process.h"
+#include "Snapshots.h"
+#include "StateFixtures.h"
+
+namespace kelvane {
+namespace {
+
+using namespace kelvane::fixtures;
+using Outcome = Process::Outcome;
+using Process::Recovery;
+
+std::vector<std::string> Entries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    if (!std::filesystem::exists(folder)) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A gate a save waits at: opened once, from another thread.
+class Gate {
+  public:
+    void Open() {
+        if (!opened_) {
+            opened_ = true;
+            promise_.set_value();
+        }
+    }
+    void Wait() { future_.wait(); }
+
+  private:
+    std::promise<void> promise_;
+    std::shared_future<void> future_ = promise_.get_future().share();
+    bool opened_ = false;
+};
+
+class ManyProcessesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteFile(path, before);
+        basis = Loaded(path);
+        model.texts = {"301", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
+        for (Check check : {Check::Tanks, Check::Misc, Check::Energy, Check::Regions})
+            model.SetChecked(check, true);
+        model.statue = StatueChoice::HaveAccess;
+    }
+
+    Process::Basis Loaded(const std::string& file) {
+        const auto result = Process::LoadStateFile(file, context);
+        EXPECT_EQ(result.outcome, Outcome::Loaded);
+        return {file, result.fieldBytes};
+    }
+
+    Process::Context With(FileLayer& files, std::chrono::milliseconds patience = {}) const {
+        Process::Context c{files, ".", false, context.journalFolder};
+        c.lockPatience = patience;
+        return c;
+    }
+
+    // What the file holds after the whole save: made on a copy, so that the state stays.
+    Bytes SavedBytes() {
+        const std::string copy = (dir / "copy.zst").string();
+        WriteFile(copy, before);
+        EXPECT_EQ(Process::SaveStateFile(copy, model, Process::Basis{copy, basis.fieldBytes},
+                                         context)
+                      .outcome,
+                  Outcome::Saved);
+        const Bytes saved = ReadFile(copy);
+        std::filesystem::remove(copy);
+        return saved;
+    }
+
+    // How many writes the save makes into the state.
+    int WritesOfTheSave() {
+        const std::string copy = (dir / "count.zst").string();
+        WriteFile(copy, before);
+        FaultyFileLayer probe;
+        EXPECT_EQ(Process::SaveStateFile(copy, model, Process::Basis{copy, basis.fieldBytes},
+                                         With(probe))
+                      .outcome,
+                  Outcome::Saved);
+        std::filesystem::remove(copy);
+        return probe.Count(Call::WriteAt);
+    }
+
+    // The leftovers of rewrites in the test's folder.
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> names;
+        for (const std::string& name : Entries(dir.path()))
+            if (name.rfind(".kelvane-sse-", 0) == 0) names.push_back(name);
+        return names;
+    }
+
+    // Runs the save in a child process that dies at once after its `n`th write.
+    void SaveAndDieAfterWrite(const std::string& file, int n, const char* cwd = nullptr) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (cwd && chdir(cwd) != 0) _exit(4);
+            FaultyFileLayer files;
+            files.afterWrite = [n](int written) {
+                if (written == n) _exit(0);
+            };
+            (void)Process::SaveStateFile(file, model, basis, With(files));
+            _exit(3);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not die";
+    }
+
+    TempDir dir;
+    std::string path = (dir / "game.zst").string();
+    Process::Context context{SystemFiles(), ".", false, (dir / "state" / "kelvane-sse").string()};
+    Bytes before = SeededState(kStateSize, 71);
+    Process::Basis basis;
+    EditorModel model;
+};
+
+// A save stopped after its first write, in another thread, holds the lock; what it has
+// written and its journal are live.
+class LiveSave {
+  public:
+    LiveSave(const std::string& path, const EditorModel& model, const Process::Basis& basis,
+             Process::Context context)
+        : context_(context) {
+        files_.afterWrite = [this](int written) {
+            if (written == 1) {
+                started_.Open();
+                go_.Wait();
+            }
+        };
+        context_.files = files_;
+        thread_ = std::thread([=, this] {
+            result_ = Process::SaveStateFile(path, model, basis, {files_, ".", false,
+                                                                  context.journalFolder});
+            started_.Open();  // should it never have written
+        });
+        started_.Wait();
+    }
+    ~LiveSave() { Finish(); }
+    Process::Result Finish() {
+        go_.Open();
+        if (thread_.joinable()) thread_.join();
+        return result_;
+    }
+
+  private:
+    FaultyFileLayer files_;
+    Process::Context context_;
+    Gate started_, go_;
+    std::thread thread_;
+    Process::Result result_;
+};
+
+TEST_F(ManyProcessesTest, ALoadBesideALiveSaveLeavesItAloneAndSaysTheFileIsBusy) {
+    const Bytes saved = SavedBytes();
+    LiveSave live(path, model, basis, context);
+    ASSERT_EQ(Entries(context.journalFolder).size(), 1u) << "the live save's journal";
+    const Bytes halfWritten = ReadFile(path);
+    ASSERT_NE(halfWritten, before);
+
+    FaultyFileLayer files;
+    const auto loaded = Process::LoadStateFile(path, With(files));
+    EXPECT_EQ(loaded.outcome, Outcome::Busy);
+    EXPECT_EQ(loaded.recovery, Recovery::None);
+    EXPECT_EQ(files.Count(Call::WriteAt), 0);
+    const auto second = Process::SaveStateFile(path, model, basis, With(files));
+    EXPECT_EQ(second.outcome, Outcome::Busy);
+    EXPECT_EQ(ReadFile(path), halfWritten) << "nothing undone, nothing written";
+    EXPECT_EQ(Entries(context.journalFolder).size(), 1u);
+
+    EXPECT_EQ(live.Finish().outcome, Outcome::Saved);
+    EXPECT_EQ(ReadFile(path), saved);
+    EXPECT_TRUE(Entries(context.journalFolder).empty());
+}
+
+// A load that finds the file busy waits for the save to end, then reads what it saved.
+TEST_F(ManyProcessesTest, ALoadWaitsForALiveSaveToEnd) {
+    LiveSave live(path, model, basis, context);
+    FaultyFileLayer files;
+    int pauses = 0;
+    files.onPause = [&] {
+        ++pauses;
+        live.Finish();
+    };
+    const auto loaded = Process::LoadStateFile(path, With(files, std::chrono::hours(1)));
+    EXPECT_EQ(loaded.outcome, Outcome::Loaded);
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(loaded.recovery, Recovery::None);
+    EXPECT_EQ(loaded.texts[0], "301");
+}
+
+// The terminal tool holds the lock from its load to its save: a save of another editor
+// cannot come in between.
+TEST_F(ManyProcessesTest, AHeldFileIsBusyForOthersButNotForItsHolder) {
+    Process::Hold hold;
+    ASSERT_EQ(Process::HoldStateFile(path, hold, context).outcome, Outcome::Held);
+    FaultyFileLayer other;
+    EXPECT_EQ(Process::SaveStateFile(path, model, basis, With(other)).outcome, Outcome::Busy);
+    EXPECT_EQ(ReadFile(path), before);
+    Process::Context holder = context;
+    holder.hold = &hold;
+    holder.lockPatience = {};
+    EXPECT_EQ(Process::LoadStateFile(path, holder).outcome, Outcome::Loaded);
+    EXPECT_EQ(Process::SaveStateFile(path, model, basis, holder).outcome, Outcome::Saved);
+    hold = Process::Hold();
+    EXPECT_EQ(Process::LoadStateFile(path, With(other)).outcome, Outcome::Loaded);
+}
+
+// A lock is the lock of one file. When another file takes the name while the lock is
+// awaited, the load opens the name again and reads the new file.
+TEST_F(ManyProcessesTest, ALockAwaitedWhileTheNameMovesOnFollowsTheName) {
+    auto hold = std::make_unique<Process::Hold>();
+    ASSERT_EQ(Process::HoldStateFile(path, *hold, context).outcome, Outcome::Held);
+    Bytes newer = before;
+    newer[5593] = 42;
+    newer[5594] = 0;
+    FaultyFileLayer files;
+    files.onPause = [&] {
+        WriteFile(dir / "newer.tmp", newer);
+        std::filesystem::rename(dir / "newer.tmp", path);
+        hold.reset();
+    };
+    const auto loaded = Process::LoadStateFile(path, With(files, std::chrono::hours(1)));
+    EXPECT_EQ(loaded.outcome, Outcome::Loaded);
+    EXPECT_EQ(loaded.texts[0], "42");
+    EXPECT_EQ(files.Count(Call::Open), 2);
+}
+
+// Where a save of the journal's file died, as the next start finds it.
+struct SweepCase {
+    const char* name;
+    bool relativeFromElsewhere;  // the save ran in the state's folder, with a bare name
+    bool folderAway;             // the state's folder is not there (a disk unplugged)
+    bool otherVolume;            // the disk came back under another device number
+    bool fileGone;               // the state was deleted
+    bool otherFile;              // another file has the state's name now
+    bool kept;                   // the journal stays
+};
+
+class SweepTest : public ManyProcessesTest, public ::testing::WithParamInterface<SweepCase> {};
+
+TEST_P(SweepTest, RemovesOnlyJournalsShownToBeObsolete) {
+    const SweepCase& c = GetParam();
+    const std::string folder = (dir / "zsnes").string();
+    std::filesystem::create_directory(folder);
+    const std::string state = folder + "/game.zst";
+    WriteFile(state, before);
+    basis = Process::Basis{c.relativeFromElsewhere ? "game.zst" : state, basis.fieldBytes};
+    SaveAndDieAfterWrite(c.relativeFromElsewhere ? "game.zst" : state, 3,
+                         c.relativeFromElsewhere ? folder.c_str() : nullptr);
+    const auto journals = Entries(context.journalFolder);
+    ASSERT_EQ(journals.size(), 1u);
+    const std::string journalPath = context.journalFolder + "/" + journals[0];
+    auto record = DecodeJournal(ReadFile(journalPath));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->path, SystemFiles().Resolve(state)) << "the path, from the root";
+
+    const Bytes torn = ReadFile(state);
+    if (c.otherVolume) {
+        ++record->file.volume;
+        WriteFile(journalPath, EncodeJournal(*record));
+    }
+    if (c.folderAway) std::filesystem::rename(folder, dir / "away");
+    if (c.fileGone) std::filesystem::remove(state);
+    if (c.otherFile) {
+        std::filesystem::rename(state, dir / "moved.zst");
+        WriteFile(state, torn);
+    }
+    Process::RemoveOrphanJournals(context);  // the start of a program, from this folder
+    EXPECT_EQ(Entries(context.journalFolder).size(), c.kept ? 1u : 0u);
+
+    if (c.folderAway) std::filesystem::rename(dir / "away", folder);
+    if (c.kept) {
+        const auto loaded = Process::LoadStateFile(state, context);
+        EXPECT_EQ(loaded.recovery, Recovery::Undone);
+        EXPECT_EQ(ReadFile(state), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SweepTest,
+    ::testing::Values(SweepCase{"RelativePathStartedElsewhere", true, false, false, false, false,
+                                true},
+                      SweepCase{"FolderAway", false, true, false, false, false, true},
+                      SweepCase{"OtherDeviceNumber", false, false, true, false, false, true},
+                      SweepCase{"FileGone", false, false, false, true, false, false},
+                      SweepCase{"NameHoldsAnotherFile", false, false, false, false, true,
+                                false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A journal in the making is removed by the sweep only once its writer is gone.
+TEST_F(ManyProcessesTest, TheSweepLeavesAJournalInTheMakingAlone) {
+    std::filesystem::create_directories(context.journalFolder);
+    const std::string live = context.journalFolder + "/journal-0123456789abcdef.partial-AbCdEf";
+    const std::string dead = context.journalFolder + "/journal-fedcba9876543210.partial-XyZxYz";
+    WriteFile(live, {1, 2, 3});
+    WriteFile(dead, {1, 2, 3});
+    const int fd = open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    Process::RemoveOrphanJournals(context);
+    EXPECT_EQ(Entries(context.journalFolder),
+              std::vector<std::string>{"journal-0123456789abcdef.partial-AbCdEf"});
+    close(fd);
+}
+
+// A save that died after its last write; then the emulator saved the slot again, with the
+// same values and other changes. Its journal must not undo that newer save.
+TEST_F(ManyProcessesTest, AJournalNeverUndoesANewerSave) {
+    const Bytes saved = SavedBytes();
+    SaveAndDieAfterWrite(path, WritesOfTheSave());  // every write done, the journal still there
+    ASSERT_EQ(ReadFile(path), saved);
+    Bytes newer = saved;
+    for (std::size_t i = 40000; i < 40102; ++i) newer[i] ^= 0x5A;  // the emulator's own bytes
+    WriteFile(path, newer);
+    std::filesystem::last_write_time(
+        path, std::filesystem::last_write_time(path) + std::chrono::minutes(10));
+
+    const auto loaded = Process::LoadStateFile(path, context);
+    EXPECT_EQ(loaded.outcome, Outcome::Loaded);
+    EXPECT_EQ(loaded.recovery, Recovery::Stale);
+    EXPECT_EQ(ReadFile(path), newer);
+    EXPECT_TRUE(Entries(context.journalFolder).empty());
+}
+
+TEST_F(ManyProcessesTest, AJournalIsNotPlayedBackOntoAFileOfAnotherLength) {
+    SaveAndDieAfterWrite(path, 4);
+    Bytes longer = ReadFile(path);
+    longer.push_back(0);
+    WriteFile(path, longer);
+    EXPECT_EQ(Process::LoadStateFile(path, context).recovery, Recovery::Stale);
+    EXPECT_EQ(ReadFile(path), longer);
+}
+
+// The undo of a load writes through a second handle: it must lead to the file the journal
+// was found for. A slot replaced in between keeps what it holds, and the journal stays.
+TEST_F(ManyProcessesTest, AnUndoWritesOnlyIntoTheFileItsJournalWasFoundFor) {
+    SaveAndDieAfterWrite(path, 4);
+    const Bytes torn = ReadFile(path);
+    FaultyFileLayer files;
+    files.beforeOpen = [&](OpenMode mode) {
+        if (mode != OpenMode::ReadWrite) return;
+        WriteFile(dir / "slot.tmp", torn);
+        std::filesystem::rename(dir / "slot.tmp", path);
+    };
+    const auto loaded = Process::LoadStateFile(path, With(files));
+    EXPECT_EQ(loaded.outcome, Outcome::RecoveryFailed);
+    EXPECT_EQ(loaded.problem, IoProblem::FileReplaced);
+    EXPECT_EQ(files.Count(Call::WriteAt), 0);
+    EXPECT_EQ(ReadFile(path), torn);
+    EXPECT_EQ(Entries(context.journalFolder).size(), 1u);
+}
+
+// A FIFO in the journal folder, at a journal's name or any other, never blocks a start, a
+// load or a save.
+TEST_F(ManyProcessesTest, AFifoInTheJournalFolderBlocksNothing) {
+    std::filesystem::create_directories(context.journalFolder);
+    const Journal journal(SystemFiles(), context.journalFolder);
+    ASSERT_EQ(mkfifo(journal.PathFor(SystemFiles().Resolve(path)).c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((context.journalFolder + "/journal-0000000000000001").c_str(), 0600), 0);
+    Process::RemoveOrphanJournals(context);
+    EXPECT_EQ(Entries(context.journalFolder).size(), 2u) << "not the program's to remove";
+    EXPECT_EQ(Process::LoadStateFile(path, context).outcome, Outcome::Loaded);
+    EXPECT_EQ(Process::SaveStateFile(path, model, basis, context).outcome, Outcome::Saved);
+}
+
+// A dry run opens the file for reading only: it undoes nothing and says what the next load
+// will do.
+TEST_F(ManyProcessesTest, ADryRunOnlyReadsAndSaysWhatTheNextLoadWillDo) {
+    SaveAndDieAfterWrite(path, 4);
+    const Bytes torn = ReadFile(path);
+    FaultyFileLayer files;
+    Process::Context dry = With(files);
+    dry.dryRun = true;
+    const auto loaded = Process::LoadStateFile(path, dry);
+    EXPECT_EQ(loaded.outcome, Outcome::Loaded);
+    EXPECT_EQ(loaded.recovery, Recovery::WouldUndo);
+    const auto result =
+        Process::SaveStateFile(path, model, Process::Basis{path, loaded.fieldBytes}, dry);
+    EXPECT_EQ(result.outcome, Outcome::DryRun);
+    EXPECT_EQ(result.recovery, Recovery::WouldUndo);
+    EXPECT_EQ(files.CountAll(Call::WriteAt), 0);
+    EXPECT_EQ(files.CountAll(Call::Remove), 0);
+    EXPECT_EQ(ReadFile(path), torn);
+    EXPECT_EQ(Entries(context.journalFolder).size(), 1u);
+}
+
+class RewriteTest : public ManyProcessesTest {
+  protected:
+    void SetUp() override {
+        ManyProcessesTest::SetUp();
+        snapshot = (dir / "game.000").string();
+        WriteFile(snapshot, original);
+        snapshotBasis = Loaded(snapshot);
+    }
+    Process::Result Save(FileLayer& files) {
+        return Process::SaveStateFile(snapshot, model, snapshotBasis, With(files));
+    }
+
+    Bytes ram = SeededBytes(131072, 72);
+    Bytes original = MakeSnapshot(ram);
+    std::string snapshot;
+    Process::Basis snapshotBasis;
+};
+
+// The emulator writes the snapshot in place while the editor compresses the new one.
+TEST_F(RewriteTest, AWriteOfTheEmulatorBeforeTheRenameIsKept) {
+    Bytes changedRam = ram;
+    changedRam[100] ^= 1;  // not a field: the values shown are still the file's
+    const Bytes emulator = MakeSnapshot(changedRam);
+    struct stat old {};
+    ASSERT_EQ(stat(snapshot.c_str(), &old), 0);
+    FaultyFileLayer files;
+    files.beforeCommit = [&] { WriteFile(snapshot, emulator); };  // in place, as it saves
+    const auto result = Save(files);
+    EXPECT_EQ(result.outcome, Outcome::WrittenMeanwhile);
+    EXPECT_EQ(ReadFile(snapshot), emulator);
+    struct stat now {};
+    ASSERT_EQ(stat(snapshot.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, old.st_ino) << "nothing renamed";
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// A write into the old file after the new one took the name is lost with the old file: the
+// save cannot call itself a success.
+TEST_F(RewriteTest, AWriteIntoTheOldFileAfterTheRenameMakesTheSaveUncertain) {
+    const int old = open(snapshot.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(old, 0);
+    FaultyFileLayer files;
+    files.afterCommit = [&] { ASSERT_EQ(pwrite(old, "x", 1, 40), 1); };
+    const auto result = Save(files);
+    close(old);
+    EXPECT_EQ(result.outcome, Outcome::OverwroteChange);
+    EXPECT_EQ(Process::LoadStateFile(snapshot, context).texts[0], "301");
+}
+
+TEST_F(RewriteTest, ASymbolicLinkStaysALinkAndItsTargetIsSaved) {
+    const std::string link = (dir / "slot.000").string();
+    std::filesystem::create_symlink(snapshot, link);
+    const auto result = Process::SaveStateFile(link, model, {{link, snapshotBasis.fieldBytes}},
+                                               context);
+    EXPECT_EQ(result.outcome, Outcome::Saved);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), snapshot);
+    EXPECT_EQ(Process::LoadStateFile(snapshot, context).texts[0], "301");
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// An ACL in the form the kernel keeps it: user::rw-, user:1234:rw-, group::r--, mask::rw-,
+// other::---.
+std::vector<std::uint8_t> AccessAcl() {
+    std::vector<std::uint8_t> acl{2, 0, 0, 0};  // version 2
+    const auto entry = [&](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        for (int i = 0; i < 2; ++i) acl.push_back(static_cast<std::uint8_t>(tag >> (8 * i)));
+        for (int i = 0; i < 2; ++i) acl.push_back(static_cast<std::uint8_t>(perm >> (8 * i)));
+        for (int i = 0; i < 4; ++i) acl.push_back(static_cast<std::uint8_t>(id >> (8 * i)));
+    };
+    entry(0x01, 6, 0xFFFFFFFF);  // user::
+    entry(0x02, 6, 1234);        // user:1234
+    entry(0x04, 4, 0xFFFFFFFF);  // group::
+    entry(0x10, 6, 0xFFFFFFFF);  // mask::
+    entry(0x20, 0, 0xFFFFFFFF);  // other::
+    return acl;
+}
+
+std::vector<std::uint8_t> Attribute(const std::string& path, const char* name) {
+    std::vector<std::uint8_t> value(256);
+    const ssize_t size = getxattr(path.c_str(), name, value.data(), value.size());
+    value.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+    return value;
+}
+
+TEST_F(RewriteTest, TheNewFileKeepsTheOldOnesAttributesAndNoMorePermission) {
+    const auto acl = AccessAcl();
+    ASSERT_EQ(setxattr(snapshot.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+    ASSERT_EQ(setxattr(snapshot.c_str(), "user.kelvane.note", "slot 0", 6, 0), 0);
+    struct stat old {};
+    ASSERT_EQ(stat(snapshot.c_str(), &old), 0);
+    // As an ordinary user who owns the file, where the permission bits are what they say.
+    ASSERT_EQ(chown(snapshot.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(101);
+        const auto result = Process::SaveStateFile(snapshot, model, snapshotBasis, context);
+        _exit(static_cast<int>(result.outcome));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(Outcome::Saved));
+    struct stat now {};
+    ASSERT_EQ(stat(snapshot.c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, old.st_ino);
+    EXPECT_EQ(now.st_mode & 07777, old.st_mode & 07777);
+    EXPECT_EQ(Attribute(snapshot, "system.posix_acl_access"), acl);
+    EXPECT_EQ(Attribute(snapshot, "user.kelvane.note"),
+              (std::vector<std::uint8_t>{'s', 'l', 'o', 't', ' ', '0'}));
+}
+
+// A rewrite killed before its rename leaves its new file; the next load removes it.
+TEST_F(RewriteTest, WhatAKilledRewriteLeftIsRemovedByTheNextLoad) {
+    const pid_t child = fork();
+    if (child == 0) {
+        FaultyFileLayer files;
+        files.beforeCommit = [] { _exit(0); };
+        (void)Save(files);
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string prefix = ".kelvane-sse-rewrite-" + NameTag(SystemFiles().Resolve(snapshot));
+    const auto left = Leftovers();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(prefix + "-", 0), 0u) << left[0];
+    // Another rewrite's new file, held by its live writer, is left alone.
+    const std::string live = (dir / (prefix + "-live00")).string();
+    WriteFile(live, {1});
+    const int fd = open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+
+    const auto loaded = Process::LoadStateFile(snapshot, context);
+    close(fd);
+    EXPECT_EQ(loaded.outcome, Outcome::Loaded);
+    EXPECT_TRUE(loaded.leftover.empty());
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{prefix + "-live00"});
+    EXPECT_EQ(ReadFile(snapshot), original);
+}
+
+}  // namespace
+}  // namespace kelvane
