@@ -15,6 +15,8 @@
 #include <map>
 #include <sstream>
 
+#include "FaultyFileLayer.h"
+#include "Process.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
 
@@ -37,11 +39,14 @@ std::string Slurp(const std::filesystem::path& path) {
     return text.str();
 }
 
-// Runs the program with `args`, in `dir`, with `env` added to the environment.
+// Runs the program with `args`, in `dir`, with `env` added to the environment; `before`
+// comes before the program on the command line (another program that runs it).
 CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args,
-              const std::vector<std::string>& env = {}) {
+              const std::vector<std::string>& env = {},
+              const std::vector<std::string>& before = {}) {
     const auto out = dir / "stdout.txt", err = dir / "stderr.txt";
-    std::vector<std::string> words{KELVANE_CLI};
+    std::vector<std::string> words(before);
+    words.push_back(KELVANE_CLI);
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
@@ -59,7 +64,7 @@ CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args,
     posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
     pid_t child = 0;
     CliRun run;
-    if (posix_spawn(&child, KELVANE_CLI, &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (posix_spawnp(&child, words[0].c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
         waitpid(child, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -320,6 +325,103 @@ TEST_F(CliTest, ASaveKilledHalfWayIsUndoneWhenTheFileIsOpenedAgain) {
         << reopened.err;
     ExpectBytes("a.zst", a);
     EXPECT_NE(reopened.out.find("a.zst           300"), std::string::npos) << reopened.out;
+}
+
+// A save of another process, stopped after its first write, holds the file: the terminal
+// tool neither takes its journal for a crashed one nor writes in between; it waits, then
+// says that the file is being saved, and writes nothing.
+TEST_F(CliTest, AShowOrSetBesideALiveSaveLeavesItAlone) {
+    int toSaver[2], fromSaver[2];
+    ASSERT_EQ(::pipe(toSaver), 0);
+    ASSERT_EQ(::pipe(fromSaver), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toSaver[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fromSaver[1], 1);
+    posix_spawn_file_actions_addclose(&actions, toSaver[1]);
+    posix_spawn_file_actions_addclose(&actions, fromSaver[0]);
+    std::string program = KELVANE_SLOW_SAVER, file = (dir / "a.zst").string(), hold = "1";
+    char* argv[] = {program.data(), file.data(), hold.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, KELVANE_SLOW_SAVER, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(toSaver[0]);
+    ::close(fromSaver[1]);
+    FILE* out = fdopen(fromSaver[0], "r");
+    char line[64] = {};
+    ASSERT_TRUE(std::fgets(line, sizeof line, out));
+    ASSERT_STREQ(line, "wrote 1\n");
+    const Bytes halfSaved = ReadFile(dir / "a.zst");
+
+    const CliRun show = RunCli(dir, {"show", "a.zst"});
+    EXPECT_EQ(show.status, 1);
+    EXPECT_NE(show.err.find("is being saved by another program"), std::string::npos) << show.err;
+    EXPECT_EQ(show.err.find("undone"), std::string::npos) << show.err;
+    const CliRun set = RunCli(dir, {"set", "a.zst", "--rockets-left", "7"});
+    EXPECT_EQ(set.status, 1);
+    EXPECT_NE(set.err.find("is being saved by another program"), std::string::npos) << set.err;
+    EXPECT_EQ(ReadFile(dir / "a.zst"), halfSaved);
+
+    ASSERT_EQ(::write(toSaver[1], "go\n", 3), 3);
+    ::close(toSaver[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::fclose(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save went through";
+    const CliRun after = RunCli(dir, {"show", "--json", "a.zst"});
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_TRUE(after.err.empty()) << after.err;
+    EXPECT_NE(after.out.find("\"rockets_left\": 300, \"rockets_right\": 5, \"super_r_left\": 10"),
+              std::string::npos)
+        << after.out;
+}
+
+// A dry run only reads: a file its user may only read is predicted, not refused, and an
+// interrupted save it finds is told, not undone.
+TEST_F(CliTest, ADryRunOfAReadOnlyFileByAnOrdinaryUserOnlyReads) {
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod((dir / "a.zst").c_str(), 0444), 0);
+    const CliRun run = RunCli(dir, {"set", "a.zst", "--rockets-left", "301", "--dry-run"}, {},
+                              {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("a.zst: 1 bytes would change"), 0u) << run.out;
+    ExpectAllUnchanged();
+}
+
+TEST_F(CliTest, ADryRunTellsOfAnInterruptedSaveAndLeavesIt) {
+    // A save killed after its third write, as the next start finds it.
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string file = (dir / "a.zst").string();
+        const auto loaded = Process::LoadStateFile(file);
+        EditorModel model;
+        model.texts = loaded.texts;
+        model.texts[0] = "1";
+        model.SetChecked(Check::Regions, true);
+        FaultyFileLayer files;
+        files.afterWrite = [](int written) {
+            if (written == 3) _exit(0);
+        };
+        Process::Context dying{files};
+        (void)Process::SaveStateFile(file, model, Process::Basis{file, loaded.fieldBytes}, dying);
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const Bytes torn = ReadFile(dir / "a.zst");
+    ASSERT_NE(torn, a);
+
+    const CliRun run = RunCli(dir, {"set", "a.zst", "--hours", "1", "--dry-run"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("was interrupted before it was complete. The next load or save will "
+                           "undo it"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFile(dir / "a.zst"), torn);
+    const CliRun show = RunCli(dir, {"show", "a.zst"});
+    EXPECT_NE(show.err.find("has been undone"), std::string::npos) << show.err;
+    ExpectBytes("a.zst", a);
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // For the crash test: loads FILE and saves it with every improvement on, as the editor does,
 // but each write of the save takes 50 ms and is announced on standard output ("wrote N"),
-// so that the test can kill the process in the middle of the save.
+// so that the test can kill the process in the middle of the save. With HOLD, the save
+// stops after its HOLDth write instead, until a line comes on standard input.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "FaultyFileLayer.h"
 #include "Process.h"
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) return 2;
+    if (argc != 2 && argc != 3) return 2;
+    const int hold = argc == 3 ? std::atoi(argv[2]) : 0;
     using namespace kelvane;
     const auto loaded = Process::LoadStateFile(argv[1]);
     if (loaded.outcome != Process::Outcome::Loaded) return 1;
@@ -19,10 +22,15 @@ int main(int argc, char* argv[]) {
     model.SetChecked(Check::Hyper, false);
     model.statue = StatueChoice::HaveAccess;
     fixtures::FaultyFileLayer slow;
-    slow.afterWrite = [](int written) {
+    slow.afterWrite = [hold](int written) {
         std::printf("wrote %d\n", written);
         std::fflush(stdout);
-        usleep(50'000);
+        if (hold == 0) {
+            usleep(50'000);
+        } else if (written == hold) {
+            char line[8];
+            if (!std::fgets(line, sizeof line, stdin)) std::_Exit(3);
+        }
     };
     Process::Context context;
     Process::Context slowed{slow, ".", false, context.journalFolder};
