@@ -241,16 +241,6 @@ Sonst wurde nichts gespeichert: Öffnen Sie die Datei, um ihre Werte zu sehen.</
     <message>
         <source>The file:
 %1
-was not saved: the journal that lets a save cut short be undone could not be written: %2.
-%3</source>
-        <translation>Die Datei:
-%1
-wurde nicht gespeichert: Das Journal, mit dem sich ein abgebrochenes Speichern rückgängig machen lässt, ließ sich nicht schreiben: %2.
-%3</translation>
-    </message>
-    <message>
-        <source>The file:
-%1
 was saved, but its journal could not be removed: %2.
 Remove the journal from the folder %3 before the file is opened again, or that will undo this save.</source>
         <translation>Die Datei:
@@ -301,6 +291,132 @@ is a Snes9x snapshot without a whole work RAM block (&quot;RAM&quot;).
 %1
 ist ein Snes9x-Spielstand ohne vollständigen Arbeitsspeicher-Block („RAM“).
 %2</translation>
+    </message>
+    <message>
+        <source>another program is saving it right now</source>
+        <translation>ein anderes Programm speichert sie gerade</translation>
+    </message>
+    <message>
+        <source>it is larger than expected</source>
+        <translation>sie ist größer als erwartet</translation>
+    </message>
+    <message>
+        <source>zlib could not start</source>
+        <translation>zlib konnte nicht starten</translation>
+    </message>
+    <message>
+        <source>there are bytes after its end</source>
+        <translation>hinter ihrem Ende stehen weitere Bytes</translation>
+    </message>
+    <message>
+        <source>it ends before it is complete</source>
+        <translation>sie endet, bevor sie vollständig ist</translation>
+    </message>
+    <message>
+        <source>the compressed data did not give back what was to be saved</source>
+        <translation>die komprimierten Daten ergaben nicht wieder, was gespeichert werden sollte</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is being saved by another program (another window of this editor, or kelvane-sse-cli) right now. Try again when it has finished.
+%2</source>
+        <translation>Die Datei:
+%1
+wird gerade von einem anderen Programm gespeichert (einem anderen Fenster dieses Editors oder kelvane-sse-cli). Versuchen Sie es erneut, wenn es fertig ist.
+%2</translation>
+    </message>
+    <message>
+        <source>Temporary File Left</source>
+        <translation>Temporäre Datei übrig</translation>
+    </message>
+    <message>
+        <source>A temporary file that an earlier save left behind could not be removed:
+%1
+It is not needed: you may delete it.</source>
+        <translation>Eine temporäre Datei, die ein früheres Speichern hinterlassen hat, ließ sich nicht entfernen:
+%1
+Sie wird nicht gebraucht: Sie können sie löschen.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+was saved and flushed to disk, but checking it afterwards failed: %2.
+Check the file before you use it.</source>
+        <translation>Die Datei:
+%1
+wurde gespeichert und auf die Platte geschrieben, aber die Prüfung danach schlug fehl: %2.
+Prüfen Sie die Datei, bevor Sie sie verwenden.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+was saved, but its folder could not be flushed to disk: %2.
+If the machine loses power now, the file may come back as it was before this save.</source>
+        <translation>Die Datei:
+%1
+wurde gespeichert, aber ihr Ordner ließ sich nicht auf die Platte schreiben: %2.
+Fällt jetzt der Strom aus, kann die Datei wieder so sein wie vor diesem Speichern.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+was saved and its journal removed, but the removal could not be flushed to disk: %2.
+If the machine loses power now, the next open may undo this save.</source>
+        <translation>Die Datei:
+%1
+wurde gespeichert und ihr Journal entfernt, aber das Entfernen ließ sich nicht auf die Platte schreiben: %2.
+Fällt jetzt der Strom aus, kann das nächste Öffnen dieses Speichern rückgängig machen.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+was not saved: its new copy could not be written in the folder %2: %3.
+%4</source>
+        <translation>Die Datei:
+%1
+wurde nicht gespeichert: Ihre neue Fassung ließ sich im Ordner %2 nicht schreiben: %3.
+%4</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+was not saved: compressing it again failed: %2.
+%3</source>
+        <translation>Die Datei:
+%1
+wurde nicht gespeichert: Das erneute Komprimieren schlug fehl: %2.
+%3</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+was not saved: another program wrote it while it was being saved, and what that program wrote was kept.
+Open the file again to see its values.</source>
+        <translation>Die Datei:
+%1
+wurde nicht gespeichert: Ein anderes Programm hat sie während des Speicherns geschrieben, und was es geschrieben hat, blieb erhalten.
+Öffnen Sie die Datei erneut, um ihre Werte zu sehen.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+was saved, but another program wrote into it at the same moment, and what that program wrote is not in the file now.
+If that was the emulator, save the state in it again.</source>
+        <translation>Die Datei:
+%1
+wurde gespeichert, aber ein anderes Programm hat im selben Augenblick hineingeschrieben, und was es geschrieben hat, steht jetzt nicht in der Datei.
+War das der Emulator, speichern Sie den Spielstand dort noch einmal.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+was not saved: the journal that lets a save cut short be undone could not be written in the folder %2: %3.
+%4</source>
+        <translation>Die Datei:
+%1
+wurde nicht gespeichert: Das Journal, mit dem sich ein abgebrochenes Speichern rückgängig machen lässt, ließ sich im Ordner %2 nicht schreiben: %3.
+%4</translation>
     </message>
 </context>
 <context>

@@ -66,6 +66,28 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
     cases.push_back({Make(Outcome::RecoveryFailed, IoProblem::System, "Input/output error"), ""});
     cases.push_back({Make(Outcome::JournalFailed, IoProblem::System, "Read-only file system"), ""});
     cases.push_back({Make(Outcome::JournalKept, IoProblem::System, "Permission denied"), ""});
+    for (Outcome outcome : {Outcome::StatusFailed, Outcome::FolderUnsynced,
+                            Outcome::JournalUnsynced, Outcome::WrittenMeanwhile,
+                            Outcome::OverwroteChange, Outcome::Busy})
+        cases.push_back({Make(outcome, IoProblem::System, "Input/output error"), ""});
+    Result rewrite = Make(Outcome::NotRewritten, IoProblem::System, "No space left on device");
+    rewrite.folder = "/saves";
+    cases.push_back({rewrite, ""});
+    Result journal = Make(Outcome::JournalFailed, IoProblem::System, "Read-only file system");
+    journal.folder = "/home/player/.local/state/kelvane-sse";
+    cases.push_back({journal, ""});
+    for (auto compression : {Compression::CouldNotStart, Compression::Damaged,
+                             Compression::Mismatch}) {
+        Result packed = Make(Outcome::NotCompressed);
+        packed.compression = compression;
+        packed.reason = "stream error";
+        cases.push_back({packed, ""});
+        Result bad = Make(Outcome::BadSnapshot);
+        bad.format = FormatProblem::DamagedCompression;
+        bad.compression = compression;
+        bad.reason = "invalid stored block lengths";
+        cases.push_back({bad, ""});
+    }
 
     for (const auto& [result, text] : cases) {
         SCOPED_TRACE(static_cast<int>(result.outcome));
@@ -80,6 +102,9 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
     const Result foreign = Make(Outcome::NotAState);
     EXPECT_EQ(cli::LoadFailed(foreign, "x.zst", true),
               OneLine(Messages::Saved(foreign, QStringLiteral("x.zst"), {}, ".").text));
+    Result leftover = Make(Outcome::Loaded);
+    leftover.leftover = "/saves/.kelvane-sse-rewrite-0123456789abcdef-AbCdEf";
+    EXPECT_EQ(cli::LeftoverNote(leftover), OneLine(Messages::Leftover(leftover).text));
     for (auto recovery : {Process::Recovery::Undone, Process::Recovery::Stale}) {
         Result loaded = Make(Outcome::Loaded);
         loaded.recovery = recovery;
