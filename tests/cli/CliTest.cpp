@@ -424,5 +424,47 @@ TEST_F(CliTest, ADryRunTellsOfAnInterruptedSaveAndLeavesIt) {
     ExpectBytes("a.zst", a);
 }
 
+// Two set runs on one file at once: each saves its edit over what the other saved, or is
+// refused and says so; no edit that was reported saved is lost.
+TEST_F(CliTest, TwoSetsAtOnceKeepBothEdits) {
+    const std::string file = (dir / "a.zst").string();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        WriteFile(file, a);
+        const std::vector<std::vector<std::string>> edits{
+            {KELVANE_CLI, "set", file, "--rockets-left", "11"},
+            {KELVANE_CLI, "set", file, "--hours", "22"}};
+        std::vector<pid_t> children;
+        for (const auto& edit : edits) {
+            std::vector<std::string> words = edit;
+            std::vector<char*> argv;
+            for (auto& word : words) argv.push_back(word.data());
+            argv.push_back(nullptr);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            pid_t child = 0;
+            ASSERT_EQ(posix_spawn(&child, KELVANE_CLI, &actions, nullptr, argv.data(), environ), 0);
+            posix_spawn_file_actions_destroy(&actions);
+            children.push_back(child);
+        }
+        std::vector<int> statuses;
+        for (pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            statuses.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        }
+        const Bytes now = ReadFile(file);
+        if (statuses[0] == 0) {
+            EXPECT_EQ(now[5593], 11);
+        }
+        if (statuses[1] == 0) {
+            EXPECT_EQ(now[5619], 22);
+        }
+        EXPECT_EQ(statuses, (std::vector<int>{0, 0})) << "the lock is held for moments only";
+    }
+}
+
 }  // namespace
 }  // namespace kelvane

@@ -43,7 +43,15 @@ class CursorWatchingFiles final : public kelvane::fixtures::ForwardingFileLayer 
         busyAtOpen.push_back(cursor && cursor->shape() == Qt::WaitCursor);
         return kelvane::SystemFiles().Open(path, mode, file);
     }
+    // A wait for a lock passes at once: the clock moves on by the pause instead.
+    std::int64_t Now() override { return kelvane::SystemFiles().Now() + paused_; }
+    void Pause(std::chrono::milliseconds how_long) override {
+        paused_ += std::chrono::duration_cast<std::chrono::nanoseconds>(how_long).count();
+    }
     std::vector<bool> busyAtOpen;
+
+  private:
+    std::int64_t paused_ = 0;
 };
 
 // Marks every text it is asked for, to show which texts go through translation.
@@ -106,6 +114,7 @@ class frmEditorTest : public QObject {
     void droppedFileOpensAsIfChosen();
     void openingAFileWhoseSaveWasCutShortUndoesIt();
     void opensAndSavesASnes9xSnapshot();
+    void saveBesideAnotherProgramsSaveWritesNothing();
     void wideNumbersAreShownWhole_data();
     void wideNumbersAreShownWhole();
     void everyTextIsReadableUnderAnyPalette_data();
@@ -1136,6 +1145,29 @@ void frmEditorTest::opensAndSavesASnes9xSnapshot() {
     QCOMPARE(dialogs_->messages.at(0).title, QStringLiteral("Saved"));
     const Bytes plain = PlainSnapshot(ReadFile(path));
     QCOMPARE(int(plain[WorkRamIn(plain) + 0x09C2]), 0xDB);
+}
+
+// Another program holds the file (kelvane-sse-cli between its load and its save): the save
+// waits, then says so and writes nothing; once the other is done, it goes through.
+void frmEditorTest::saveBesideAnotherProgramsSaveWritesNothing() {
+    const std::string path = MakeState("busy.zst", 23);
+    Open(path);
+    const Bytes before = ReadFile(path);
+    editor_->txtMissiles[0]->clear();
+    Type(editor_->txtMissiles[0], QStringLiteral("77"));
+    auto hold = std::make_unique<kelvane::Process::Hold>();
+    QCOMPARE(kelvane::Process::HoldStateFile(path, *hold).outcome,
+             kelvane::Process::Outcome::Held);
+    Save();
+    QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Not Saved"));
+    QVERIFY2(dialogs_->messages.back().text.contains(
+                 QStringLiteral("is being saved by another program")),
+             qPrintable(dialogs_->messages.back().text));
+    QVERIFY(ReadFile(path) == before);
+    hold.reset();
+    Save();
+    QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Saved"));
+    QCOMPARE(kelvane::Process::LoadStateFile(path).texts[0], std::string("77"));
 }
 
 QTEST_MAIN(frmEditorTest)
