@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <regex>
+#include <set>
 
 #include "FaultyFileLayer.h"
 #include "Journal.h"
@@ -196,6 +197,111 @@ TEST_F(JournalTest, JournalsOfFilesThatAreGoneAreRemovedAtStartUp) {
     Process::RemoveOrphanJournals(context);
     EXPECT_EQ(Entries(context.journalFolder).size(), 1u) << "the journal of the living file stays";
     EXPECT_EQ(Process::LoadStateFile(path, context).recovery, Recovery::Undone);
+}
+
+// A journal damaged on disk is never played back: one byte of it changed, and the file would
+// get a value it never held.
+TEST_F(JournalTest, ADamagedJournalIsNeverPlayedBack) {
+    SaveAndDieAfterWrite(5);
+    const Bytes torn = ReadFile(path);
+    const auto names = Entries(context.journalFolder);
+    ASSERT_EQ(names.size(), 1u);
+    const std::string file = context.journalFolder + "/" + names[0];
+    const Bytes journal = ReadFile(file);
+    // A byte of the old values in the middle of it, and the last byte before its checksum.
+    for (std::size_t at : {journal.size() / 2, journal.size() - 9}) {
+        SCOPED_TRACE("byte " + std::to_string(at));
+        Bytes damaged = journal;
+        damaged[at] ^= 0x01;
+        WriteFile(file, damaged);
+        const auto loaded = Process::LoadStateFile(path, context);
+        EXPECT_EQ(loaded.recovery, Recovery::None);
+        EXPECT_EQ(ReadFile(path), torn);
+        EXPECT_TRUE(Entries(context.journalFolder).empty());
+    }
+}
+
+// The numbered call of a save's own files (the journal's), in a probe run of the save.
+std::vector<int> OwnCalls(const FaultyFileLayer& probe, Call call) {
+    std::vector<int> numbers;
+    for (std::size_t i = 0; i < probe.calls().size(); ++i) {
+        if (probe.calls()[i].call == call && probe.calls()[i].own)
+            numbers.push_back(static_cast<int>(i) + 1);
+    }
+    return numbers;
+}
+
+// After the flush: a journal whose removal is not on disk, or that could be neither removed
+// nor emptied, is said to be so.
+TEST_F(JournalTest, AJournalThatIsNotSurelyGoneIsSaidToBe) {
+    FaultyFileLayer probe;
+    ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe, ".", false,
+                                                          context.journalFolder})
+                  .outcome,
+              Outcome::Saved);
+    const int removal = OwnCalls(probe, Call::Remove).back();
+    const int lastSync = OwnCalls(probe, Call::SyncFolder).back();
+    ASSERT_GT(lastSync, removal);
+    struct Case {
+        std::set<int> failing;
+        Outcome outcome;
+    };
+    // The removal, then the open that would empty it instead: nothing is left to try.
+    for (const Case& c : {Case{{lastSync}, Outcome::JournalUnsynced},
+                          Case{{removal, removal + 1}, Outcome::JournalKept}}) {
+        WriteFile(path, before);
+        std::filesystem::remove_all(context.journalFolder);
+        FaultyFileLayer files(c.failing);
+        const auto result =
+            Process::SaveStateFile(path, model, basis, {files, ".", false, context.journalFolder});
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.reason, kInjectedFault);
+        EXPECT_EQ(result.folder, context.journalFolder);
+    }
+}
+
+// An undo is on disk before its journal goes, and one whose journal stays says so.
+TEST_F(JournalTest, AnUndoIsFlushedBeforeItsJournalIsRemoved) {
+    SaveAndDieAfterWrite(5);
+    const Bytes torn = ReadFile(path);
+    FaultyFileLayer files;
+    const Process::Context watched{files, ".", false, context.journalFolder};
+    ASSERT_EQ(Process::LoadStateFile(path, watched).recovery, Recovery::Undone);
+    const auto& calls = files.calls();
+    const auto lastWrite = std::find_if(calls.rbegin(), calls.rend(), [](const CallRecord& c) {
+        return c.call == Call::WriteAt && !c.own;
+    });
+    const auto removal = std::find_if(calls.begin(), calls.end(), [](const CallRecord& c) {
+        return c.call == Call::Remove && c.own;
+    });
+    ASSERT_NE(lastWrite, calls.rend());
+    ASSERT_NE(removal, calls.end());
+    EXPECT_TRUE(std::any_of(lastWrite.base(), removal,
+                            [](const CallRecord& c) { return c.call == Call::Flush && !c.own; }))
+        << "a flush of the state between the undo's last write and the journal's removal";
+
+    SaveAndDieAfterWrite(5);
+    const int remove = static_cast<int>(removal - calls.begin()) + 1;
+    FaultyFileLayer failing(std::set<int>{remove, remove + 1});
+    const auto loaded =
+        Process::LoadStateFile(path, {failing, ".", false, context.journalFolder});
+    EXPECT_EQ(loaded.outcome, Outcome::RecoveryFailed);
+    EXPECT_EQ(loaded.reason, kInjectedFault);
+}
+
+TEST(JournalFolder, FollowsTheXdgRules) {
+    const std::string saved = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", "/home/player", 1);
+    setenv("XDG_STATE_HOME", "/xdg/state", 1);
+    EXPECT_EQ(DefaultJournalFolder(), "/xdg/state/kelvane-sse");
+    setenv("XDG_STATE_HOME", "relative/state", 1);
+    EXPECT_EQ(DefaultJournalFolder(), "/home/player/.local/state/kelvane-sse")
+        << "a relative XDG_STATE_HOME is ignored";
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(DefaultJournalFolder(), "/home/player/.local/state/kelvane-sse");
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_STATE_HOME", saved.c_str(), 1);
 }
 
 }  // namespace
