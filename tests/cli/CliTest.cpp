@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "FaultyFileLayer.h"
+#include "Journal.h"
 #include "Process.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
@@ -464,6 +465,31 @@ TEST_F(CliTest, TwoSetsAtOnceKeepBothEdits) {
         }
         EXPECT_EQ(statuses, (std::vector<int>{0, 0})) << "the lock is held for moments only";
     }
+}
+
+// Every start of the tool, even for its version, removes the journals of files that are
+// gone, and only those.
+TEST_F(CliTest, EveryStartRemovesTheJournalsOfFilesThatAreGone) {
+    const Journal journal(SystemFiles(), DefaultJournalFolder());
+    std::vector<std::string> names;
+    for (const char* name : {"gone.zst", "b.zs1"}) {
+        const std::string file = (dir / name).string();
+        if (!std::filesystem::exists(file)) WriteFile(file, a);
+        FileStatus status;
+        ASSERT_TRUE(SystemFiles().Identify(file, status).ok());
+        const std::string resolved = SystemFiles().Resolve(file);
+        ASSERT_TRUE(journal
+                        .Write({resolved, status.id, status.size, status.modified,
+                                SystemFiles().Now(), {{5593, {1}}}, {{5593, {2}}}})
+                        .ok());
+        names.push_back(journal.PathFor(resolved));
+    }
+    std::filesystem::remove(dir / "gone.zst");
+    const CliRun run = RunCli(dir, {"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(std::filesystem::exists(names[0])) << "the journal of the file that is gone";
+    EXPECT_TRUE(std::filesystem::exists(names[1])) << "the journal of the file that is there";
+    std::filesystem::remove(names[1]);
 }
 
 }  // namespace
