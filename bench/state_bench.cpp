@@ -163,6 +163,20 @@ void BM_PlanSave(benchmark::State& state) {
 
 }  // namespace
 
+// What the lock adds to every load and save: taking it, and checking that the name still
+// leads to the file locked.
+void BM_LockAndCheck(benchmark::State& state) {
+    const std::string path = StateFile(0);
+    std::unique_ptr<OpenFile> file;
+    if (!SystemFiles().Open(path, OpenMode::ReadWrite, file)) state.SkipWithError("open failed");
+    for (auto _ : state) {
+        FileStatus named;
+        if (!file->Lock() || !SystemFiles().Identify(path, named)) state.SkipWithError("lock");
+        benchmark::DoNotOptimize(named);
+    }
+}
+
+BENCHMARK(BM_LockAndCheck)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlanSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Load)->ArgName("sparse_1GiB")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Save)
