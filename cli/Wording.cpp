@@ -63,10 +63,8 @@ std::string FileFailure(const Result& result, const std::string& file,
                     return head + "is a Snes9x snapshot whose work RAM block (\"RAM\") has " +
                            std::to_string(result.fileSize) + " bytes, not 131072. " + unchanged;
                 case FormatProblem::DamagedCompression:
-                    return head +
-                           "is a Snes9x snapshot whose compression is damaged: " +
-                           CompressionProblem(result) +
-                           ". " + unchanged;
+                    return head + "is a Snes9x snapshot whose compression is damaged: " +
+                           CompressionProblem(result) + ". " + unchanged;
                 default:
                     return head +
                            "is a Snes9x snapshot without a whole work RAM block (\"RAM\"). " +
@@ -164,12 +162,11 @@ std::string SaveOutcome(const Result& result, const std::string& file, const std
                                     : "Putting back the bytes already written failed too, so "
                                       "the file may be damaged: use a copy of it.");
         case Outcome::StatusFailed:
-            return head +
-                   "was saved and flushed to disk, but checking it afterwards failed: " +
+            return head + "was saved and flushed to disk, but checking it afterwards failed: " +
                    Reason(result) + ". Check the file before you use it.";
         case Outcome::FolderUnsynced:
-            return head + "was saved, but its folder could not be flushed to disk: " +
-                   Reason(result) +
+            return head +
+                   "was saved, but its folder could not be flushed to disk: " + Reason(result) +
                    ". If the machine loses power now, the file may come back as it was before "
                    "this save.";
         case Outcome::JournalUnsynced:
@@ -182,8 +179,9 @@ std::string SaveOutcome(const Result& result, const std::string& file, const std
             return head + "was not saved: its new copy could not be written in the folder " +
                    result.folder + ": " + Reason(result) + ". " + unchanged;
         case Outcome::NotCompressed:
-            return head + "was not saved: compressing it again failed: " +
-                   CompressionProblem(result) + ". " + unchanged;
+            return head +
+                   "was not saved: compressing it again failed: " + CompressionProblem(result) +
+                   ". " + unchanged;
         case Outcome::WrittenMeanwhile:
             return head +
                    "was not saved: another program wrote it while it was being saved, and what "

@@ -36,8 +36,8 @@ FileStatus StatusOf(const struct stat& info) {
     status.size = static_cast<std::uint64_t>(info.st_size);
     status.links = static_cast<std::uint64_t>(info.st_nlink);
     status.id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-    status.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
-                      info.st_mtim.tv_nsec;
+    status.modified =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
     return status;
 }
 
@@ -193,8 +193,8 @@ class PosixReplacement final : public Replacement {
         FileStatus opened;
         if (IoStatus status = original.Opened(opened); !status) return status;
         if (!SameFile(target_, opened)) return IoStatus::Failed(IoProblem::FileReplaced);
-        if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(),
-                        RENAME_EXCHANGE) == 0) {
+        if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) ==
+            0) {
             swapped = committed_ = true;
             // The old file now has the temporary name, unless another program put a file at
             // the name between the check and the exchange; either way nothing is lost yet.
@@ -399,7 +399,7 @@ class PosixFileLayer final : public FileLayer {
     }
 
     std::int64_t Now() override {
-        timespec now {};
+        timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
         return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
     }

@@ -155,8 +155,7 @@ std::optional<Result> Recover(const std::string& path, OpenMode mode, OpenState&
             if (IoStatus status = writable->Opened(other); !status)
                 return Failed(Outcome::RecoveryFailed, status);
             if (other.id != state.opened.id) {
-                return Failed(Outcome::RecoveryFailed,
-                              IoStatus::Failed(IoProblem::FileReplaced));
+                return Failed(Outcome::RecoveryFailed, IoStatus::Failed(IoProblem::FileReplaced));
             }
             target = writable.get();
         }
@@ -287,7 +286,8 @@ Result DryRun(const SavePlan& plan, const std::vector<ByteRange>& originals) {
     for (std::size_t i = 0; i < plan.ranges.size(); ++i) {
         for (std::size_t j = 0; j < plan.ranges[i].bytes.size(); ++j) {
             const std::uint8_t before = originals[i].bytes[j], after = plan.ranges[i].bytes[j];
-            if (before != after) result.changes.push_back({plan.ranges[i].offset + j, before, after});
+            if (before != after)
+                result.changes.push_back({plan.ranges[i].offset + j, before, after});
         }
     }
     return result;
@@ -295,14 +295,14 @@ Result DryRun(const SavePlan& plan, const std::vector<ByteRange>& originals) {
 
 // A file patched in place, under a journal: either every byte of the plan reaches the disk
 // and the journal goes, or the bytes already written are put back.
-Result PatchInPlace(const SavePlan& plan, const std::vector<ByteRange>& originals,
-                    OpenState& state, const Context& context) {
+Result PatchInPlace(const SavePlan& plan, const std::vector<ByteRange>& originals, OpenState& state,
+                    const Context& context) {
     OpenFile& file = *state.file;
     // Before the first write: the journal, durable, so that a save cut short by a crash or a
     // power loss is undone at the next open.
     const Journal journal(context.files, context.journalFolder);
     const FileStatus& before = state.opened;
-    const JournalRecord record{state.resolved,  before.id,  before.size, before.modified,
+    const JournalRecord record{state.resolved,      before.id, before.size, before.modified,
                                context.files.Now(), originals, plan.ranges};
     if (IoStatus status = journal.Write(record); !status) {
         Result result = Failed(Outcome::JournalFailed, status);
@@ -385,9 +385,8 @@ Result Rewrite(const SavePlan& plan, OpenState& state, const Context& context) {
         return result;
     }
     std::unique_ptr<Replacement> replacement;
-    if (IoStatus status =
-            context.files.Prepare(state.resolved, NameTag(state.resolved), *state.file,
-                                  compressed, replacement);
+    if (IoStatus status = context.files.Prepare(state.resolved, NameTag(state.resolved),
+                                                *state.file, compressed, replacement);
         !status) {
         Result result = Failed(Outcome::NotRewritten, status);
         result.folder = FolderOf(state.resolved);
@@ -426,8 +425,7 @@ Result Save(const std::string& path, const SavePlan& ramPlan, const std::optiona
     OpenState state;
     std::string leftover;
     const OpenMode mode = context.dryRun ? OpenMode::Read : OpenMode::ReadWrite;
-    if (auto failed =
-            Prepare(path, mode, ramPlan.ranges.back().end(), context, state, leftover)) {
+    if (auto failed = Prepare(path, mode, ramPlan.ranges.back().end(), context, state, leftover)) {
         return Noted(*failed, state, leftover);
     }
     if (state.recovery == Recovery::Undone) {

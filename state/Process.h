@@ -5,8 +5,8 @@
 
 #include <array>
 #include <chrono>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,31 +48,31 @@ enum class Recovery {
 };
 
 enum class Outcome {
-    NoFile,          // the path was empty: nothing was done
-    Loaded,          // `texts` and `fieldBytes` hold what the file holds
-    Saved,           // every write, the flush and the close succeeded
-    InvalidEntry,    // the box `field` cannot be written; the file was not opened
-    NotAState,       // the file does not begin with the save-state signature; nothing written
-    TooShort,        // the file does not reach the bytes to be read or written; nothing written
-    Changed,         // the file's values are not the ones the caller loaded; nothing written
-    OpenFailed,      // nothing read, nothing written
-    ReadFailed,      // nothing written
-    WriteFailed,     // a write or the flush failed; see `restored`
-    CloseFailed,     // everything was written and made durable, but the check or close failed
-    Resized,         // written and made durable, but the file changed its length meanwhile
-    Unlinked,        // written and made durable into a file that lost its name meanwhile
-    DryRun,          // every check passed; nothing was written; `changes` says what would be
-    BadSnapshot,     // a Snes9x snapshot the editor cannot patch (see `format`); untouched
-    Recovered,       // (save) an interrupted earlier save was undone; nothing else written
-    RecoveryFailed,  // an interrupted earlier save could not be undone; nothing else done
-    JournalFailed,   // (save) the journal could not be written; nothing written
-    JournalKept,     // saved and durable, but its journal could not be removed
-    JournalUnsynced,  // saved and durable, its journal removed, but that removal not flushed
-    StatusFailed,     // written and made durable, but asking the system about it failed
-    Busy,             // another program is saving the file; nothing read or written
-    Held,             // (HoldStateFile) the lock is held
-    NotRewritten,     // (compressed) the new file could not be made in `folder`; untouched
-    NotCompressed,    // (compressed) compressing the new file failed; untouched
+    NoFile,            // the path was empty: nothing was done
+    Loaded,            // `texts` and `fieldBytes` hold what the file holds
+    Saved,             // every write, the flush and the close succeeded
+    InvalidEntry,      // the box `field` cannot be written; the file was not opened
+    NotAState,         // the file does not begin with the save-state signature; nothing written
+    TooShort,          // the file does not reach the bytes to be read or written; nothing written
+    Changed,           // the file's values are not the ones the caller loaded; nothing written
+    OpenFailed,        // nothing read, nothing written
+    ReadFailed,        // nothing written
+    WriteFailed,       // a write or the flush failed; see `restored`
+    CloseFailed,       // everything was written and made durable, but the check or close failed
+    Resized,           // written and made durable, but the file changed its length meanwhile
+    Unlinked,          // written and made durable into a file that lost its name meanwhile
+    DryRun,            // every check passed; nothing was written; `changes` says what would be
+    BadSnapshot,       // a Snes9x snapshot the editor cannot patch (see `format`); untouched
+    Recovered,         // (save) an interrupted earlier save was undone; nothing else written
+    RecoveryFailed,    // an interrupted earlier save could not be undone; nothing else done
+    JournalFailed,     // (save) the journal could not be written; nothing written
+    JournalKept,       // saved and durable, but its journal could not be removed
+    JournalUnsynced,   // saved and durable, its journal removed, but that removal not flushed
+    StatusFailed,      // written and made durable, but asking the system about it failed
+    Busy,              // another program is saving the file; nothing read or written
+    Held,              // (HoldStateFile) the lock is held
+    NotRewritten,      // (compressed) the new file could not be made in `folder`; untouched
+    NotCompressed,     // (compressed) compressing the new file failed; untouched
     WrittenMeanwhile,  // another program wrote the file during the save; it was left to it
     OverwroteChange,   // saved, but another program's write into the old file was lost
     FolderUnsynced,    // (compressed) saved, but the folder's new entry was not flushed
@@ -103,9 +103,9 @@ struct Result {
     bool otherFile = false;           // Changed: the values were loaded from another file, or none
     std::vector<ByteChange> changes;  // DryRun: every byte that would change, ascending
     Recovery recovery = Recovery::None;  // what the call found of an interrupted earlier save
-    FormatProblem format = FormatProblem::None;  // BadSnapshot: what is wrong with it
+    FormatProblem format = FormatProblem::None;    // BadSnapshot: what is wrong with it
     Compression compression = Compression::Whole;  // BadSnapshot, NotCompressed: how it failed
-    StateKind kind = StateKind::Zsnes;           // Loaded: the file's format
+    StateKind kind = StateKind::Zsnes;             // Loaded: the file's format
     // NotRewritten: the folder of the new file. JournalFailed, JournalKept, JournalUnsynced:
     // the journal folder.
     std::string folder;

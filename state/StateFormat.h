@@ -29,7 +29,7 @@ enum class FormatProblem {
 
 // How a gzip stream failed; zlib's own words may say more.
 enum class Compression {
-    Whole,         // read or written to its end
+    Whole,          // read or written to its end
     CouldNotStart,  // zlib could not start (no memory)
     TrailingBytes,  // there are bytes after the end of the stream
     CutShort,       // the stream ends before it is complete

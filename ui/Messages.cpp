@@ -59,10 +59,9 @@ MessageText Messages::FileFailure(const Result& result, const QString& file, con
                                        .arg(result.fileSize)
                                        .arg(unchanged)};
                 case kelvane::FormatProblem::DamagedCompression:
-                    return {title,
-                            tr("The file:\n%1\nis a Snes9x snapshot whose compression is "
-                               "damaged: %2.\n%3")
-                                .arg(file, CompressionProblem(result), unchanged)};
+                    return {title, tr("The file:\n%1\nis a Snes9x snapshot whose compression is "
+                                      "damaged: %2.\n%3")
+                                       .arg(file, CompressionProblem(result), unchanged)};
                 default:
                     return {title, tr("The file:\n%1\nis a Snes9x snapshot without a whole work "
                                       "RAM block (\"RAM\").\n%2")
@@ -137,8 +136,8 @@ MessageText Messages::Saved(const Result& result, const QString& file, const Box
     const QString unchanged = tr("Nothing was saved; the file is as it was.");
     const QString uncertain = tr("Save Uncertain");
     const QString warning = tr("Saved With a Warning");
-    const QString folder = result.folder.empty() ? journalFolder
-                                                 : QString::fromLocal8Bit(result.folder.c_str());
+    const QString folder =
+        result.folder.empty() ? journalFolder : QString::fromLocal8Bit(result.folder.c_str());
     switch (result.outcome) {
         case Outcome::Saved:
             return {tr("Saved"), tr("The file:\n%1 was saved successfully").arg(file)};

@@ -479,8 +479,13 @@ TEST_F(CliTest, EveryStartRemovesTheJournalsOfFilesThatAreGone) {
         ASSERT_TRUE(SystemFiles().Identify(file, status).ok());
         const std::string resolved = SystemFiles().Resolve(file);
         ASSERT_TRUE(journal
-                        .Write({resolved, status.id, status.size, status.modified,
-                                SystemFiles().Now(), {{5593, {1}}}, {{5593, {2}}}})
+                        .Write({resolved,
+                                status.id,
+                                status.size,
+                                status.modified,
+                                SystemFiles().Now(),
+                                {{5593, {1}}},
+                                {{5593, {2}}}})
                         .ok());
         names.push_back(journal.PathFor(resolved));
     }

@@ -66,9 +66,9 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
     cases.push_back({Make(Outcome::RecoveryFailed, IoProblem::System, "Input/output error"), ""});
     cases.push_back({Make(Outcome::JournalFailed, IoProblem::System, "Read-only file system"), ""});
     cases.push_back({Make(Outcome::JournalKept, IoProblem::System, "Permission denied"), ""});
-    for (Outcome outcome : {Outcome::StatusFailed, Outcome::FolderUnsynced,
-                            Outcome::JournalUnsynced, Outcome::WrittenMeanwhile,
-                            Outcome::OverwroteChange, Outcome::Busy})
+    for (Outcome outcome :
+         {Outcome::StatusFailed, Outcome::FolderUnsynced, Outcome::JournalUnsynced,
+          Outcome::WrittenMeanwhile, Outcome::OverwroteChange, Outcome::Busy})
         cases.push_back({Make(outcome, IoProblem::System, "Input/output error"), ""});
     Result rewrite = Make(Outcome::NotRewritten, IoProblem::System, "No space left on device");
     rewrite.folder = "/saves";
@@ -76,8 +76,8 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
     Result journal = Make(Outcome::JournalFailed, IoProblem::System, "Read-only file system");
     journal.folder = "/home/player/.local/state/kelvane-sse";
     cases.push_back({journal, ""});
-    for (auto compression : {Compression::CouldNotStart, Compression::Damaged,
-                             Compression::Mismatch}) {
+    for (auto compression :
+         {Compression::CouldNotStart, Compression::Damaged, Compression::Mismatch}) {
         Result packed = Make(Outcome::NotCompressed);
         packed.compression = compression;
         packed.reason = "stream error";

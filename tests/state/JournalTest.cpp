@@ -157,8 +157,9 @@ TEST_F(JournalTest, TheJournalIsNamedByAHashOfThePathOnly) {
     ASSERT_EQ(Process::SaveStateFile(odd, model, basisOdd, watched).outcome, Outcome::Saved);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(std::regex_match(seen[0], std::regex("journal-[0-9a-f]{16}"))) << seen[0];
-    EXPECT_EQ(seen[0], NameOf(Journal(SystemFiles(), context.journalFolder)
-                                  .PathFor(SystemFiles().Resolve(odd))));
+    EXPECT_EQ(
+        seen[0],
+        NameOf(Journal(SystemFiles(), context.journalFolder).PathFor(SystemFiles().Resolve(odd))));
     EXPECT_TRUE(Entries(context.journalFolder).empty());
     EXPECT_EQ(Entries(dir.path()).size(), 3u) << "nothing was written beside the state";
 }
@@ -235,8 +236,7 @@ std::vector<int> OwnCalls(const FaultyFileLayer& probe, Call call) {
 // nor emptied, is said to be so.
 TEST_F(JournalTest, AJournalThatIsNotSurelyGoneIsSaidToBe) {
     FaultyFileLayer probe;
-    ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe, ".", false,
-                                                          context.journalFolder})
+    ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe, ".", false, context.journalFolder})
                   .outcome,
               Outcome::Saved);
     const int removal = OwnCalls(probe, Call::Remove).back();
@@ -276,15 +276,14 @@ TEST_F(JournalTest, AnUndoIsFlushedBeforeItsJournalIsRemoved) {
     });
     ASSERT_NE(lastWrite, calls.rend());
     ASSERT_NE(removal, calls.end());
-    EXPECT_TRUE(std::any_of(lastWrite.base(), removal,
-                            [](const CallRecord& c) { return c.call == Call::Flush && !c.own; }))
-        << "a flush of the state between the undo's last write and the journal's removal";
+    EXPECT_TRUE(std::any_of(lastWrite.base(), removal, [](const CallRecord& c) {
+        return c.call == Call::Flush && !c.own;
+    })) << "a flush of the state between the undo's last write and the journal's removal";
 
     SaveAndDieAfterWrite(5);
     const int remove = static_cast<int>(removal - calls.begin()) + 1;
     FaultyFileLayer failing(std::set<int>{remove, remove + 1});
-    const auto loaded =
-        Process::LoadStateFile(path, {failing, ".", false, context.journalFolder});
+    const auto loaded = Process::LoadStateFile(path, {failing, ".", false, context.journalFolder});
     EXPECT_EQ(loaded.outcome, Outcome::RecoveryFailed);
     EXPECT_EQ(loaded.reason, kInjectedFault);
 }

@@ -78,10 +78,10 @@ class ManyProcessesTest : public ::testing::Test {
     Bytes SavedBytes() {
         const std::string copy = (dir / "copy.zst").string();
         WriteFile(copy, before);
-        EXPECT_EQ(Process::SaveStateFile(copy, model, Process::Basis{copy, basis.fieldBytes},
-                                         context)
-                      .outcome,
-                  Outcome::Saved);
+        EXPECT_EQ(
+            Process::SaveStateFile(copy, model, Process::Basis{copy, basis.fieldBytes}, context)
+                .outcome,
+            Outcome::Saved);
         const Bytes saved = ReadFile(copy);
         std::filesystem::remove(copy);
         return saved;
@@ -92,10 +92,10 @@ class ManyProcessesTest : public ::testing::Test {
         const std::string copy = (dir / "count.zst").string();
         WriteFile(copy, before);
         FaultyFileLayer probe;
-        EXPECT_EQ(Process::SaveStateFile(copy, model, Process::Basis{copy, basis.fieldBytes},
-                                         With(probe))
-                      .outcome,
-                  Outcome::Saved);
+        EXPECT_EQ(
+            Process::SaveStateFile(copy, model, Process::Basis{copy, basis.fieldBytes}, With(probe))
+                .outcome,
+            Outcome::Saved);
         std::filesystem::remove(copy);
         return probe.Count(Call::WriteAt);
     }
@@ -148,8 +148,8 @@ class LiveSave {
         };
         context_.files = files_;
         thread_ = std::thread([=, this] {
-            result_ = Process::SaveStateFile(path, model, basis, {files_, ".", false,
-                                                                  context.journalFolder});
+            result_ = Process::SaveStateFile(path, model, basis,
+                                             {files_, ".", false, context.journalFolder});
             started_.Open();  // should it never have written
         });
         started_.Wait();
@@ -302,8 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"FolderAway", false, true, false, false, false, true},
                       SweepCase{"OtherDeviceNumber", false, false, true, false, false, true},
                       SweepCase{"FileGone", false, false, false, true, false, false},
-                      SweepCase{"NameHoldsAnotherFile", false, false, false, false, true,
-                                false}),
+                      SweepCase{"NameHoldsAnotherFile", false, false, false, false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A journal in the making is removed by the sweep only once its writer is gone.
@@ -454,8 +453,8 @@ TEST_F(RewriteTest, AWriteIntoTheOldFileAfterTheRenameMakesTheSaveUncertain) {
 TEST_F(RewriteTest, ASymbolicLinkStaysALinkAndItsTargetIsSaved) {
     const std::string link = (dir / "slot.000").string();
     std::filesystem::create_symlink(snapshot, link);
-    const auto result = Process::SaveStateFile(link, model, {{link, snapshotBasis.fieldBytes}},
-                                               context);
+    const auto result =
+        Process::SaveStateFile(link, model, {{link, snapshotBasis.fieldBytes}}, context);
     EXPECT_EQ(result.outcome, Outcome::Saved);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::read_symlink(link), snapshot);

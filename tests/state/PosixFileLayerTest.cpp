@@ -217,7 +217,8 @@ TEST_F(PosixFileLayerTest, ACompressionThatFailsWritesNothing) {
     EXPECT_EQ(ReadFile(snapshot), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
-              2) << "no new file beside it";
+              2)
+        << "no new file beside it";
 }
 
 }  // namespace

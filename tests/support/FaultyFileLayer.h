@@ -13,11 +13,28 @@ namespace kelvane::fixtures {
 
 enum class Call {
     // On a state file
-    Open, Opened, ReadAt, WriteAt, Flush, Status, Close, Lock,
+    Open,
+    Opened,
+    ReadAt,
+    WriteAt,
+    Flush,
+    Status,
+    Close,
+    Lock,
     // A compressed state's new file: made and written, then put at the name, then the folder
-    Replace, Commit, CommitSync,
+    Replace,
+    Commit,
+    CommitSync,
     // Names and the program's own files
-    Identify, MakeFolder, CreateUnique, ReadWhole, Unheld, Rename, Remove, SyncFolder, List,
+    Identify,
+    MakeFolder,
+    CreateUnique,
+    ReadWhole,
+    Unheld,
+    Rename,
+    Remove,
+    SyncFolder,
+    List,
 };
 
 struct CallRecord {

@@ -1156,8 +1156,7 @@ void frmEditorTest::saveBesideAnotherProgramsSaveWritesNothing() {
     editor_->txtMissiles[0]->clear();
     Type(editor_->txtMissiles[0], QStringLiteral("77"));
     auto hold = std::make_unique<kelvane::Process::Hold>();
-    QCOMPARE(kelvane::Process::HoldStateFile(path, *hold).outcome,
-             kelvane::Process::Outcome::Held);
+    QCOMPARE(kelvane::Process::HoldStateFile(path, *hold).outcome, kelvane::Process::Outcome::Held);
     Save();
     QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Not Saved"));
     QVERIFY2(dialogs_->messages.back().text.contains(
