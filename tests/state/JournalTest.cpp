@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 
+#include "Crash.h"
 #include "FaultyFileLayer.h"
 #include "Journal.h"
 #include "Process.h"
@@ -20,14 +21,6 @@ namespace {
 using namespace kelvane::fixtures;
 using Outcome = Process::Outcome;
 using Process::Recovery;
-
-std::vector<std::string> Entries(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    if (!std::filesystem::exists(folder)) return names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    return names;
-}
 
 // A journal for the state at `path` as it is now, as a save about to write would make it.
 JournalRecord RecordFor(const std::string& path, std::vector<ByteRange> before,
@@ -52,22 +45,9 @@ class JournalTest : public ::testing::Test {
         model.statue = StatueChoice::HaveAccess;
     }
 
-    // Runs the save in a child process that dies at once after its `n`th write, without any
-    // of its own cleanup; returns when the child is gone.
     void SaveAndDieAfterWrite(int n) {
-        const pid_t child = fork();
-        if (child == 0) {
-            FaultyFileLayer files;
-            files.afterWrite = [n](int written) {
-                if (written == n) _exit(0);
-            };
-            Process::Context dying{files, ".", false, context.journalFolder};
-            Process::SaveStateFile(path, model, basis, dying);
-            _exit(3);  // the save ran to its end: the test asked for too many writes
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not die";
+        ASSERT_TRUE(fixtures::SaveAndDieAfterWrite(path, model, basis, context.journalFolder, n))
+            << "the child did not die";
     }
 
     int WritesOfTheSave() {
@@ -93,14 +73,14 @@ TEST_F(JournalTest, ALoadUndoesASaveCutShortAfterAnyWrite) {
         SCOPED_TRACE("died after write " + std::to_string(n));
         SaveAndDieAfterWrite(n);
         ASSERT_NE(ReadFile(path), before) << "the save was cut short with bytes written";
-        ASSERT_EQ(Entries(context.journalFolder).size(), 1u);
+        ASSERT_EQ(Names(context.journalFolder).size(), 1u);
 
         const auto loaded = Process::LoadStateFile(path, context);
         EXPECT_EQ(loaded.outcome, Outcome::Loaded);
         EXPECT_EQ(loaded.recovery, Recovery::Undone);
         EXPECT_EQ(ReadFile(path), before);
         EXPECT_EQ(loaded.fieldBytes, basis.fieldBytes) << "the values from before the save";
-        EXPECT_TRUE(Entries(context.journalFolder).empty()) << "the journal is gone";
+        EXPECT_TRUE(Names(context.journalFolder).empty()) << "the journal is gone";
     }
     std::printf("journal: %d deaths, one after each write of a save, each undone\n", writes);
 }
@@ -113,7 +93,7 @@ TEST_F(JournalTest, ASaveUndoesASaveCutShortAndWritesNothingElse) {
     EXPECT_EQ(ReadFile(path), before);
     // And the save after it goes through.
     EXPECT_EQ(Process::SaveStateFile(path, model, basis, context).outcome, Outcome::Saved);
-    EXPECT_TRUE(Entries(context.journalFolder).empty());
+    EXPECT_TRUE(Names(context.journalFolder).empty());
 }
 
 // The emulator wrote the file again after the crash: the journal no longer fits it.
@@ -129,7 +109,7 @@ TEST_F(JournalTest, AJournalOfAFileRewrittenSinceIsRemovedAndTheFileLeftAlone) {
     EXPECT_EQ(loaded.outcome, Outcome::Loaded);
     EXPECT_EQ(loaded.recovery, Recovery::Stale);
     EXPECT_EQ(ReadFile(path), rewritten);
-    EXPECT_TRUE(Entries(context.journalFolder).empty());
+    EXPECT_TRUE(Names(context.journalFolder).empty());
 }
 
 TEST_F(JournalTest, ASaveThatCannotWriteItsJournalWritesNothing) {
@@ -151,7 +131,7 @@ TEST_F(JournalTest, TheJournalIsNamedByAHashOfThePathOnly) {
     WriteFile(odd, before);
     std::vector<std::string> seen;
     FaultyFileLayer files;
-    files.beforeFirstWrite = [&] { seen = Entries(context.journalFolder); };
+    files.beforeFirstWrite = [&] { seen = Names(context.journalFolder); };
     const Process::Context watched{files, ".", false, context.journalFolder};
     const auto basisOdd = Process::Basis{odd, Process::LoadStateFile(odd, context).fieldBytes};
     ASSERT_EQ(Process::SaveStateFile(odd, model, basisOdd, watched).outcome, Outcome::Saved);
@@ -160,8 +140,8 @@ TEST_F(JournalTest, TheJournalIsNamedByAHashOfThePathOnly) {
     EXPECT_EQ(
         seen[0],
         NameOf(Journal(SystemFiles(), context.journalFolder).PathFor(SystemFiles().Resolve(odd))));
-    EXPECT_TRUE(Entries(context.journalFolder).empty());
-    EXPECT_EQ(Entries(dir.path()).size(), 3u) << "nothing was written beside the state";
+    EXPECT_TRUE(Names(context.journalFolder).empty());
+    EXPECT_EQ(Names(dir.path()).size(), 3u) << "nothing was written beside the state";
 }
 
 TEST_F(JournalTest, ATornJournalIsRemovedWithoutAWord) {
@@ -192,11 +172,11 @@ TEST_F(JournalTest, JournalsOfFilesThatAreGoneAreRemovedAtStartUp) {
         _exit(3);
     }
     waitpid(child, nullptr, 0);
-    ASSERT_EQ(Entries(context.journalFolder).size(), 2u);
+    ASSERT_EQ(Names(context.journalFolder).size(), 2u);
 
     std::filesystem::remove(other);
     Process::RemoveOrphanJournals(context);
-    EXPECT_EQ(Entries(context.journalFolder).size(), 1u) << "the journal of the living file stays";
+    EXPECT_EQ(Names(context.journalFolder).size(), 1u) << "the journal of the living file stays";
     EXPECT_EQ(Process::LoadStateFile(path, context).recovery, Recovery::Undone);
 }
 
@@ -205,7 +185,7 @@ TEST_F(JournalTest, JournalsOfFilesThatAreGoneAreRemovedAtStartUp) {
 TEST_F(JournalTest, ADamagedJournalIsNeverPlayedBack) {
     SaveAndDieAfterWrite(5);
     const Bytes torn = ReadFile(path);
-    const auto names = Entries(context.journalFolder);
+    const auto names = Names(context.journalFolder);
     ASSERT_EQ(names.size(), 1u);
     const std::string file = context.journalFolder + "/" + names[0];
     const Bytes journal = ReadFile(file);
@@ -218,7 +198,7 @@ TEST_F(JournalTest, ADamagedJournalIsNeverPlayedBack) {
         const auto loaded = Process::LoadStateFile(path, context);
         EXPECT_EQ(loaded.recovery, Recovery::None);
         EXPECT_EQ(ReadFile(path), torn);
-        EXPECT_TRUE(Entries(context.journalFolder).empty());
+        EXPECT_TRUE(Names(context.journalFolder).empty());
     }
 }
 

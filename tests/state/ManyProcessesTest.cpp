@@ -12,6 +12,7 @@
 #include <future>
 #include <thread>
 
+#include "Crash.h"
 #include "FaultyFileLayer.h"
 #include "Journal.h"
 #include "Process.h"
@@ -24,15 +25,6 @@ namespace {
 using namespace kelvane::fixtures;
 using Outcome = Process::Outcome;
 using Process::Recovery;
-
-std::vector<std::string> Entries(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    if (!std::filesystem::exists(folder)) return names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A gate a save waits at: opened once, from another thread.
 class Gate {
@@ -103,26 +95,15 @@ class ManyProcessesTest : public ::testing::Test {
     // The leftovers of rewrites in the test's folder.
     std::vector<std::string> Leftovers() const {
         std::vector<std::string> names;
-        for (const std::string& name : Entries(dir.path()))
+        for (const std::string& name : Names(dir.path()))
             if (name.rfind(".kelvane-sse-", 0) == 0) names.push_back(name);
         return names;
     }
 
-    // Runs the save in a child process that dies at once after its `n`th write.
     void SaveAndDieAfterWrite(const std::string& file, int n, const char* cwd = nullptr) {
-        const pid_t child = fork();
-        if (child == 0) {
-            if (cwd && chdir(cwd) != 0) _exit(4);
-            FaultyFileLayer files;
-            files.afterWrite = [n](int written) {
-                if (written == n) _exit(0);
-            };
-            (void)Process::SaveStateFile(file, model, basis, With(files));
-            _exit(3);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not die";
+        ASSERT_TRUE(
+            fixtures::SaveAndDieAfterWrite(file, model, basis, context.journalFolder, n, cwd))
+            << "the child did not die";
     }
 
     TempDir dir;
@@ -172,7 +153,7 @@ class LiveSave {
 TEST_F(ManyProcessesTest, ALoadBesideALiveSaveLeavesItAloneAndSaysTheFileIsBusy) {
     const Bytes saved = SavedBytes();
     LiveSave live(path, model, basis, context);
-    ASSERT_EQ(Entries(context.journalFolder).size(), 1u) << "the live save's journal";
+    ASSERT_EQ(Names(context.journalFolder).size(), 1u) << "the live save's journal";
     const Bytes halfWritten = ReadFile(path);
     ASSERT_NE(halfWritten, before);
 
@@ -184,11 +165,11 @@ TEST_F(ManyProcessesTest, ALoadBesideALiveSaveLeavesItAloneAndSaysTheFileIsBusy)
     const auto second = Process::SaveStateFile(path, model, basis, With(files));
     EXPECT_EQ(second.outcome, Outcome::Busy);
     EXPECT_EQ(ReadFile(path), halfWritten) << "nothing undone, nothing written";
-    EXPECT_EQ(Entries(context.journalFolder).size(), 1u);
+    EXPECT_EQ(Names(context.journalFolder).size(), 1u);
 
     EXPECT_EQ(live.Finish().outcome, Outcome::Saved);
     EXPECT_EQ(ReadFile(path), saved);
-    EXPECT_TRUE(Entries(context.journalFolder).empty());
+    EXPECT_TRUE(Names(context.journalFolder).empty());
 }
 
 // A load that finds the file busy waits for the save to end, then reads what it saved.
@@ -266,7 +247,7 @@ TEST_P(SweepTest, RemovesOnlyJournalsShownToBeObsolete) {
     basis = Process::Basis{c.relativeFromElsewhere ? "game.zst" : state, basis.fieldBytes};
     SaveAndDieAfterWrite(c.relativeFromElsewhere ? "game.zst" : state, 3,
                          c.relativeFromElsewhere ? folder.c_str() : nullptr);
-    const auto journals = Entries(context.journalFolder);
+    const auto journals = Names(context.journalFolder);
     ASSERT_EQ(journals.size(), 1u);
     const std::string journalPath = context.journalFolder + "/" + journals[0];
     auto record = DecodeJournal(ReadFile(journalPath));
@@ -285,7 +266,7 @@ TEST_P(SweepTest, RemovesOnlyJournalsShownToBeObsolete) {
         WriteFile(state, torn);
     }
     Process::RemoveOrphanJournals(context);  // the start of a program, from this folder
-    EXPECT_EQ(Entries(context.journalFolder).size(), c.kept ? 1u : 0u);
+    EXPECT_EQ(Names(context.journalFolder).size(), c.kept ? 1u : 0u);
 
     if (c.folderAway) std::filesystem::rename(dir / "away", folder);
     if (c.kept) {
@@ -315,7 +296,7 @@ TEST_F(ManyProcessesTest, TheSweepLeavesAJournalInTheMakingAlone) {
     const int fd = open(live.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
     Process::RemoveOrphanJournals(context);
-    EXPECT_EQ(Entries(context.journalFolder),
+    EXPECT_EQ(Names(context.journalFolder),
               std::vector<std::string>{"journal-0123456789abcdef.partial-AbCdEf"});
     close(fd);
 }
@@ -336,7 +317,7 @@ TEST_F(ManyProcessesTest, AJournalNeverUndoesANewerSave) {
     EXPECT_EQ(loaded.outcome, Outcome::Loaded);
     EXPECT_EQ(loaded.recovery, Recovery::Stale);
     EXPECT_EQ(ReadFile(path), newer);
-    EXPECT_TRUE(Entries(context.journalFolder).empty());
+    EXPECT_TRUE(Names(context.journalFolder).empty());
 }
 
 TEST_F(ManyProcessesTest, AJournalIsNotPlayedBackOntoAFileOfAnotherLength) {
@@ -364,7 +345,7 @@ TEST_F(ManyProcessesTest, AnUndoWritesOnlyIntoTheFileItsJournalWasFoundFor) {
     EXPECT_EQ(loaded.problem, IoProblem::FileReplaced);
     EXPECT_EQ(files.Count(Call::WriteAt), 0);
     EXPECT_EQ(ReadFile(path), torn);
-    EXPECT_EQ(Entries(context.journalFolder).size(), 1u);
+    EXPECT_EQ(Names(context.journalFolder).size(), 1u);
 }
 
 // A FIFO in the journal folder, at a journal's name or any other, never blocks a start, a
@@ -375,7 +356,7 @@ TEST_F(ManyProcessesTest, AFifoInTheJournalFolderBlocksNothing) {
     ASSERT_EQ(mkfifo(journal.PathFor(SystemFiles().Resolve(path)).c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((context.journalFolder + "/journal-0000000000000001").c_str(), 0600), 0);
     Process::RemoveOrphanJournals(context);
-    EXPECT_EQ(Entries(context.journalFolder).size(), 2u) << "not the program's to remove";
+    EXPECT_EQ(Names(context.journalFolder).size(), 2u) << "not the program's to remove";
     EXPECT_EQ(Process::LoadStateFile(path, context).outcome, Outcome::Loaded);
     EXPECT_EQ(Process::SaveStateFile(path, model, basis, context).outcome, Outcome::Saved);
 }
@@ -398,7 +379,7 @@ TEST_F(ManyProcessesTest, ADryRunOnlyReadsAndSaysWhatTheNextLoadWillDo) {
     EXPECT_EQ(files.CountAll(Call::WriteAt), 0);
     EXPECT_EQ(files.CountAll(Call::Remove), 0);
     EXPECT_EQ(ReadFile(path), torn);
-    EXPECT_EQ(Entries(context.journalFolder).size(), 1u);
+    EXPECT_EQ(Names(context.journalFolder).size(), 1u);
 }
 
 class RewriteTest : public ManyProcessesTest {

@@ -1,0 +1,39 @@
+#include "Crash.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "FaultyFileLayer.h"
+
+namespace kelvane::fixtures {
+
+bool SaveAndDieAfterWrite(const std::string& path, const EditorModel& model,
+                          const Process::Basis& basis, const std::string& journalFolder, int n,
+                          const char* cwd) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (cwd && chdir(cwd) != 0) _exit(4);
+        FaultyFileLayer files;
+        files.afterWrite = [n](int written) {
+            if (written == n) _exit(0);
+        };
+        (void)Process::SaveStateFile(path, model, basis, {files, ".", false, journalFolder});
+        _exit(3);  // the save ran to its end: the test asked for too many writes
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    if (!std::filesystem::exists(folder)) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace kelvane::fixtures

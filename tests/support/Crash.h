@@ -1,0 +1,23 @@
+// Saves cut short: a child process runs a save and dies in the middle of it, without any of
+// its own cleanup, as a killed program or a power loss would leave it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Process.h"
+
+namespace kelvane::fixtures {
+
+// Runs the save in a child process (in the folder `cwd`, when given) that dies at once after
+// its `n`th write into the state; true when it died there, false when the save ran to its
+// end or did not start writing.
+bool SaveAndDieAfterWrite(const std::string& path, const EditorModel& model,
+                          const Process::Basis& basis, const std::string& journalFolder, int n,
+                          const char* cwd = nullptr);
+
+// The names in a folder, sorted; none when there is no such folder.
+std::vector<std::string> Names(const std::filesystem::path& folder);
+
+}  // namespace kelvane::fixtures
