@@ -31,6 +31,20 @@ std::string Reason(const Result& result) {
     return result.reason;
 }
 
+std::string KindName(StateKind kind) {
+    switch (kind) {
+        case StateKind::Zsnes:
+            return "ZSNES save state";
+        case StateKind::Snes9x:
+        case StateKind::Snes9xCompressed:
+            return "Snes9x snapshot";
+        case StateKind::RetroArch:
+        case StateKind::RetroArchCompressed:
+            break;
+    }
+    return "RetroArch state";
+}
+
 std::string CompressionProblem(const Result& result) {
     switch (result.compression) {
         case Compression::CouldNotStart:
@@ -54,22 +68,46 @@ std::string FileFailure(const Result& result, const std::string& file,
     switch (result.outcome) {
         case Outcome::NotAState:
             return head +
-                   "is not a ZSNES save state nor a Snes9x snapshot: it begins with neither "
-                   "\"ZSNES Save State File\" nor \"#!s9xsnp\". " +
+                   "is not a ZSNES save state, a Snes9x snapshot or a RetroArch state: it begins "
+                   "with none of \"ZSNES Save State File\", \"#!s9xsnp\", \"#!snes9x\", "
+                   "\"RASTATE\" and \"#RZIPv\". " +
                    unchanged;
-        case Outcome::BadSnapshot:
+        case Outcome::BadSnapshot: {
+            const std::string kind = KindName(result.kind);
             switch (result.format) {
                 case FormatProblem::WorkRamSize:
-                    return head + "is a Snes9x snapshot whose work RAM block (\"RAM\") has " +
+                    return head + "is a " + kind + " whose work RAM block (\"RAM\") has " +
                            std::to_string(result.fileSize) + " bytes, not 131072. " + unchanged;
                 case FormatProblem::DamagedCompression:
-                    return head + "is a Snes9x snapshot whose compression is damaged: " +
-                           CompressionProblem(result) + ". " + unchanged;
-                default:
+                    return head + "is a " + kind +
+                           " whose compression is damaged: " + CompressionProblem(result) + ". " +
+                           unchanged;
+                case FormatProblem::BadHeader:
                     return head +
-                           "is a Snes9x snapshot without a whole work RAM block (\"RAM\"). " +
+                           "begins as a Snes9x snapshot does, but its first line is not "
+                           "\"#!s9xsnp:\" or \"#!snes9x:\" with a four-digit version and a line "
+                           "feed. " +
+                           unchanged;
+                case FormatProblem::NoSnapshot:
+                    return head +
+                           "is a RetroArch state whose core data is not a Snes9x snapshot: "
+                           "states of that core (such as snes9x2005) cannot be edited. " +
+                           unchanged;
+                case FormatProblem::DamagedContainer:
+                    return head + "is a " + kind +
+                           " whose blocks run past its end: it is damaged or cut short. " +
+                           unchanged;
+                case FormatProblem::UnknownVersion:
+                    return head + "is a " + kind + " of a version the editor does not know. " +
+                           unchanged;
+                case FormatProblem::WrongSize:
+                    return head + "is a " + kind +
+                           " whose compressed chunks do not give the size it states. " + unchanged;
+                default:
+                    return head + "is a " + kind + " without a whole work RAM block (\"RAM\"). " +
                            unchanged;
             }
+        }
         case Outcome::TooShort:
             return head + "is too short to be a save state of this game: it has " +
                    std::to_string(result.fileSize) + " bytes, and at least " +

@@ -201,17 +201,17 @@ std::optional<Result> Prepare(const std::string& path, OpenMode mode, std::uint6
     const FormatProblem problem = LocateWorkRam(*state.file, state.opened.size, layout, io);
     if (!io) return Failed(Outcome::ReadFailed, io);
     if (problem == FormatProblem::NotAState) return Ended(Outcome::NotAState);
-    if (layout.kind == StateKind::Snes9xCompressed && !context.dryRun)
-        RemoveLeftovers(state, context, leftover);
+    if (!layout.inPlace && !context.dryRun) RemoveLeftovers(state, context, leftover);
     if (problem != FormatProblem::None) {
         Result result = Ended(Outcome::BadSnapshot);
+        result.kind = layout.kind;
         result.format = problem;
         result.fileSize = layout.workRamSize;
         result.compression = layout.compression;
         result.reason = layout.why;
         return result;
     }
-    if (layout.kind == StateKind::Zsnes && state.opened.size < layout.workRam + needed) {
+    if (layout.workRamEnd < layout.workRam + needed) {
         Result result = Ended(Outcome::TooShort);
         result.fileSize = state.opened.size;
         result.neededSize = layout.workRam + needed;
@@ -254,7 +254,7 @@ Result Load(const std::string& path, const Context& context) {
     if (auto failed = Prepare(path, OpenMode::Read, kFieldsEnd, context, state, leftover))
         return Noted(*failed, state, leftover);
     std::vector<ByteRange> ranges = Shifted(FieldRanges(), state.layout.workRam);
-    if (state.layout.kind == StateKind::Snes9xCompressed) {
+    if (!state.layout.inPlace) {
         CopyRanges(state.layout.content, ranges);
     } else if (IoStatus status = ReadRanges(*state.file, ranges, ranges.size()); !status) {
         return Noted(Failed(Outcome::ReadFailed, status), state, leftover);
@@ -378,7 +378,7 @@ Result Rewrite(const SavePlan& plan, OpenState& state, const Context& context) {
     }
     std::vector<std::uint8_t> compressed;
     std::string why;
-    if (const Compression problem = Gzip(layout.content, compressed, why);
+    if (const Compression problem = layout.encode(layout.content, compressed, why);
         problem != Compression::Whole) {
         Result result = Failed(Outcome::NotCompressed, IoStatus::System(why));
         result.compression = problem;
@@ -438,7 +438,7 @@ Result Save(const std::string& path, const SavePlan& ramPlan, const std::optiona
     // The bytes about to be overwritten, so that a failed save can put them back. They hold
     // every field byte, so they also tell whether the file still holds what was loaded.
     std::vector<ByteRange> originals = plan.ranges;
-    if (state.layout.kind == StateKind::Snes9xCompressed) {
+    if (!state.layout.inPlace) {
         CopyRanges(state.layout.content, originals);
     } else if (IoStatus status = ReadRanges(*state.file, originals, originals.size()); !status) {
         return Noted(Failed(Outcome::ReadFailed, status), state, leftover);
@@ -446,8 +446,7 @@ Result Save(const std::string& path, const SavePlan& ramPlan, const std::optiona
     const FieldBytes found = FieldBytesIn(originals, state.layout.workRam);
     if (auto changed = CheckBasis(path, basis, found)) return Noted(*changed, state, leftover);
     if (context.dryRun) return Noted(DryRun(plan, originals), state, leftover);
-    if (state.layout.kind == StateKind::Snes9xCompressed)
-        return Noted(Rewrite(plan, state, context), state, leftover);
+    if (!state.layout.inPlace) return Noted(Rewrite(plan, state, context), state, leftover);
     return Noted(PatchInPlace(plan, originals, state, context), state, leftover);
 }
 

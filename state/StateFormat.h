@@ -1,13 +1,25 @@
-// The save-state formats the editor knows, and where each keeps the work RAM:
+// The save-state formats the editor knows, behind one seam. A state file is a stack of
+// layers (a compression, a container, a snapshot) over the game's work RAM; each format is
+// one unit that recognises its signature and finds the work RAM, and says whether the file
+// can be patched in place (every layer uncompressed, so that a work-RAM address maps straight
+// to a file offset) or how to encode itself again. The load and the save never ask which
+// format a file is: they ask the layout.
+//
 // - ZSNES states (".zst", ".zs1" ...): "ZSNES Save State File" at the start, the work RAM
-//   whole from file offset 3091; patched in place.
-// - Snes9x snapshots (".000" to ".009", ".frz"): "#!s9xsnp:" and a four-digit version, then
+//   whole from file offset 3091.
+// - Snes9x snapshots (".000" to ".009", ".frz", and the core data of RetroArch's snes9x
+//   cores): "#!s9xsnp:" and a four-digit version, or "#!snes9x:0001", and a line feed; then
 //   blocks of a three-letter name, ":", a six-digit length (or "--" and four big-endian
-//   bytes), ":" and the data; the block "RAM" holds the work RAM. Plain ones are patched in
-//   place; gzip-compressed ones (Snes9x's default) are written anew and renamed over the old.
+//   bytes), ":" and the data; the block "RAM" holds the work RAM. Plain, or gzip-compressed.
+// - RetroArch states ("RASTATE", version 1): blocks of a four-letter id, a 32-bit
+//   little-endian length and the data, padded with zeros to a multiple of 8; "MEM " holds the
+//   core's data, a Snes9x snapshot. Plain, or in RetroArch's RZIP compression ("#RZIPv",
+//   version 1 with zlib chunks or 2 with Zstandard ones), which may also hold a bare
+//   snapshot.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,40 +28,60 @@
 
 namespace kelvane {
 
-enum class StateKind { Zsnes, Snes9x, Snes9xCompressed };
+// What the user is told a file is.
+enum class StateKind {
+    Zsnes,                // a ZSNES state
+    Snes9x,               // a Snes9x snapshot
+    Snes9xCompressed,     // a Snes9x snapshot, gzip-compressed
+    RetroArch,            // a RetroArch state: RASTATE, or a bare snapshot in RZIP
+    RetroArchCompressed,  // a RetroArch state in RZIP compression
+};
 
 // Why a file is not a state the editor can patch.
 enum class FormatProblem {
     None,
-    NotAState,           // neither a ZSNES state nor a Snes9x snapshot
+    NotAState,           // no format the editor knows
     NoWorkRam,           // a snapshot without a whole "RAM" block
     WorkRamSize,         // a snapshot whose "RAM" block is not 131,072 bytes long
-    DamagedCompression,  // a gzip stream that cannot be read to its end
+    DamagedCompression,  // a compressed stream that cannot be read to its end
+    BadHeader,           // begins with a snapshot's signature, but its version line is not whole
+    NoSnapshot,          // a RetroArch state whose core data is no Snes9x snapshot
+    DamagedContainer,    // a RetroArch container whose blocks run past its end
+    UnknownVersion,      // an RZIP version the editor does not know
+    WrongSize,           // an RZIP file whose chunks do not give the size it states
 };
 
-// How a gzip stream failed; zlib's own words may say more.
+// How a compressed stream failed; the library's own words may say more.
 enum class Compression {
     Whole,          // read or written to its end
-    CouldNotStart,  // zlib could not start (no memory)
+    CouldNotStart,  // the library could not start (no memory)
     TrailingBytes,  // there are bytes after the end of the stream
     CutShort,       // the stream ends before it is complete
-    Damaged,        // zlib found the stream damaged
+    Damaged,        // the library found the stream damaged
     Mismatch,       // (writing) the new stream does not give back the planned bytes
 };
 
 struct StateLayout {
     StateKind kind = StateKind::Zsnes;
-    std::uint64_t workRam = 0;          // where the work RAM starts: in the file, or in `content`
+    // Every layer uncompressed: `workRam` is a file offset, and the file is patched in place.
+    // Otherwise `workRam` is an offset into `content`, which `encode` turns into the file's
+    // new bytes.
+    bool inPlace = true;
+    std::uint64_t workRam = 0;
     std::uint64_t workRamSize = 0;      // a snapshot's "RAM" block length
-    std::vector<std::uint8_t> content;  // a compressed snapshot, decompressed
-    std::vector<std::uint8_t> packed;   // a compressed snapshot, as the file holds it
+    std::uint64_t workRamEnd = 0;       // how far the bytes behind `workRam` reach
+    std::vector<std::uint8_t> content;  // the file without its compression
+    std::vector<std::uint8_t> packed;   // the file's bytes as they were read
+    std::function<Compression(std::span<const std::uint8_t> content,
+                              std::vector<std::uint8_t>& file, std::string& why)>
+        encode;
     Compression compression = Compression::Whole;  // DamagedCompression: how
-    std::string why;                               // DamagedCompression: zlib's words
+    std::string why;                               // DamagedCompression: the library's words
 };
 
 // Tells the format of the open file of length `size` and where its work RAM lies. Reads the
-// signature; of a plain snapshot also its block headers; of a compressed one all of it.
-// A failed read is `io`.
+// signature; of a plain snapshot or container also its block headers; of a compressed one
+// all of it. A failed read is `io`.
 FormatProblem LocateWorkRam(OpenFile& file, std::uint64_t size, StateLayout& layout, IoStatus& io);
 
 // gzip, as Snes9x writes and reads its snapshots. `why` gets zlib's words, where it has any.
@@ -57,5 +89,12 @@ Compression Gunzip(std::span<const std::uint8_t> compressed, std::vector<std::ui
                    std::string& why);
 Compression Gzip(std::span<const std::uint8_t> plain, std::vector<std::uint8_t>& out,
                  std::string& why);
+
+// RetroArch's RZIP: chunks of `chunkSize` bytes, each a zlib stream (version 1) or a
+// Zstandard frame (version 2).
+Compression Unrzip(std::span<const std::uint8_t> file, std::vector<std::uint8_t>& out,
+                   std::string& why, int& version, std::uint32_t& chunkSize);
+Compression Rzip(std::span<const std::uint8_t> plain, int version, std::uint32_t chunkSize,
+                 std::vector<std::uint8_t>& out, std::string& why);
 
 }  // namespace kelvane

@@ -25,6 +25,20 @@ QString Messages::Reason(const Result& result) {
     return QString::fromLocal8Bit(result.reason.c_str());
 }
 
+QString Messages::KindName(kelvane::StateKind kind) {
+    switch (kind) {
+        case kelvane::StateKind::Zsnes:
+            return tr("ZSNES save state");
+        case kelvane::StateKind::Snes9x:
+        case kelvane::StateKind::Snes9xCompressed:
+            return tr("Snes9x snapshot");
+        case kelvane::StateKind::RetroArch:
+        case kelvane::StateKind::RetroArchCompressed:
+            break;
+    }
+    return tr("RetroArch state");
+}
+
 QString Messages::CompressionProblem(const Result& result) {
     using kelvane::Compression;
     switch (result.compression) {
@@ -47,26 +61,52 @@ MessageText Messages::FileFailure(const Result& result, const QString& file, con
                                   const QString& unchanged) {
     switch (result.outcome) {
         case Outcome::NotAState:
-            return {title, tr("The file:\n%1\nis not a ZSNES save state nor a Snes9x snapshot: it "
-                              "begins with neither \"ZSNES Save State File\" nor \"#!s9xsnp\".\n%2")
+            return {title, tr("The file:\n%1\nis not a ZSNES save state, a Snes9x snapshot or a "
+                              "RetroArch state: it begins with none of \"ZSNES Save State File\", "
+                              "\"#!s9xsnp\", "
+                              "\"#!snes9x\", \"RASTATE\" and \"#RZIPv\".\n%2")
                                .arg(file, unchanged)};
-        case Outcome::BadSnapshot:
+        case Outcome::BadSnapshot: {
+            const QString kind = KindName(result.kind);
             switch (result.format) {
                 case kelvane::FormatProblem::WorkRamSize:
-                    return {title, tr("The file:\n%1\nis a Snes9x snapshot whose work RAM block "
-                                      "(\"RAM\") has %2 bytes, not 131072.\n%3")
-                                       .arg(file)
+                    return {title, tr("The file:\n%1\nis a %2 whose work RAM block (\"RAM\") has "
+                                      "%3 bytes, not 131072.\n%4")
+                                       .arg(file, kind)
                                        .arg(result.fileSize)
                                        .arg(unchanged)};
                 case kelvane::FormatProblem::DamagedCompression:
-                    return {title, tr("The file:\n%1\nis a Snes9x snapshot whose compression is "
-                                      "damaged: %2.\n%3")
-                                       .arg(file, CompressionProblem(result), unchanged)};
-                default:
-                    return {title, tr("The file:\n%1\nis a Snes9x snapshot without a whole work "
-                                      "RAM block (\"RAM\").\n%2")
+                    return {title, tr("The file:\n%1\nis a %2 whose compression is damaged: "
+                                      "%3.\n%4")
+                                       .arg(file, kind, CompressionProblem(result), unchanged)};
+                case kelvane::FormatProblem::BadHeader:
+                    return {title, tr("The file:\n%1\nbegins as a Snes9x snapshot does, but its "
+                                      "first line is not \"#!s9xsnp:\" or \"#!snes9x:\" with a "
+                                      "four-digit version and a line feed.\n%2")
                                        .arg(file, unchanged)};
+                case kelvane::FormatProblem::NoSnapshot:
+                    return {title, tr("The file:\n%1\nis a RetroArch state whose core data is "
+                                      "not a Snes9x snapshot: states of that core (such as "
+                                      "snes9x2005) cannot be edited.\n%2")
+                                       .arg(file, unchanged)};
+                case kelvane::FormatProblem::DamagedContainer:
+                    return {title, tr("The file:\n%1\nis a %2 whose blocks run past its end: it "
+                                      "is damaged or cut short.\n%3")
+                                       .arg(file, kind, unchanged)};
+                case kelvane::FormatProblem::UnknownVersion:
+                    return {title, tr("The file:\n%1\nis a %2 of a version the editor does not "
+                                      "know.\n%3")
+                                       .arg(file, kind, unchanged)};
+                case kelvane::FormatProblem::WrongSize:
+                    return {title, tr("The file:\n%1\nis a %2 whose compressed chunks do not "
+                                      "give the size it states.\n%3")
+                                       .arg(file, kind, unchanged)};
+                default:
+                    return {title, tr("The file:\n%1\nis a %2 without a whole work RAM block "
+                                      "(\"RAM\").\n%3")
+                                       .arg(file, kind, unchanged)};
             }
+        }
         case Outcome::TooShort:
             return {title, tr("The file:\n%1\nis too short to be a save state of this game: it "
                               "has %2 bytes, and at least %3 are needed.\n%4")

@@ -51,6 +51,8 @@ class Messages {
   private:
     static QString Reason(const kelvane::Process::Result& result);
     static QString CompressionProblem(const kelvane::Process::Result& result);
+    // What the user is told a file is, as in "a Snes9x snapshot".
+    static QString KindName(kelvane::StateKind kind);
     static QString UndoFailed(const kelvane::Process::Result& result, const QString& file);
     static MessageText FileFailure(const kelvane::Process::Result& result, const QString& file,
                                    const QString& title, const QString& unchanged);

@@ -1,0 +1,70 @@
+// Inside the format seam: the units and what they share. Only StateFormat.cpp's table and
+// the units themselves include this.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "StateFormat.h"
+
+namespace kelvane::formats {
+
+// Where a state's bytes come from while its format is told: the file itself, the bytes a
+// compression gave, or a part of either (the core data inside a container).
+class ByteSource {
+  public:
+    virtual ~ByteSource() = default;
+    virtual std::uint64_t size() const = 0;
+    virtual IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
+};
+
+class MemorySource final : public ByteSource {
+  public:
+    explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override;
+
+  private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+// `length` bytes of another source from `base` on.
+class PartSource final : public ByteSource {
+  public:
+    PartSource(ByteSource& whole, std::uint64_t base, std::uint64_t length)
+        : whole_(whole), base_(base), length_(length) {}
+    std::uint64_t size() const override { return length_; }
+    IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override;
+
+  private:
+    ByteSource& whole_;
+    std::uint64_t base_, length_;
+};
+
+// The first bytes of a source, as many as there are up to the size.
+inline constexpr std::size_t kHeadSize = 21;  // the longest signature: ZSNES's
+using Head = std::span<const std::uint8_t>;
+
+// One format: whether a head is its signature, and where the work RAM lies behind it. A unit
+// that holds another format inside finds it with LocateInner; a compression unit sets
+// `layout.content`, `inPlace = false` and `encode`.
+struct Unit {
+    bool (*recognises)(Head head);
+    FormatProblem (*locate)(ByteSource& source, StateLayout& layout, IoStatus& io);
+};
+
+// The format inside a container or a compression: one of `inner`, or NotAState.
+FormatProblem LocateInner(ByteSource& source, std::span<const Unit* const> inner,
+                          StateLayout& layout, IoStatus& io);
+
+extern const Unit kZsnes, kSnapshot, kGzip, kRastate, kRzip;
+
+// The largest decompressed state the editor takes, far above any real one.
+inline constexpr std::uint64_t kMaxState = 64u << 20;
+
+std::uint64_t LittleEndian(std::span<const std::uint8_t> bytes);
+
+}  // namespace kelvane::formats

@@ -1,0 +1,221 @@
+// RetroArch's states: the RASTATE container around the core's data, and RetroArch's RZIP
+// compression around either the container or a bare snapshot. The snes9x cores' data is a
+// Snes9x snapshot; other cores' (snes9x2005 writes raw memory) is refused.
+#include <zlib.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "FormatUnits.h"
+
+namespace kelvane {
+namespace formats {
+namespace {
+
+constexpr std::string_view kRastateMagic = "RASTATE";
+constexpr std::string_view kRzipMagic = "#RZIPv";
+constexpr std::size_t kRzipHeader = 20;  // "#RZIPv", version, "#", chunk size, total size
+constexpr std::uint32_t kMaxChunk = 64u << 20;
+
+bool StartsWith(Head head, std::string_view text) {
+    return head.size() >= text.size() && std::equal(text.begin(), text.end(), head.begin());
+}
+
+bool IsRastate(Head head) { return StartsWith(head, kRastateMagic); }
+
+// Blocks of a four-letter id, a 32-bit little-endian length and the data, padded with zeros
+// to a multiple of 8; "MEM " holds the core's data, "END " ends them, and ids the editor does
+// not know (achievements, a replay) are passed over.
+FormatProblem LocateRastate(ByteSource& source, StateLayout& layout, IoStatus& io) {
+    std::array<std::uint8_t, 8> header{};
+    if (source.size() < header.size()) return FormatProblem::DamagedContainer;
+    if (io = source.ReadAt(0, header); !io) return FormatProblem::None;
+    if (header[7] != 1) return FormatProblem::UnknownVersion;
+    std::uint64_t at = header.size();
+    while (at + header.size() <= source.size()) {
+        if (io = source.ReadAt(at, header); !io) return FormatProblem::None;
+        const std::string_view id(reinterpret_cast<const char*>(header.data()), 4);
+        const std::uint64_t length = LittleEndian(std::span(header).subspan(4));
+        const std::uint64_t data = at + header.size();
+        if (id == "END ") break;
+        if (length > source.size() - data) return FormatProblem::DamagedContainer;
+        if (id == "MEM ") {
+            PartSource core(source, data, length);
+            const std::array<const Unit*, 1> inner{&kSnapshot};
+            const FormatProblem problem = LocateInner(core, inner, layout, io);
+            layout.kind = StateKind::RetroArch;
+            layout.workRam += data;
+            layout.workRamEnd += data;
+            return problem == FormatProblem::NotAState ? FormatProblem::NoSnapshot : problem;
+        }
+        at = (data + length + 7) / 8 * 8;
+    }
+    return FormatProblem::NoSnapshot;
+}
+
+bool IsRzip(Head head) { return StartsWith(head, kRzipMagic); }
+
+struct RzipHeader {
+    int version = 0;
+    std::uint32_t chunkSize = 0;
+    std::uint64_t total = 0;
+};
+
+FormatProblem ReadRzipHeader(std::span<const std::uint8_t> file, RzipHeader& header) {
+    if (file.size() < kRzipHeader || file[7] != '#') return FormatProblem::DamagedContainer;
+    header.version = file[6];
+    if (header.version != 1 && header.version != 2) return FormatProblem::UnknownVersion;
+    header.chunkSize = static_cast<std::uint32_t>(LittleEndian(file.subspan(8, 4)));
+    header.total = LittleEndian(file.subspan(12, 8));
+    if (header.chunkSize == 0 || header.chunkSize > kMaxChunk || header.total > kMaxState)
+        return FormatProblem::WrongSize;
+    return FormatProblem::None;
+}
+
+// One chunk, which must give exactly `size` bytes.
+Compression Inflate(int version, std::span<const std::uint8_t> chunk, std::uint8_t* out,
+                    std::size_t size, std::string& why) {
+    if (version == 2) {
+        const std::size_t done = ZSTD_decompress(out, size, chunk.data(), chunk.size());
+        if (ZSTD_isError(done)) {
+            why = ZSTD_getErrorName(done);
+            return Compression::Damaged;
+        }
+        return done == size ? Compression::Whole : Compression::CutShort;
+    }
+    uLongf done = static_cast<uLongf>(size);
+    const int status = uncompress(out, &done, chunk.data(), static_cast<uLong>(chunk.size()));
+    if (status == Z_MEM_ERROR) return Compression::CouldNotStart;
+    if (status == Z_BUF_ERROR)
+        return done == size ? Compression::TrailingBytes : Compression::CutShort;
+    if (status != Z_OK) return Compression::Damaged;
+    return done == size ? Compression::Whole : Compression::CutShort;
+}
+
+Compression Deflate(int version, std::span<const std::uint8_t> plain,
+                    std::vector<std::uint8_t>& out) {
+    if (version == 2) {
+        out.resize(ZSTD_compressBound(plain.size()));
+        const std::size_t done =
+            ZSTD_compress(out.data(), out.size(), plain.data(), plain.size(), ZSTD_CLEVEL_DEFAULT);
+        if (ZSTD_isError(done)) return Compression::Damaged;
+        out.resize(done);
+        return Compression::Whole;
+    }
+    uLongf done = compressBound(static_cast<uLong>(plain.size()));
+    out.resize(done);
+    const int status = compress2(out.data(), &done, plain.data(), static_cast<uLong>(plain.size()),
+                                 Z_DEFAULT_COMPRESSION);
+    if (status == Z_MEM_ERROR) return Compression::CouldNotStart;
+    if (status != Z_OK) return Compression::Damaged;
+    out.resize(done);
+    return Compression::Whole;
+}
+
+FormatProblem LocateRzip(ByteSource& source, StateLayout& layout, IoStatus& io) {
+    if (source.size() > kMaxState) return FormatProblem::NotAState;
+    std::vector<std::uint8_t> packed(static_cast<std::size_t>(source.size()));
+    if (io = source.ReadAt(0, packed); !io) return FormatProblem::None;
+    RzipHeader header;
+    if (const FormatProblem problem = ReadRzipHeader(packed, header);
+        problem != FormatProblem::None) {
+        return problem;
+    }
+    std::vector<std::uint8_t> content;
+    int version = 0;
+    std::uint32_t chunkSize = 0;
+    layout.compression = Unrzip(packed, content, layout.why, version, chunkSize);
+    if (layout.compression != Compression::Whole) {
+        layout.kind = StateKind::RetroArchCompressed;
+        return layout.compression == Compression::Mismatch ? FormatProblem::WrongSize
+                                                           : FormatProblem::DamagedCompression;
+    }
+    const std::array<const Unit*, 2> inner{&kRastate, &kSnapshot};
+    MemorySource plain(content);
+    const FormatProblem problem = LocateInner(plain, inner, layout, io);
+    layout.kind = StateKind::RetroArchCompressed;
+    layout.inPlace = false;
+    layout.content = std::move(content);
+    layout.packed = std::move(packed);
+    layout.encode = [version, chunkSize](std::span<const std::uint8_t> bytes,
+                                         std::vector<std::uint8_t>& file, std::string& why) {
+        return Rzip(bytes, version, chunkSize, file, why);
+    };
+    return problem == FormatProblem::NotAState ? FormatProblem::NoSnapshot : problem;
+}
+
+}  // namespace
+
+const Unit kRastate{IsRastate, LocateRastate};
+const Unit kRzip{IsRzip, LocateRzip};
+
+}  // namespace formats
+
+Compression Unrzip(std::span<const std::uint8_t> file, std::vector<std::uint8_t>& out,
+                   std::string& why, int& version, std::uint32_t& chunkSize) {
+    out.clear();
+    formats::RzipHeader header;
+    if (formats::ReadRzipHeader(file, header) != FormatProblem::None) return Compression::Damaged;
+    version = header.version;
+    chunkSize = header.chunkSize;
+    out.resize(static_cast<std::size_t>(header.total));
+    std::uint64_t at = formats::kRzipHeader, done = 0;
+    while (at < file.size()) {
+        if (file.size() - at < 4) return Compression::CutShort;
+        const std::uint64_t length = formats::LittleEndian(file.subspan(at, 4));
+        at += 4;
+        if (length > file.size() - at) return Compression::CutShort;
+        const std::uint64_t size = std::min<std::uint64_t>(header.chunkSize, header.total - done);
+        if (size == 0) return Compression::Mismatch;  // chunks beyond the stated size
+        if (const Compression status = formats::Inflate(header.version, file.subspan(at, length),
+                                                        out.data() + done, size, why);
+            status != Compression::Whole) {
+            // The last chunk longer or shorter than the stated size leaves it: the size is
+            // wrong, not the chunk.
+            const bool last = at + length == file.size();
+            const bool sized =
+                status == Compression::CutShort || status == Compression::TrailingBytes;
+            return last && sized ? Compression::Mismatch : status;
+        }
+        done += size;
+        at += length;
+    }
+    return done == header.total ? Compression::Whole : Compression::CutShort;
+}
+
+Compression Rzip(std::span<const std::uint8_t> plain, int version, std::uint32_t chunkSize,
+                 std::vector<std::uint8_t>& out, std::string& why) {
+    out.assign(formats::kRzipMagic.begin(), formats::kRzipMagic.end());
+    out.push_back(static_cast<std::uint8_t>(version));
+    out.push_back('#');
+    const auto put = [&out](std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    put(chunkSize, 4);
+    put(plain.size(), 8);
+    std::vector<std::uint8_t> chunk;
+    for (std::size_t at = 0; at < plain.size(); at += chunkSize) {
+        const std::size_t size = std::min<std::size_t>(chunkSize, plain.size() - at);
+        if (const Compression status = formats::Deflate(version, plain.subspan(at, size), chunk);
+            status != Compression::Whole) {
+            out.clear();
+            return status;
+        }
+        put(chunk.size(), 4);
+        out.insert(out.end(), chunk.begin(), chunk.end());
+    }
+    // What goes to the disk must give back exactly what was planned.
+    std::vector<std::uint8_t> back;
+    int backVersion = 0;
+    std::uint32_t backChunk = 0;
+    if (Unrzip(out, back, why, backVersion, backChunk) != Compression::Whole ||
+        !std::equal(back.begin(), back.end(), plain.begin(), plain.end())) {
+        out.clear();
+        return Compression::Mismatch;
+    }
+    return Compression::Whole;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,70 @@
+// Snes9x snapshots: a signature line, then named blocks; the block "RAM" is the work RAM.
+// Every generation has the same blocks: "#!s9xsnp:" with versions 0006 to 0014 (standalone
+// Snes9x and RetroArch's snes9x and snes9x2010 cores), and "#!snes9x:0001" (the snes9x2002
+// core, and old standalone Snes9x).
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "FieldMap.h"
+#include "FormatUnits.h"
+
+namespace kelvane::formats {
+namespace {
+
+constexpr std::string_view kSignature = "#!s9xsnp:";
+constexpr std::string_view kOldSignature = "#!snes9x:";
+constexpr std::size_t kHeaderLine = 14;   // "#!s9xsnp:0011\n"
+constexpr std::size_t kBlockHeader = 11;  // "RAM:131072:"
+
+bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+bool StartsWith(Head head, std::string_view text) {
+    return head.size() >= text.size() && std::equal(text.begin(), text.end(), head.begin());
+}
+
+bool Recognises(Head head) {
+    return StartsWith(head, kSignature) || StartsWith(head, kOldSignature);
+}
+
+FormatProblem Locate(ByteSource& source, StateLayout& layout, IoStatus& io) {
+    std::array<std::uint8_t, kHeaderLine> line{};
+    if (source.size() < kHeaderLine) return FormatProblem::BadHeader;
+    if (io = source.ReadAt(0, line); !io) return FormatProblem::None;
+    if (!std::all_of(line.begin() + 9, line.begin() + 13, IsDigit) || line[13] != '\n')
+        return FormatProblem::BadHeader;
+    layout.kind = StateKind::Snes9x;
+    layout.inPlace = true;
+
+    const std::uint64_t size = source.size();
+    std::uint64_t at = kHeaderLine;
+    std::array<std::uint8_t, kBlockHeader> header{};
+    while (at + kBlockHeader <= size) {
+        if (io = source.ReadAt(at, header); !io) return FormatProblem::None;
+        if (header[3] != ':' || header[10] != ':') return FormatProblem::NoWorkRam;
+        std::uint64_t length = 0;
+        if (header[4] == '-' && header[5] == '-') {
+            for (int i = 6; i < 10; ++i) length = length << 8 | header[i];
+        } else if (std::all_of(header.begin() + 4, header.begin() + 10, IsDigit)) {
+            for (int i = 4; i < 10; ++i) length = length * 10 + (header[i] - '0');
+        } else {
+            return FormatProblem::NoWorkRam;
+        }
+        const std::uint64_t data = at + kBlockHeader;
+        if (std::string_view(reinterpret_cast<const char*>(header.data()), 3) == "RAM") {
+            layout.workRam = data;
+            layout.workRamSize = length;
+            layout.workRamEnd = data + length;
+            if (length != kWorkRamSize) return FormatProblem::WorkRamSize;
+            return data + length <= size ? FormatProblem::None : FormatProblem::NoWorkRam;
+        }
+        at = data + length;
+    }
+    return FormatProblem::NoWorkRam;
+}
+
+}  // namespace
+
+const Unit kSnapshot{Recognises, Locate};
+
+}  // namespace kelvane::formats
