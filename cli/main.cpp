@@ -159,12 +159,18 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
             Process::SaveStateFile(file, model, Process::Basis{file, loaded.fieldBytes}, context);
         if (result.outcome == Process::Outcome::DryRun) {
             std::printf("%s: %zu bytes would change\n", file.c_str(), result.changes.size());
+            // A compressed file has no file offset for a work-RAM byte: it is written anew.
+            if (!result.inPlace)
+                std::printf("  the file would be written anew; work-RAM addresses:\n");
             for (const auto& change : result.changes) {
-                std::printf("  offset %llu (0x%llX): %02X -> %02X\n",
-                            static_cast<unsigned long long>(change.offset),
-                            static_cast<unsigned long long>(change.offset), change.before,
-                            change.after);
+                std::printf(
+                    "  %s %llu (0x%llX): %02X -> %02X\n", result.inPlace ? "offset" : "work RAM",
+                    static_cast<unsigned long long>(change.offset),
+                    static_cast<unsigned long long>(change.offset), change.before, change.after);
             }
+        } else if (result.outcome == Process::Outcome::Saved && result.nothingChanged) {
+            std::cout << "The file: " << file << " already holds these values; nothing was written"
+                      << '\n';
         } else if (result.outcome == Process::Outcome::Saved) {
             std::cout << cli::SaveOutcome(result, file, {}, separator) << '\n';
         } else {

@@ -15,6 +15,10 @@
         <source>Snes9x Save States (*.000 *.001 *.002 *.003 *.004 *.005 *.006 *.007 *.008 *.009 *.frz)</source>
         <translation>Snes9x-Spielstände (*.000 *.001 *.002 *.003 *.004 *.005 *.006 *.007 *.008 *.009 *.frz)</translation>
     </message>
+    <message>
+        <source>RetroArch States (*.state *.state[0-9]* *.state.auto)</source>
+        <translation>RetroArch-Spielstände (*.state *.state[0-9]* *.state.auto)</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -253,46 +257,6 @@ Entfernen Sie das Journal aus dem Ordner %3, bevor die Datei wieder geöffnet wi
         <translation>ein anderes Programm hat inzwischen eine neue Datei unter ihren Namen gelegt</translation>
     </message>
     <message>
-        <source>The file:
-%1
-is not a ZSNES save state nor a Snes9x snapshot: it begins with neither &quot;ZSNES Save State File&quot; nor &quot;#!s9xsnp&quot;.
-%2</source>
-        <translation>Die Datei:
-%1
-ist weder ein ZSNES-Spielstand noch ein Snes9x-Spielstand: Sie beginnt weder mit „ZSNES Save State File“ noch mit „#!s9xsnp“.
-%2</translation>
-    </message>
-    <message>
-        <source>The file:
-%1
-is a Snes9x snapshot whose work RAM block (&quot;RAM&quot;) has %2 bytes, not 131072.
-%3</source>
-        <translation>Die Datei:
-%1
-ist ein Snes9x-Spielstand, dessen Arbeitsspeicher-Block („RAM“) %2 Bytes hat statt 131072.
-%3</translation>
-    </message>
-    <message>
-        <source>The file:
-%1
-is a Snes9x snapshot whose compression is damaged: %2.
-%3</source>
-        <translation>Die Datei:
-%1
-ist ein Snes9x-Spielstand mit beschädigter Kompression: %2.
-%3</translation>
-    </message>
-    <message>
-        <source>The file:
-%1
-is a Snes9x snapshot without a whole work RAM block (&quot;RAM&quot;).
-%2</source>
-        <translation>Die Datei:
-%1
-ist ein Snes9x-Spielstand ohne vollständigen Arbeitsspeicher-Block („RAM“).
-%2</translation>
-    </message>
-    <message>
         <source>another program is saving it right now</source>
         <translation>ein anderes Programm speichert sie gerade</translation>
     </message>
@@ -417,6 +381,108 @@ was not saved: the journal that lets a save cut short be undone could not be wri
 %1
 wurde nicht gespeichert: Das Journal, mit dem sich ein abgebrochenes Speichern rückgängig machen lässt, ließ sich im Ordner %2 nicht schreiben: %3.
 %4</translation>
+    </message>
+    <message>
+        <source>ZSNES save state</source>
+        <translation>ZSNES-Spielstand</translation>
+    </message>
+    <message>
+        <source>Snes9x snapshot</source>
+        <translation>Snes9x-Spielstand</translation>
+    </message>
+    <message>
+        <source>RetroArch state</source>
+        <translation>RetroArch-Spielstand</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is not a ZSNES save state, a Snes9x snapshot or a RetroArch state: it begins with none of &quot;ZSNES Save State File&quot;, &quot;#!s9xsnp&quot;, &quot;#!snes9x&quot;, &quot;RASTATE&quot; and &quot;#RZIPv&quot;.
+%2</source>
+        <translation>Die Datei:
+%1
+ist weder ein ZSNES-Spielstand noch ein Snes9x- oder RetroArch-Spielstand: Sie beginnt mit keinem von „ZSNES Save State File“, „#!s9xsnp“, „#!snes9x“, „RASTATE“ und „#RZIPv“.
+%2</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a %2 whose work RAM block (&quot;RAM&quot;) has %3 bytes, not 131072.
+%4</source>
+        <translation>Die Datei:
+%1
+ist ein %2, dessen Arbeitsspeicher-Block („RAM“) %3 Bytes hat, nicht 131072.
+%4</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a %2 whose compression is damaged: %3.
+%4</source>
+        <translation>Die Datei:
+%1
+ist ein %2 mit beschädigter Kompression: %3.
+%4</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+begins as a Snes9x snapshot does, but its first line is not &quot;#!s9xsnp:&quot; or &quot;#!snes9x:&quot; with a four-digit version and a line feed.
+%2</source>
+        <translation>Die Datei:
+%1
+beginnt wie ein Snes9x-Spielstand, aber ihre erste Zeile ist nicht „#!s9xsnp:“ oder „#!snes9x:“ mit einer vierstelligen Version und einem Zeilenumbruch.
+%2</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a RetroArch state whose core data is not a Snes9x snapshot: states of that core (such as snes9x2005) cannot be edited.
+%2</source>
+        <translation>Die Datei:
+%1
+ist ein RetroArch-Spielstand, dessen Core-Daten kein Snes9x-Spielstand sind: Spielstände dieses Cores (etwa snes9x2005) lassen sich nicht bearbeiten.
+%2</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a %2 whose blocks run past its end: it is damaged or cut short.
+%3</source>
+        <translation>Die Datei:
+%1
+ist ein %2, dessen Blöcke über sein Ende hinausreichen: Er ist beschädigt oder abgeschnitten.
+%3</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a %2 of a version the editor does not know.
+%3</source>
+        <translation>Die Datei:
+%1
+ist ein %2 in einer Version, die der Editor nicht kennt.
+%3</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a %2 whose compressed chunks do not give the size it states.
+%3</source>
+        <translation>Die Datei:
+%1
+ist ein %2, dessen komprimierte Stücke nicht die Größe ergeben, die er angibt.
+%3</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a %2 without a whole work RAM block (&quot;RAM&quot;).
+%3</source>
+        <translation>Die Datei:
+%1
+ist ein %2 ohne vollständigen Arbeitsspeicher-Block („RAM“).
+%3</translation>
     </message>
 </context>
 <context>

@@ -281,13 +281,18 @@ std::optional<Result> CheckBasis(const std::string& path, const std::optional<Ba
     return result;
 }
 
-Result DryRun(const SavePlan& plan, const std::vector<ByteRange>& originals) {
+// What a save would change: file offsets where the file is patched in place, work-RAM
+// addresses where it would be written anew.
+Result DryRun(const SavePlan& ramPlan, const SavePlan& plan,
+              const std::vector<ByteRange>& originals, bool inPlace) {
     Result result = Ended(Outcome::DryRun);
+    result.inPlace = inPlace;
+    const SavePlan& named = inPlace ? plan : ramPlan;
     for (std::size_t i = 0; i < plan.ranges.size(); ++i) {
         for (std::size_t j = 0; j < plan.ranges[i].bytes.size(); ++j) {
             const std::uint8_t before = originals[i].bytes[j], after = plan.ranges[i].bytes[j];
             if (before != after)
-                result.changes.push_back({plan.ranges[i].offset + j, before, after});
+                result.changes.push_back({named.ranges[i].offset + j, before, after});
         }
     }
     return result;
@@ -445,7 +450,18 @@ Result Save(const std::string& path, const SavePlan& ramPlan, const std::optiona
     }
     const FieldBytes found = FieldBytesIn(originals, state.layout.workRam);
     if (auto changed = CheckBasis(path, basis, found)) return Noted(*changed, state, leftover);
-    if (context.dryRun) return Noted(DryRun(plan, originals), state, leftover);
+    if (context.dryRun) {
+        Result result = DryRun(ramPlan, plan, originals, state.layout.inPlace);
+        return Noted(result, state, leftover);
+    }
+    if (originals == plan.ranges) {
+        // Every byte already holds its value: nothing is written, so the file keeps its
+        // inode, its links and its time, compressed or not.
+        Result result = Ended(Outcome::Saved);
+        result.fieldBytes = found;
+        result.nothingChanged = true;
+        return Noted(result, state, leftover);
+    }
     if (!state.layout.inPlace) return Noted(Rewrite(plan, state, context), state, leftover);
     return Noted(PatchInPlace(plan, originals, state, context), state, leftover);
 }

@@ -102,6 +102,8 @@ struct Result {
     std::array<std::string, kFieldCount> texts;  // Loaded, Changed: fieldBytes as texts
     bool otherFile = false;           // Changed: the values were loaded from another file, or none
     std::vector<ByteChange> changes;  // DryRun: every byte that would change, ascending
+    bool nothingChanged = false;      // Saved: every byte held its value already; none written
+    bool inPlace = true;              // DryRun: the file would be patched, not written anew
     Recovery recovery = Recovery::None;  // what the call found of an interrupted earlier save
     FormatProblem format = FormatProblem::None;    // BadSnapshot: what is wrong with it
     Compression compression = Compression::Whole;  // BadSnapshot, NotCompressed: how it failed

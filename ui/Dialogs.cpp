@@ -14,6 +14,9 @@ QString StateFileFilter() {
            QCoreApplication::translate("Dialogs",
                                        "Snes9x Save States (*.000 *.001 *.002 *.003 *.004 *.005 "
                                        "*.006 *.007 *.008 *.009 *.frz)") +
+           QStringLiteral(";;") +
+           QCoreApplication::translate("Dialogs",
+                                       "RetroArch States (*.state *.state[0-9]* *.state.auto)") +
            QStringLiteral(";;") + QCoreApplication::translate("Dialogs", "All Files (*)");
 }
 

@@ -497,5 +497,24 @@ TEST_F(CliTest, EveryStartRemovesTheJournalsOfFilesThatAreGone) {
     std::filesystem::remove(names[1]);
 }
 
+// A compressed file has no file offset for a work-RAM byte: a dry run says that the file
+// would be written anew and names work-RAM addresses. A set that changes nothing writes
+// nothing, and says so.
+TEST_F(CliTest, ADryRunOfACompressedStateNamesWorkRamAddresses) {
+    Bytes ram(a.begin() + 3091, a.begin() + 3091 + 131072);
+    WriteFile(dir / "game.state", MakeRetroArchState(MakeSnapshot(ram, {false}), {true, true, 2}));
+    const Bytes before = ReadFile(dir / "game.state");
+    const CliRun run = RunCli(dir, {"set", "game.state", "--rockets-left", "301", "--dry-run"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "game.state: 1 bytes would change\n"
+              "  the file would be written anew; work-RAM addresses:\n"
+              "  work RAM 2502 (0x9C6): 2C -> 2D\n");
+    const CliRun same = RunCli(dir, {"set", "game.state", "--rockets-left", "300"});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "The file: game.state already holds these values; nothing was written\n");
+    EXPECT_EQ(ReadFile(dir / "game.state"), before);
+}
+
 }  // namespace
 }  // namespace kelvane

@@ -65,11 +65,24 @@ for name in plain.bin game.003 game.frz; do
 done
 [[ $(content_type "$work/files/archive.zst") == application/zstd ]] ||
     fail "a Zstandard archive is typed $(content_type "$work/files/archive.zst")"
+printf 'RASTATE\x01MEM \x10\x00\x00\x00#!s9xsnp:0011\n' >"$work/files/game.state"
+printf '#RZIPv\x01#\x00\x00\x02\x00' >"$work/files/game.state1"
+for name in game.state game.state1; do
+    [[ $(content_type "$work/files/$name") == application/x-retroarch-state ]] ||
+        fail "$name is typed $(content_type "$work/files/$name")"
+done
+# A name alone does not make a snapshot.
+echo 'shopping list' >"$work/files/notes.000"
+printf 'part of an archive' >"$work/files/t.tar.gz.001"
+for name in notes.000 t.tar.gz.001; do
+    [[ $(content_type "$work/files/$name") != application/x-snes9x-snapshot ]] ||
+        fail "$name is typed as a snapshot by its name"
+done
 grep -q '^Exec=kelvane-sse %f$' "$root/usr/share/applications/kelvane-sse.desktop" || fail "Exec"
-grep -q '^MimeType=application/x-zsnes-savestate;application/x-snes9x-snapshot;$' \
+grep -q '^MimeType=application/x-zsnes-savestate;application/x-snes9x-snapshot;application/x-retroarch-state;$' \
     "$root/usr/share/applications/kelvane-sse.desktop" ||
     fail "MimeType"
-echo "MIME typing: ZSNES states, Snes9x snapshots and a Zstandard archive told apart"
+echo "MIME typing: ZSNES states, Snes9x snapshots, RetroArch states and a Zstandard archive told apart; names alone type nothing"
 
 # The command line: --help and --version print and succeed, an unknown option is a usage
 # error, and neither needs a display.

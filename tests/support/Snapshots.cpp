@@ -1,6 +1,7 @@
 #include "Snapshots.h"
 
 #include <zlib.h>
+#include <zstd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -57,7 +58,93 @@ Bytes MakeSnapshot(Bytes ram, const SnapshotShape& shape) {
     return shape.compressed ? Compress(out) : out;
 }
 
-Bytes PlainSnapshot(const Bytes& file) {
+namespace {
+
+void Put(Bytes& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::uint64_t Get(const Bytes& in, std::size_t at, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = bytes; i-- > 0;) value = value << 8 | in.at(at + i);
+    return value;
+}
+
+void RaBlock(Bytes& out, const char* id, const Bytes& data) {
+    out.insert(out.end(), id, id + 4);
+    Put(out, data.size(), 4);
+    out.insert(out.end(), data.begin(), data.end());
+    while (out.size() % 8 != 0) out.push_back(0);
+}
+
+}  // namespace
+
+Bytes RzipOf(const Bytes& plain, int version, std::uint32_t chunkSize) {
+    Bytes out{'#', 'R', 'Z', 'I', 'P', 'v', static_cast<std::uint8_t>(version), '#'};
+    Put(out, chunkSize, 4);
+    Put(out, plain.size(), 8);
+    for (std::size_t at = 0; at < plain.size(); at += chunkSize) {
+        const std::size_t size = std::min<std::size_t>(chunkSize, plain.size() - at);
+        Bytes chunk;
+        if (version == 2) {
+            chunk.resize(ZSTD_compressBound(size));
+            chunk.resize(ZSTD_compress(chunk.data(), chunk.size(), plain.data() + at, size, 3));
+        } else {
+            uLongf length = compressBound(size);
+            chunk.resize(length);
+            compress2(chunk.data(), &length, plain.data() + at, size, 6);
+            chunk.resize(length);
+        }
+        Put(out, chunk.size(), 4);
+        out.insert(out.end(), chunk.begin(), chunk.end());
+    }
+    return out;
+}
+
+Bytes UnrzipOf(const Bytes& file) {
+    const int version = file.at(6);
+    const std::uint64_t chunkSize = Get(file, 8, 4), total = Get(file, 12, 8);
+    Bytes out;
+    for (std::size_t at = 20; at < file.size();) {
+        const std::size_t length = Get(file, at, 4);
+        at += 4;
+        Bytes chunk(std::min<std::uint64_t>(chunkSize, total - out.size()));
+        if (version == 2) {
+            ZSTD_decompress(chunk.data(), chunk.size(), file.data() + at, length);
+        } else {
+            uLongf size = chunk.size();
+            uncompress(chunk.data(), &size, file.data() + at, length);
+        }
+        out.insert(out.end(), chunk.begin(), chunk.end());
+        at += length;
+    }
+    return out;
+}
+
+Bytes MakeRetroArchState(const Bytes& core, const RetroArchShape& shape) {
+    Bytes state = core;
+    if (shape.container) {
+        state = {'R', 'A', 'S', 'T', 'A', 'T', 'E', 1};
+        if (shape.replay) RaBlock(state, "RPLY", SeededBytes(12345, 21));
+        RaBlock(state, "MEM ", core);
+        RaBlock(state, "ACHV", SeededBytes(333, 22));
+        RaBlock(state, "END ", {});
+    }
+    return shape.rzipVersion ? RzipOf(state, shape.rzipVersion, shape.chunkSize) : state;
+}
+
+Bytes PlainSnapshot(const Bytes& given) {
+    Bytes file = given;
+    if (file.size() > 8 && std::memcmp(file.data(), "#RZIPv", 6) == 0) file = UnrzipOf(file);
+    if (file.size() > 8 && std::memcmp(file.data(), "RASTATE", 7) == 0) {
+        for (std::size_t at = 8; at + 8 <= file.size();) {
+            const std::size_t length = Get(file, at + 4, 4);
+            if (std::memcmp(file.data() + at, "MEM ", 4) == 0)
+                return Bytes(file.begin() + at + 8, file.begin() + at + 8 + length);
+            at = (at + 8 + length + 7) / 8 * 8;
+        }
+        throw std::runtime_error("no MEM block");
+    }
     if (file.size() < 2 || file[0] != 0x1F || file[1] != 0x8B) return file;
     z_stream stream{};
     inflateInit2(&stream, 16 + MAX_WBITS);

@@ -43,6 +43,7 @@ void DialogsTest::openDialogOffersSaveStatesFirstThenAllFiles() {
     QCOMPARE(filters, (QStringList{"Zsnes Save State Files (*.zs*)",
                                    "Snes9x Save States (*.000 *.001 *.002 *.003 *.004 *.005 "
                                    "*.006 *.007 *.008 *.009 *.frz)",
+                                   "RetroArch States (*.state *.state[0-9]* *.state.auto)",
                                    "All Files (*)"}));
     QCOMPARE(selected, QStringLiteral("Zsnes Save State Files (*.zs*)"));
 }

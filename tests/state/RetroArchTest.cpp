@@ -1,0 +1,239 @@
+// RetroArch's states of the snes9x cores, and every generation of Snes9x snapshot, told by
+// content: the same values as the same work RAM in a ZSNES state, edits that change exactly
+// the work-RAM bytes and keep the container, its version and its chunks, and refusals that
+// leave the file byte for byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "FieldMap.h"
+#include "Process.h"
+#include "Snapshots.h"
+#include "StateFixtures.h"
+#include "StateFormat.h"
+
+namespace kelvane {
+namespace {
+
+using namespace kelvane::fixtures;
+using Outcome = Process::Outcome;
+
+constexpr std::size_t kZsnes = 3091;
+
+struct Nesting {
+    const char* name;
+    std::string header;  // the snapshot's first line
+    bool container;
+    int rzip;  // 0, 1 or 2
+    std::uint32_t chunkSize;
+    StateKind kind;
+};
+
+const Nesting kNestings[] = {
+    {"RzipV1Rastate", "#!s9xsnp:0010\n", true, 1, 131072, StateKind::RetroArchCompressed},
+    {"RzipV2Rastate", "#!s9xsnp:0014\n", true, 2, 131072, StateKind::RetroArchCompressed},
+    {"RzipV1Snapshot", "#!s9xsnp:0008\n", false, 1, 131072, StateKind::RetroArchCompressed},
+    {"RzipV2SmallChunks", "#!snes9x:0001\n", true, 2, 65536, StateKind::RetroArchCompressed},
+    {"Rastate", "#!s9xsnp:0006\n", true, 0, 0, StateKind::RetroArch},
+    {"RastateOfSnes9x2002", "#!snes9x:0001\n", true, 0, 0, StateKind::RetroArch},
+    {"BareSnapshot0012", "#!s9xsnp:0012\n", false, 0, 0, StateKind::Snes9x},
+};
+
+class RetroArchTest : public ::testing::TestWithParam<Nesting> {
+  protected:
+    Bytes Make(const Nesting& n) const {
+        const Bytes snapshot = MakeSnapshot(ram, {false, true, 131072, false, n.header});
+        return MakeRetroArchState(snapshot, {n.container, true, n.rzip, n.chunkSize});
+    }
+    std::string Write(const std::string& name, const Bytes& bytes) const {
+        const std::string path = (dir / name).string();
+        WriteFile(path, bytes);
+        return path;
+    }
+
+    TempDir dir;
+    Bytes ram = SeededBytes(131072, 81);
+};
+
+TEST_P(RetroArchTest, ShowsWhatTheSameWorkRamShowsInAZsnesState) {
+    Bytes zsnes = SeededState(kStateSize, 82);
+    std::copy(ram.begin(), ram.end(), zsnes.begin() + kZsnes);
+    const auto expected = Process::LoadStateFile(Write("game.zst", zsnes));
+    ASSERT_EQ(expected.outcome, Outcome::Loaded);
+    const auto result = Process::LoadStateFile(Write("game.state", Make(GetParam())));
+    ASSERT_EQ(result.outcome, Outcome::Loaded);
+    EXPECT_EQ(result.texts, expected.texts);
+    EXPECT_EQ(result.kind, GetParam().kind);
+}
+
+TEST_P(RetroArchTest, ASaveChangesOnlyTheWorkRamAndKeepsTheRest) {
+    const Nesting& n = GetParam();
+    const Bytes before = Make(n);
+    const std::string path = Write("game.state1", before);
+    struct stat old {};
+    ASSERT_EQ(stat(path.c_str(), &old), 0);
+    const auto loaded = Process::LoadStateFile(path);
+    ASSERT_EQ(loaded.outcome, Outcome::Loaded);
+    EditorModel model;
+    model.texts = {"301", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    model.SetChecked(Check::Energy, true);
+    const auto saved = Process::SaveStateFile(path, model, {{path, loaded.fieldBytes}});
+    ASSERT_EQ(saved.outcome, Outcome::Saved);
+    const Bytes after = ReadFile(path);
+
+    // The work RAM holds the values; nothing else of the snapshot changed.
+    const Bytes plainBefore = PlainSnapshot(before), plainAfter = PlainSnapshot(after);
+    ASSERT_EQ(plainAfter.size(), plainBefore.size());
+    const std::size_t ramAt = WorkRamIn(plainBefore);
+    for (std::uint64_t offset : ChangedOffsets(plainBefore, plainAfter)) {
+        ASSERT_GE(offset, ramAt + 0x09C2);
+        ASSERT_LT(offset, ramAt + 0x09C6 + 2 + 0x20);
+    }
+    EXPECT_EQ(plainAfter[ramAt + 0x09C2], 0xDB) << "Max Energy";
+    EXPECT_EQ(Process::LoadStateFile(path).texts, model.texts);
+
+    struct stat now {};
+    ASSERT_EQ(stat(path.c_str(), &now), 0);
+    if (n.rzip == 0) {
+        EXPECT_EQ(now.st_ino, old.st_ino) << "patched in place";
+        EXPECT_EQ(after.size(), before.size());
+        return;
+    }
+    EXPECT_NE(now.st_ino, old.st_ino) << "written anew";
+    // The same compression, version and chunk size, and the right total size; around the
+    // snapshot, the container byte for byte.
+    ASSERT_EQ(std::memcmp(after.data(), before.data(), 12), 0) << "magic, version, chunk size";
+    const Bytes unpacked = UnrzipOf(after);
+    std::uint64_t total = 0;
+    for (int i = 7; i >= 0; --i) total = total << 8 | after[12 + i];
+    EXPECT_EQ(total, unpacked.size());
+    const Bytes unpackedBefore = UnrzipOf(before);
+    ASSERT_EQ(unpacked.size(), unpackedBefore.size());
+    const auto changed = ChangedOffsets(unpackedBefore, unpacked);
+    ASSERT_FALSE(changed.empty());
+    const std::size_t snapshotAt = n.container ? unpackedBefore.size() - plainBefore.size() : 0;
+    for (std::uint64_t offset : changed) EXPECT_GE(offset, snapshotAt) << "outside the snapshot";
+}
+
+// Open, then Save with nothing changed: no byte is written, not even a compressed file's.
+TEST_P(RetroArchTest, ASaveThatChangesNoByteWritesNothing) {
+    const Bytes before = Make(GetParam());
+    const std::string path = Write("game.state2", before);
+    const std::string link = (dir / "link.state2").string();
+    ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+    struct stat old {};
+    ASSERT_EQ(stat(path.c_str(), &old), 0);
+    const auto loaded = Process::LoadStateFile(path);
+    EditorModel model;
+    model.texts = loaded.texts;
+    const auto saved = Process::SaveStateFile(path, model, {{path, loaded.fieldBytes}});
+    EXPECT_EQ(saved.outcome, Outcome::Saved);
+    EXPECT_TRUE(saved.nothingChanged);
+    struct stat now {};
+    ASSERT_EQ(stat(path.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, old.st_ino);
+    EXPECT_EQ(now.st_nlink, 2u) << "its links intact";
+    EXPECT_EQ(ReadFile(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nestings, RetroArchTest, ::testing::ValuesIn(kNestings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A RetroArch state the editor cannot patch is refused and left byte for byte.
+struct Refusal {
+    const char* name;
+    Bytes (*make)(const Bytes& snapshot);
+    FormatProblem problem;
+};
+
+Bytes Rzip1(const Bytes& snapshot) { return MakeRetroArchState(snapshot, {true, true, 1, 65536}); }
+
+const Refusal kRefusals[] = {
+    {"DamagedChunk",
+     [](const Bytes& s) {
+         Bytes file = Rzip1(s);
+         file[file.size() / 2] ^= 0xFF;
+         return file;
+     },
+     FormatProblem::DamagedCompression},
+    {"WrongTotalSize",
+     [](const Bytes& s) {
+         Bytes file = Rzip1(s);
+         file[12] += 1;
+         return file;
+     },
+     FormatProblem::WrongSize},
+    {"CutShortChunk",
+     [](const Bytes& s) {
+         Bytes file = Rzip1(s);
+         file.resize(file.size() - 100);
+         return file;
+     },
+     FormatProblem::DamagedCompression},
+    {"UnknownRzipVersion",
+     [](const Bytes& s) {
+         Bytes file = Rzip1(s);
+         file[6] = 3;
+         return file;
+     },
+     FormatProblem::UnknownVersion},
+    {"MemRunsPastTheEnd",
+     [](const Bytes& s) {
+         Bytes file = MakeRetroArchState(s, {true, false, 0, 0});
+         file.resize(file.size() / 2);
+         return file;
+     },
+     FormatProblem::DamagedContainer},
+    {"Snes9x2005RawMemory",
+     [](const Bytes&) {
+         return MakeRetroArchState(SeededBytes(400000, 83), {true, true, 1});
+     },
+     FormatProblem::NoSnapshot},
+    {"Snes9x2005Uncompressed",
+     [](const Bytes&) {
+         return MakeRetroArchState(SeededBytes(400000, 84), {true, true, 0});
+     },
+     FormatProblem::NoSnapshot},
+};
+
+class RetroArchRefusalTest : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(RetroArchRefusalTest, IsRefusedAndLeftByteForByte) {
+    TempDir dir;
+    const std::string path = (dir / "game.state").string();
+    const Bytes bytes = GetParam().make(MakeSnapshot(SeededBytes(131072, 85), {false}));
+    WriteFile(path, bytes);
+    const auto loaded = Process::LoadStateFile(path);
+    EXPECT_EQ(loaded.outcome, Outcome::BadSnapshot);
+    EXPECT_EQ(loaded.format, GetParam().problem);
+    EditorModel model;
+    model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    const auto saved = Process::SaveStateFile(path, model, {{path, loaded.fieldBytes}});
+    EXPECT_EQ(saved.outcome, Outcome::BadSnapshot);
+    EXPECT_EQ(ReadFile(path), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RetroArchRefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The program's own RZIP reads what it writes, in both versions, with a short last chunk.
+TEST(Rzip, WritesWhatItReads) {
+    const Bytes plain = SeededBytes(300001, 86);
+    for (int version : {1, 2}) {
+        Bytes file;
+        std::string why;
+        ASSERT_EQ(Rzip(plain, version, 65536, file, why), Compression::Whole);
+        EXPECT_EQ(UnrzipOf(file), plain) << "the test's own reader";
+        Bytes back;
+        int readVersion = 0;
+        std::uint32_t chunk = 0;
+        ASSERT_EQ(Unrzip(file, back, why, readVersion, chunk), Compression::Whole);
+        EXPECT_EQ(back, plain);
+        EXPECT_EQ(readVersion, version);
+        EXPECT_EQ(chunk, 65536u);
+    }
+}
+
+}  // namespace
+}  // namespace kelvane
