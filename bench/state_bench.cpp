@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "BenchSupport.h"
 #include "FaultyFileLayer.h"
@@ -90,17 +91,22 @@ void BM_Save(benchmark::State& state) {
     const EditorModel model = EverythingOn();
     NoFlushFiles noFlush;
     FileLayer& files = flush ? SystemFiles() : static_cast<FileLayer&>(noFlush);
-    // The first save writes the model's values; from then on every save finds them there.
+    // The first save writes the model's values; from then on each save changes the rockets
+    // between two values, so that it writes (a save that changes no byte writes nothing).
     auto basis = Process::Basis{path, Process::LoadStateFile(path).fieldBytes};
     basis.fieldBytes = Process::SaveStateFile(path, model, basis).fieldBytes;
+    EditorModel other = model;
     for (auto _ : state) {
-        if (Process::SaveStateFile(path, model, basis, {files}).outcome !=
-            Process::Outcome::Saved) {
+        other.texts[0] = other.texts[0] == "300" ? "301" : "300";
+        const auto saved = Process::SaveStateFile(path, other, basis, {files});
+        basis.fieldBytes = saved.fieldBytes;
+        if (saved.outcome != Process::Outcome::Saved) {
             state.SkipWithError("save failed");
         }
     }
     FaultyFileLayer counted;
-    Process::SaveStateFile(path, model, basis, {counted});
+    other.texts[0] = other.texts[0] == "300" ? "301" : "300";
+    (void)Process::SaveStateFile(path, other, basis, {counted});  // a save that writes
     CountCalls(state, counted);
     const SavePlan plan = PlanSave(model, ".");
     std::uint64_t floor = 0;
@@ -133,9 +139,12 @@ void BM_SaveSnapshot(benchmark::State& state) {
     const EditorModel model = EverythingOn();
     auto basis = Process::Basis{SnapshotFile(), Process::LoadStateFile(SnapshotFile()).fieldBytes};
     basis.fieldBytes = Process::SaveStateFile(SnapshotFile(), model, basis).fieldBytes;
+    EditorModel other = model;
     for (auto _ : state) {
-        if (Process::SaveStateFile(SnapshotFile(), model, basis).outcome != Process::Outcome::Saved)
-            state.SkipWithError("save failed");
+        other.texts[0] = other.texts[0] == "300" ? "301" : "300";
+        const auto saved = Process::SaveStateFile(SnapshotFile(), other, basis);
+        basis.fieldBytes = saved.fieldBytes;
+        if (saved.outcome != Process::Outcome::Saved) state.SkipWithError("save failed");
     }
 }
 
@@ -152,6 +161,60 @@ void BM_GzipFloor(benchmark::State& state) {
         benchmark::DoNotOptimize(packed);
     }
     state.counters["plain_bytes"] = static_cast<double>(PlainSnapshot(file).size());
+}
+
+// A RetroArch state in RZIP (arg 1: zlib chunks, 2: Zstandard frames) around the RASTATE
+// container and a snapshot: its load and save, against the floor of RZIP itself in memory.
+const std::string& RetroArchFile(int version) {
+    static std::map<int, std::string> paths;
+    std::string& path = paths[version];
+    if (path.empty()) {
+        path = (Folder() / ("game.state" + std::to_string(version))).string();
+        WriteFile(path, MakeRetroArchState(MakeSnapshot(SeededBytes(131072, 9), {false}),
+                                           {true, true, version}));
+    }
+    return path;
+}
+
+void BM_LoadRetroArch(benchmark::State& state) {
+    const std::string& path = RetroArchFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const auto result = Process::LoadStateFile(path);
+        if (result.outcome != Process::Outcome::Loaded) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+
+void BM_SaveRetroArch(benchmark::State& state) {
+    const std::string& path = RetroArchFile(static_cast<int>(state.range(0)));
+    const EditorModel model = EverythingOn();
+    auto basis = Process::Basis{path, Process::LoadStateFile(path).fieldBytes};
+    basis.fieldBytes = Process::SaveStateFile(path, model, basis).fieldBytes;
+    EditorModel other = model;
+    for (auto _ : state) {
+        // Two values in turn, so that every save changes a byte and is written.
+        other.texts[0] = other.texts[0] == "300" ? "301" : "300";
+        const auto result = Process::SaveStateFile(path, other, basis);
+        if (result.outcome != Process::Outcome::Saved) state.SkipWithError("save failed");
+        basis.fieldBytes = result.fieldBytes;
+    }
+}
+
+void BM_RzipFloor(benchmark::State& state) {
+    const int version = static_cast<int>(state.range(0));
+    const Bytes file = ReadFile(RetroArchFile(version));
+    for (auto _ : state) {
+        std::vector<std::uint8_t> plain, packed;
+        std::string why;
+        int read = 0;
+        std::uint32_t chunk = 0;
+        if (Unrzip(file, plain, why, read, chunk) != Compression::Whole ||
+            Rzip(plain, version, chunk, packed, why) != Compression::Whole) {
+            state.SkipWithError("rzip failed");
+        }
+        benchmark::DoNotOptimize(packed);
+    }
 }
 
 // The part of a save that runs before any file call: checking every box and planning
@@ -187,5 +250,8 @@ BENCHMARK(BM_Save)
 BENCHMARK(BM_LoadSnapshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSnapshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GzipFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRetroArch)->ArgName("rzip")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRetroArch)->ArgName("rzip")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RzipFloor)->ArgName("rzip")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -190,7 +190,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     Process::RemoveOrphanJournals();
     CLI::App app{
-        "Shows and changes the ammunition and the play time of ZSNES save states, as "
+        "Shows and changes the ammunition and the play time of ZSNES, Snes9x and RetroArch "
+        "save states, as "
         "the Kelvane Save State Editor does.",
         "kelvane-sse-cli"};
     app.set_version_flag("--version", "kelvane-sse-cli " KELVANE_VERSION);
