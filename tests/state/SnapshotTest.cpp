@@ -135,6 +135,16 @@ class SnapshotRefusalTest : public SnapshotTest, public ::testing::WithParamInte
             return MakeSnapshot(ram, {false, true, 131072, false, "#!s9xmov:0001\n"});
         if (name == "CompressedNotASnapshot")
             return MakeSnapshot(ram, {true, true, 131072, false, "PK\x03\x04 archive\n"});
+        if (name == "NoLineFeedAfterVersion")
+            return MakeSnapshot(ram, {false, true, 131072, false, "#!s9xsnp:0011X"});
+        if (name == "CompressedNoLineFeed")
+            return MakeSnapshot(ram, {true, true, 131072, false, "#!s9xsnp:0011\r"});
+        if (name == "SecondGzipMember") {
+            Bytes twice = MakeSnapshot(ram, {true});
+            const Bytes more = MakeSnapshot(SeededBytes(100, 1), {true, false});
+            twice.insert(twice.end(), more.begin(), more.end());
+            return twice;
+        }
         if (name == "PlainCutShort") {
             Bytes plain = MakeSnapshot(ram, {false});
             plain.resize(WorkRamIn(plain) + 1000);
@@ -174,7 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"TruncatedGzip", Outcome::BadSnapshot, FormatProblem::DamagedCompression},
         RefusalCase{"DamagedGzip", Outcome::BadSnapshot, FormatProblem::DamagedCompression},
         RefusalCase{"NotASnapshot", Outcome::NotAState, FormatProblem::None},
-        RefusalCase{"CompressedNotASnapshot", Outcome::NotAState, FormatProblem::None}),
+        RefusalCase{"CompressedNotASnapshot", Outcome::NotAState, FormatProblem::None},
+        RefusalCase{"NoLineFeedAfterVersion", Outcome::BadSnapshot, FormatProblem::BadHeader},
+        RefusalCase{"CompressedNoLineFeed", Outcome::BadSnapshot, FormatProblem::BadHeader},
+        RefusalCase{"SecondGzipMember", Outcome::BadSnapshot,
+                    FormatProblem::DamagedCompression}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SnapshotTest, ShortRamBlockSaysHowLongItIs) {
@@ -248,6 +262,40 @@ TEST_F(SnapshotTest, APlainSnapshotIsPatchedInPlace) {
     struct stat now {};
     stat(path.c_str(), &now);
     EXPECT_EQ(now.st_ino, old.st_ino);
+}
+
+// A "RAM" block may end the snapshot; and a compressed snapshot is shorter than its work RAM,
+// which is no reason to call it too short.
+TEST_F(SnapshotTest, ARamBlockThatEndsTheSnapshotAndAShortCompressedFileLoad) {
+    Bytes plain = MakeSnapshot(ram, {false});
+    plain.resize(WorkRamIn(plain) + 131072);
+    EXPECT_EQ(Process::LoadStateFile(Make("last.000", plain)).outcome, Outcome::Loaded);
+    // A megabyte of zeros before a work RAM of zeros: a few kilobytes once compressed.
+    const std::string head = "#!s9xsnp:0011\nPAD:--";
+    Bytes snapshot(head.begin(), head.end());
+    snapshot.insert(snapshot.end(), {0x00, 0x10, 0x00, 0x00, ':'});
+    snapshot.resize(snapshot.size() + (1u << 20), 0);
+    const std::string ramHeader = "RAM:131072:";
+    snapshot.insert(snapshot.end(), ramHeader.begin(), ramHeader.end());
+    snapshot.resize(snapshot.size() + 131072, 0);
+    Bytes zeros;
+    std::string why;
+    ASSERT_EQ(Gzip(snapshot, zeros, why), Compression::Whole);
+    ASSERT_LT(zeros.size(), 131072u);
+    const auto loaded = Process::LoadStateFile(Make("zeros.000", zeros));
+    EXPECT_EQ(loaded.outcome, Outcome::Loaded);
+    EXPECT_EQ(loaded.texts[0], "0");
+}
+
+// A file that begins as gzip does in its first byte only is no gzip file: it is not read
+// beyond its signature.
+TEST_F(SnapshotTest, AForeignFileIsReadNoFurtherThanItsSignature) {
+    Bytes foreign(60000, 'x');
+    foreign[0] = 0x1F;
+    const std::string path = Make("foreign.000", foreign);
+    FaultyFileLayer files;
+    EXPECT_EQ(Process::LoadStateFile(path, {files}).outcome, Outcome::NotAState);
+    EXPECT_EQ(files.Bytes(Call::ReadAt), 21u);
 }
 
 }  // namespace
