@@ -2,11 +2,14 @@
 // want of permission. Root writes through mode bits, so the permission cases run the load or
 // save in a child process that has dropped to an ordinary user.
 #include <gtest/gtest.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "Process.h"
+#include "FaultyFileLayer.h"
+#include "Snapshots.h"
 #include "StateFixtures.h"
 
 namespace kelvane {
@@ -107,6 +110,60 @@ TEST_F(FileChangesTest, SaveAfterLoadReadsBackTheSameValues) {
     const auto again = Process::LoadStateFile(path);
     ASSERT_EQ(again.outcome, Outcome::Loaded);
     EXPECT_EQ(again.texts, model.texts);
+}
+
+// A second name is no reason for doubt: the file still has this one.
+TEST_F(FileChangesTest, AStateWithASecondHardLinkIsSaved) {
+    ASSERT_EQ(link(path.c_str(), (dir / "slot-copy.zst").c_str()), 0);
+    EXPECT_EQ(Process::SaveStateFile(path, model, basis).outcome, Outcome::Saved);
+    EXPECT_EQ(ReadFile(dir / "slot-copy.zst"), ReadFile(path)) << "the same file";
+}
+
+TEST_F(FileChangesTest, AFileThatGrowsDuringTheSaveIsUncertain) {
+    FaultyFileLayer files;
+    files.beforeFirstWrite = [&] {
+        std::ofstream(path, std::ios::binary | std::ios::app).put('\0');
+    };
+    const auto result = Process::SaveStateFile(path, model, basis, {files});
+    EXPECT_EQ(result.outcome, Outcome::Resized);
+    EXPECT_EQ(result.sizeNow, kStateSize + 1);
+}
+
+// Another program renamed its own new file to the snapshot's name during the save: that file
+// stays, and nothing is written over it.
+TEST_F(FileChangesTest, ARewriteNeverGoesOverAFileThatTookTheNameMeanwhile) {
+    const std::string snapshot = (dir / "game.000").string();
+    WriteFile(snapshot, MakeSnapshot(SeededBytes(131072, 23)));
+    const auto loaded = Process::LoadStateFile(snapshot);
+    const Bytes theirs = MakeSnapshot(SeededBytes(131072, 24));
+    FaultyFileLayer files;
+    files.beforeCommit = [&] {
+        WriteFile(dir / "theirs.tmp", theirs);
+        std::filesystem::rename(dir / "theirs.tmp", snapshot);
+    };
+    const auto result =
+        Process::SaveStateFile(snapshot, model, {{snapshot, loaded.fieldBytes}}, {files});
+    EXPECT_EQ(result.outcome, Outcome::WrittenMeanwhile);
+    EXPECT_EQ(ReadFile(snapshot), theirs);
+}
+
+// The new file of a rewrite gets the old one's group, or the save is refused: as an ordinary
+// user, a file of a group the user is not in cannot be written anew with that group.
+TEST_F(FileChangesTest, ARewriteThatCannotKeepTheGroupIsRefused) {
+    const std::string snapshot = (dir / "game.000").string();
+    const Bytes before = MakeSnapshot(SeededBytes(131072, 25));
+    WriteFile(snapshot, before);
+    ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(snapshot.c_str(), 65534, 0), 0);  // the owner's, but root's group
+    const auto loaded = Process::LoadStateFile(snapshot);
+    const int outcome = AsOrdinaryUser([&] {
+        return Process::SaveStateFile(snapshot, model, {{snapshot, loaded.fieldBytes}}).outcome;
+    });
+    EXPECT_EQ(outcome, static_cast<int>(Outcome::NotRewritten));
+    EXPECT_EQ(ReadFile(snapshot), before);
+    struct stat info {};
+    ASSERT_EQ(stat(snapshot.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, 0u);
 }
 
 }  // namespace

@@ -6,11 +6,28 @@
 
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "Process.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
+
+// Writes that stop half-way, as a disk may make them, and the order of the calls that make
+// a rewrite durable.
+extern "C" ssize_t __real_pwrite(int, const void*, size_t, off_t);
+namespace {
+bool shortWrites = false;
+std::vector<std::string> durability;  // "fsync file", "fsync folder", "rename"
+void Note(int fd, const char* what) {
+    struct stat info {};
+    const bool folder = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    durability.push_back(std::string(what) + (folder ? " folder" : " file"));
+}
+}  // namespace
 
 extern "C" int __real_fdatasync(int fd);
 extern "C" int __real_fsync(int fd);
@@ -41,6 +58,7 @@ extern "C" int __wrap_renameat2(int fromDir, const char* from, int toDir, const 
         errno = EIO;
         return -1;
     }
+    durability.push_back("rename");
     return __real_renameat2(fromDir, from, toDir, to, flags);
 }
 
@@ -55,7 +73,12 @@ extern "C" int __wrap_deflateInit2_(z_streamp stream, int level, int method, int
     return __real_deflateInit2_(stream, level, method, bits, memory, strategy, version, size);
 }
 
+extern "C" ssize_t __wrap_pwrite(int fd, const void* bytes, size_t count, off_t offset) {
+    return __real_pwrite(fd, bytes, shortWrites && count > 1 ? count / 2 : count, offset);
+}
+
 extern "C" int __wrap_fsync(int fd) {
+    Note(fd, "fsync");
     if (++fsyncCalls == failFsyncCall) {
         errno = EIO;
         return -1;
@@ -86,6 +109,8 @@ class PosixFileLayerTest : public ::testing::Test {
         failFsyncCall = 0;
         failRename = false;
         failDeflate = false;
+        shortWrites = false;
+        durability.clear();
         WriteFile(path, before);
     }
 
@@ -219,6 +244,30 @@ TEST_F(PosixFileLayerTest, ACompressionThatFailsWritesNothing) {
                             std::filesystem::directory_iterator()),
               2)
         << "no new file beside it";
+}
+
+// A write the system makes in parts goes on after what it wrote, not at the start again.
+TEST_F(PosixFileLayerTest, AWriteInPartsEndsWhereItShould) {
+    auto file = Open(OpenMode::ReadWrite);
+    const Bytes bytes = SeededBytes(64, 9);
+    shortWrites = true;
+    ASSERT_TRUE(file->WriteAt(1000, bytes).ok());
+    shortWrites = false;
+    Bytes want = before;
+    std::copy(bytes.begin(), bytes.end(), want.begin() + 1000);
+    EXPECT_EQ(ReadFile(path), want);
+}
+
+// The new file of a rewrite is on disk before it takes the name, and the folder after.
+TEST_F(PosixFileLayerTest, ARewriteIsDurableBeforeAndAfterItsRename) {
+    const std::string snapshot = (dir / "game.000").string();
+    WriteFile(snapshot, MakeSnapshot(SeededBytes(131072, 5)));
+    const auto loaded = Process::LoadStateFile(snapshot);
+    durability.clear();
+    ASSERT_EQ(Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, loaded.fieldBytes})
+                  .outcome,
+              Outcome::Saved);
+    EXPECT_EQ(durability, (std::vector<std::string>{"fsync file", "rename", "fsync folder"}));
 }
 
 }  // namespace
