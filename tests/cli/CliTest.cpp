@@ -516,5 +516,16 @@ TEST_F(CliTest, ADryRunOfACompressedStateNamesWorkRamAddresses) {
     EXPECT_EQ(ReadFile(dir / "game.state"), before);
 }
 
+// show holds minutes, seconds and Msec at 59, as the window does, but never the hours.
+TEST_F(CliTest, ShowHoldsOnlyMinutesSecondsAndMsecAt59) {
+    Bytes late = a;
+    late[5619] = 75;  // hours
+    WriteFile(dir / "late.zst", late);
+    const CliRun run = RunCli(dir, {"show", "--json", "late.zst"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"hours\": 75, \"minutes\": 59, \"seconds\": 30"), std::string::npos)
+        << run.out;
+}
+
 }  // namespace
 }  // namespace kelvane

@@ -117,6 +117,40 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
               OneLine(Messages::LoadFailed(undoFailed, QStringLiteral("x.zst")).text));
 }
 
+// Each title says what happened to the file: saved, saved but for a later step, uncertain,
+// or not saved; and every reason says something.
+TEST(CliWording, TitlesAndReasonsSayWhatHappened) {
+    const std::pair<Outcome, const char*> titles[] = {
+        {Outcome::Saved, "Saved"},
+        {Outcome::CloseFailed, "Saved With a Warning"},
+        {Outcome::StatusFailed, "Saved With a Warning"},
+        {Outcome::JournalKept, "Saved With a Warning"},
+        {Outcome::JournalUnsynced, "Saved With a Warning"},
+        {Outcome::FolderUnsynced, "Saved With a Warning"},
+        {Outcome::Resized, "Save Uncertain"},
+        {Outcome::Unlinked, "Save Uncertain"},
+        {Outcome::OverwroteChange, "Save Uncertain"},
+        {Outcome::WrittenMeanwhile, "Not Saved"},
+        {Outcome::NotRewritten, "Not Saved"},
+        {Outcome::Busy, "Not Saved"},
+    };
+    for (const auto& [outcome, title] : titles) {
+        SCOPED_TRACE(title);
+        EXPECT_EQ(Messages::Saved(Make(outcome), "x.zst", {}, ".").title.toStdString(), title);
+    }
+    const Result replaced = Make(Outcome::ReadFailed, IoProblem::FileReplaced);
+    const std::string words = "another program put a new file at its name meanwhile";
+    EXPECT_NE(OneLine(Messages::Saved(replaced, "x.zst", {}, ".").text).find(words),
+              std::string::npos);
+    EXPECT_NE(cli::SaveOutcome(replaced, "x.zst", {}, ".").find(words), std::string::npos);
+    // A snapshot whose version line is not whole is told so, not that it has no signature.
+    Result header = Make(Outcome::BadSnapshot);
+    header.format = FormatProblem::BadHeader;
+    const std::string text = OneLine(Messages::LoadFailed(header, "x.000").text);
+    EXPECT_NE(text.find("its first line is not"), std::string::npos) << text;
+    EXPECT_EQ(text.find("begins with none"), std::string::npos) << text;
+}
+
 TEST(CliWording, BoxesAreNamedAsTheWindowNamesThem) {
     frmEditor window;
     const std::array<ValueBox*, kFieldCount> boxes{window.txtMissiles[0],  window.txtMissiles[1],

@@ -2,13 +2,13 @@
 // want of permission. Root writes through mode bits, so the permission cases run the load or
 // save in a child process that has dropped to an ordinary user.
 #include <gtest/gtest.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fstream>
 
-#include "Process.h"
 #include "FaultyFileLayer.h"
+#include "Process.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
 

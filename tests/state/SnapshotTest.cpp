@@ -187,8 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"CompressedNotASnapshot", Outcome::NotAState, FormatProblem::None},
         RefusalCase{"NoLineFeedAfterVersion", Outcome::BadSnapshot, FormatProblem::BadHeader},
         RefusalCase{"CompressedNoLineFeed", Outcome::BadSnapshot, FormatProblem::BadHeader},
-        RefusalCase{"SecondGzipMember", Outcome::BadSnapshot,
-                    FormatProblem::DamagedCompression}),
+        RefusalCase{"SecondGzipMember", Outcome::BadSnapshot, FormatProblem::DamagedCompression}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SnapshotTest, ShortRamBlockSaysHowLongItIs) {

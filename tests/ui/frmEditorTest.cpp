@@ -21,6 +21,7 @@
 #include "Journal.h"
 #include "frmAbout.h"
 
+#include "Crash.h"
 #include "DarkPalette.h"
 #include "FakeDialogs.h"
 #include "FileLayer.h"
@@ -39,10 +40,19 @@ class CursorWatchingFiles final : public kelvane::fixtures::ForwardingFileLayer 
   public:
     kelvane::IoStatus Open(const std::string& path, kelvane::OpenMode mode,
                            std::unique_ptr<kelvane::OpenFile>& file) override {
+        if (keepJournals && path.find("/journal-") != std::string::npos)
+            return kelvane::IoStatus::System("Permission denied");
         const QCursor* cursor = QApplication::overrideCursor();
         busyAtOpen.push_back(cursor && cursor->shape() == Qt::WaitCursor);
         return kelvane::SystemFiles().Open(path, mode, file);
     }
+    // A journal that can be neither removed nor emptied, when asked for.
+    kelvane::IoStatus Remove(const std::string& path) override {
+        if (keepJournals && path.find("/journal-") != std::string::npos)
+            return kelvane::IoStatus::System("Permission denied");
+        return ForwardingFileLayer::Remove(path);
+    }
+    bool keepJournals = false;
     // A wait for a lock passes at once: the clock moves on by the pause instead.
     std::int64_t Now() override { return kelvane::SystemFiles().Now() + paused_; }
     void Pause(std::chrono::milliseconds how_long) override {
@@ -115,6 +125,9 @@ class frmEditorTest : public QObject {
     void openingAFileWhoseSaveWasCutShortUndoesIt();
     void opensAndSavesASnes9xSnapshot();
     void saveBesideAnotherProgramsSaveWritesNothing();
+    void aSaveWithAWarningIsRememberedAsTheFilesValues();
+    void aStaleJournalFoundByASaveIsTold();
+    void aDropOfSeveralFilesOpensNone();
     void wideNumbersAreShownWhole_data();
     void wideNumbersAreShownWhole();
     void everyTextIsReadableUnderAnyPalette_data();
@@ -1167,6 +1180,67 @@ void frmEditorTest::saveBesideAnotherProgramsSaveWritesNothing() {
     Save();
     QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Saved"));
     QCOMPARE(kelvane::Process::LoadStateFile(path).texts[0], std::string("77"));
+}
+
+// A save whose journal was kept wrote the values all the same: the next save must not ask
+// whether to write over them.
+void frmEditorTest::aSaveWithAWarningIsRememberedAsTheFilesValues() {
+    const std::string path = MakeState("kept.zst", 24);
+    Open(path);
+    editor_->txtMissiles[0]->clear();
+    Type(editor_->txtMissiles[0], QStringLiteral("12"));
+    files_.keepJournals = true;
+    Save();
+    files_.keepJournals = false;
+    QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Saved With a Warning"));
+    std::filesystem::remove_all(kelvane::DefaultJournalFolder());  // the user removed it
+    editor_->txtMissiles[0]->clear();
+    Type(editor_->txtMissiles[0], QStringLiteral("13"));
+    Save();
+    QVERIFY(dialogs_->questions.empty());
+    QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Saved"));
+    QCOMPARE(kelvane::Process::LoadStateFile(path).texts[0], std::string("13"));
+}
+
+// A save that finds the journal of an interrupted save into a file written since says so,
+// and then that it saved.
+void frmEditorTest::aStaleJournalFoundByASaveIsTold() {
+    const std::string path = MakeState("stale.zst", 25);
+    Open(path);
+    // Another program's save of the same values, with "Have All Maps", died after its first
+    // write (the maps); then the emulator saved the slot: the maps are neither old nor new.
+    const auto loaded = kelvane::Process::LoadStateFile(path);
+    kelvane::EditorModel model;
+    model.texts = loaded.texts;
+    model.SetChecked(kelvane::Check::Regions, true);
+    const Bytes before = ReadFile(path);
+    QVERIFY(kelvane::fixtures::SaveAndDieAfterWrite(path, model, {path, loaded.fieldBytes},
+                                                    kelvane::DefaultJournalFolder(), 1));
+    Bytes rewritten = ReadFile(path);
+    rewritten[5128] = before[5128] == 0x11 ? 0x22 : 0x11;
+    WriteFile(path, rewritten);
+
+    editor_->txtMissiles[0]->clear();
+    Type(editor_->txtMissiles[0], QStringLiteral("12"));
+    Save();
+    QCOMPARE(dialogs_->messages.size(), std::size_t(2));
+    QCOMPARE(dialogs_->messages[0].title, QStringLiteral("Old Journal Removed"));
+    QCOMPARE(dialogs_->messages[1].title, QStringLiteral("Saved"));
+}
+
+void frmEditorTest::aDropOfSeveralFilesOpensNone() {
+    const std::string first = MakeState("first.zst", 26), second = MakeState("second.zst", 27);
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(QString::fromStdString(first)),
+                   QUrl::fromLocalFile(QString::fromStdString(second))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor_.get(), &enter);
+    QVERIFY(!enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor_.get(), &drop);
+    delete data;
+    QVERIFY(editor_->currentFile().isEmpty());
+    QVERIFY(editor_->txtMissiles[0]->text().isEmpty());
 }
 
 QTEST_MAIN(frmEditorTest)
