@@ -1,8 +1,11 @@
 // kelvane-sse-cli: the editor's edits from a terminal and in scripts, on the same core as
 // the window and with the same checks and guards. Links no Qt.
+#include <wchar.h>
 #include <CLI/CLI.hpp>
+
 #include <clocale>
 #include <cstdio>
+#include <cwchar>
 #include <iostream>
 #include <map>
 
@@ -21,30 +24,102 @@ std::array<std::string, kFieldCount> Shown(std::array<std::string, kFieldCount> 
     return texts;
 }
 
+// The length of the UTF-8 sequence that starts at `at`, or 0 where the bytes are not UTF-8.
+std::size_t Utf8Length(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = lead < 0x80                   ? 1
+                         : lead >= 0xC2 && lead < 0xE0 ? 2
+                         : lead >= 0xE0 && lead < 0xF0 ? 3
+                         : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                       : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    }
+    // No overlong forms, no surrogates, nothing above U+10FFFF.
+    if (length == 3 &&
+        ((lead == 0xE0 && byte(at + 1) < 0xA0) || (lead == 0xED && byte(at + 1) >= 0xA0)))
+        return 0;
+    if (length == 4 &&
+        ((lead == 0xF0 && byte(at + 1) < 0x90) || (lead == 0xF4 && byte(at + 1) >= 0x90)))
+        return 0;
+    return length;
+}
+
+bool IsUtf8(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = Utf8Length(text, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
+// A JSON string: valid UTF-8 whatever `text` holds, each byte that is not UTF-8 written as
+// U+FFFD (the exact bytes of such a name go in "file_hex", see FileJson).
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += c;
-                }
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = Utf8Length(text, at);
+        const char c = text[at];
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++at;
+            continue;
         }
+        if (c == '"') {
+            out += "\\\"";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out.append(text, at, length);
+        }
+        at += length;
     }
     return out + "\"";
+}
+
+// The "file" member of a JSON line; a name that is not UTF-8 also gets "file_hex", its
+// exact bytes in hexadecimal.
+std::string FileJson(const std::string& file) {
+    std::string out = "\"file\": " + JsonString(file);
+    if (!IsUtf8(file)) {
+        out += ", \"file_hex\": \"";
+        for (const char c : file) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+            out += hex;
+        }
+        out += "\"";
+    }
+    return out;
+}
+
+// How many columns a text takes in the terminal, in the user's locale.
+std::size_t DisplayWidth(const std::string& text) {
+    std::mbstate_t state{};
+    std::size_t columns = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        wchar_t c = 0;
+        const std::size_t length = std::mbrtowc(&c, text.data() + at, text.size() - at, &state);
+        if (length == 0 || length > text.size() - at) {  // a byte the locale cannot read
+            state = {};
+            ++columns;
+            ++at;
+            continue;
+        }
+        const int width = ::wcwidth(c);
+        columns += width < 0 ? 1 : static_cast<std::size_t>(width);
+        at += length;
+    }
+    return columns;
 }
 
 // Says on standard error what a call found of an interrupted save or a rewrite's leftover.
@@ -70,8 +145,7 @@ int Show(const std::vector<std::string>& files, bool json) {
         if (result.outcome != Process::Outcome::Loaded) {
             const std::string why = cli::LoadFailed(result, file, false);
             if (json) {
-                std::cout << "{\"file\": " << JsonString(file) << ", \"error\": " << JsonString(why)
-                          << "}\n";
+                std::cout << "{" << FileJson(file) << ", \"error\": " << JsonString(why) << "}\n";
             } else {
                 std::cerr << "kelvane-sse-cli: " << why << '\n';
             }
@@ -80,7 +154,7 @@ int Show(const std::vector<std::string>& files, bool json) {
         }
         const auto texts = Shown(result.texts);
         if (json) {
-            std::cout << "{\"file\": " << JsonString(file);
+            std::cout << "{" << FileJson(file);
             for (std::size_t i = 0; i < kFieldCount; ++i)
                 std::cout << ", \"" << kFieldMap[i].key << "\": " << texts[i];
             std::cout << "}\n";
@@ -99,10 +173,10 @@ int Show(const std::vector<std::string>& files, bool json) {
         std::array<std::size_t, kFieldCount + 1> width{};
         for (const auto& row : rows) {
             for (std::size_t c = 0; c < row.size(); ++c)
-                width[c] = std::max(width[c], row[c].size());
+                width[c] = std::max(width[c], DisplayWidth(row[c]));
         }
         for (const auto& row : rows) {
-            std::string line = row[0] + std::string(width[0] - row[0].size(), ' ');
+            std::string line = row[0] + std::string(width[0] - DisplayWidth(row[0]), ' ');
             for (std::size_t c = 1; c < row.size(); ++c)  // numbers to the right
                 line += "  " + std::string(width[c] - row[c].size(), ' ') + row[c];
             std::cout << line << '\n';
@@ -117,11 +191,26 @@ struct Edits {
     std::map<Check, bool> checks;
     std::string statue;
     bool dryRun = false;
+    bool quiet = false;
 };
+
+// The outcomes after which the file holds the values written, though something after the
+// flush went wrong.
+bool WrittenWithAWarning(Process::Outcome outcome) {
+    using Process::Outcome;
+    return outcome == Outcome::CloseFailed || outcome == Outcome::StatusFailed ||
+           outcome == Outcome::JournalKept || outcome == Outcome::JournalUnsynced ||
+           outcome == Outcome::FolderUnsynced || outcome == Outcome::Resized ||
+           outcome == Outcome::OverwroteChange;
+}
 
 int Set(const std::vector<std::string>& files, const Edits& edits) {
     const std::string separator = std::localeconv()->decimal_point;
-    int status = 0;
+    int saved = 0, warned = 0, refused = 0;
+    const auto refuse = [&](const std::string& why) {
+        std::cerr << "kelvane-sse-cli: " << why << '\n';
+        ++refused;
+    };
     for (const std::string& file : files) {
         // The lock from the load to the save: another editor's save cannot come in between,
         // so the save writes over exactly the values this load read. A dry run only reads.
@@ -130,16 +219,14 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
         if (!edits.dryRun) {
             const auto held = Process::HoldStateFile(file, hold);
             if (held.outcome != Process::Outcome::Held) {
-                std::cerr << "kelvane-sse-cli: " << cli::LoadFailed(held, file, true) << '\n';
-                status = 1;
+                refuse(cli::LoadFailed(held, file, true));
                 continue;
             }
             context.hold = &hold;
         }
         const auto loaded = Load(file, context);
         if (loaded.outcome != Process::Outcome::Loaded) {
-            std::cerr << "kelvane-sse-cli: " << cli::LoadFailed(loaded, file, true) << '\n';
-            status = 1;
+            refuse(cli::LoadFailed(loaded, file, true));
             continue;
         }
         // What the file holds, but for what the options name; minutes, seconds and "Msec"
@@ -158,7 +245,10 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
         const auto result =
             Process::SaveStateFile(file, model, Process::Basis{file, loaded.fieldBytes}, context);
         if (result.outcome == Process::Outcome::DryRun) {
-            std::printf("%s: %zu bytes would change\n", file.c_str(), result.changes.size());
+            ++saved;
+            if (edits.quiet) continue;
+            const std::size_t n = result.changes.size();
+            std::printf("%s: %zu %s would change\n", file.c_str(), n, n == 1 ? "byte" : "bytes");
             // A compressed file has no file offset for a work-RAM byte: it is written anew.
             if (!result.inPlace)
                 std::printf("  the file would be written anew; work-RAM addresses:\n");
@@ -168,20 +258,29 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
                     static_cast<unsigned long long>(change.offset),
                     static_cast<unsigned long long>(change.offset), change.before, change.after);
             }
-        } else if (result.outcome == Process::Outcome::Saved && result.nothingChanged) {
-            std::cout << "The file: " << file << " already holds these values; nothing was written"
-                      << '\n';
         } else if (result.outcome == Process::Outcome::Saved) {
-            std::cout << cli::SaveOutcome(result, file, {}, separator) << '\n';
+            ++saved;
+            if (edits.quiet) continue;
+            if (result.nothingChanged)
+                std::cout << "The file: " << file
+                          << " already holds these values; nothing was written\n";
+            else
+                std::cout << cli::SaveOutcome(result, file, {}, separator) << '\n';
         } else {
             const std::string text =
                 result.outcome == Process::Outcome::InvalidEntry ? model.texts[result.field] : "";
             std::cerr << "kelvane-sse-cli: " << cli::SaveOutcome(result, file, text, separator)
                       << '\n';
-            status = 1;
+            ++(WrittenWithAWarning(result.outcome) ? warned : refused);
         }
     }
-    return status;
+    if (files.size() > 1 && !edits.quiet) {
+        std::string summary = std::to_string(saved) + (edits.dryRun ? " checked" : " saved");
+        if (warned > 0) summary += ", " + std::to_string(warned) + " saved with a warning";
+        summary += ", " + std::to_string(refused) + " refused";
+        std::cout << summary << '\n';
+    }
+    return warned + refused > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -212,10 +311,18 @@ int main(int argc, char** argv) {
     const std::array<const char*, kFieldCount> names{
         "--rockets-left",  "--rockets-right", "--super-r-left", "--super-r-right", "--s-bombs-left",
         "--s-bombs-right", "--hours",         "--minutes",      "--seconds",       "--msec"};
+    // A count typed into the window's box is read leniently ("12 apples" is 12); in a script
+    // such a text is a typo, and a usage error.
+    const CLI::Validator number(
+        [](std::string& text) {
+            return IsWholeNumber(text) ? std::string() : "\"" + text + "\" is not a number";
+        },
+        "NUMBER");
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         edits.given[i] = set->add_option(names[i], edits.texts[i],
                                          i < kCountFields ? "A count, as typed into its box"
                                                           : "A time value, as typed into its box");
+        if (i < kCountFields) edits.given[i]->check(number);
     }
     const auto flag = [&](const char* name, Check check, const char* help) {
         return set->add_flag_callback(
@@ -232,12 +339,21 @@ int main(int argc, char** argv) {
     set->add_option("--statues", edits.statue, "What a save does to the statues of Tourian")
         ->check(CLI::IsMember({"have-access", "no-access", "dont-change"}));
     set->add_flag("--dry-run", edits.dryRun, "Print every byte that would change; write nothing");
+    set->add_flag("--quiet,-q", edits.quiet, "Print only what went wrong");
 
     try {
         app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForAllHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version);
     } catch (const CLI::ParseError& error) {
-        const int code = app.exit(error);
-        return code == 0 ? 0 : 2;  // help and version succeed; anything else is a usage error
+        // Anything else is a usage error, and no file has been touched.
+        std::cerr << "kelvane-sse-cli: " << error.what()
+                  << "\nRun with --help for more information.\n";
+        return 2;
     }
     return show->parsed() ? Show(showFiles, json) : Set(setFiles, edits);
 }

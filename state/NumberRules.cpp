@@ -159,6 +159,14 @@ std::optional<std::uint8_t> ToByteStrict(std::string_view text, std::string_view
     return static_cast<std::uint8_t>(rounded);
 }
 
+bool IsWholeNumber(std::string_view text) {
+    std::size_t digits = 0;
+    if (const auto radix = ScanRadix(text, digits))
+        return digits > 0 && radix->length == text.size();
+    const Scan scan = ScanDecimal(text, ".");
+    return scan.length > 0 && scan.length == text.size();
+}
+
 std::string HeldAt59(std::string_view text) {
     return ParseLeadingNumber(text) > 59 ? "59" : std::string(text);
 }

@@ -24,6 +24,11 @@ double RoundHalfEven(double value);
 std::optional<std::uint8_t> ToByteStrict(std::string_view text,
                                          std::string_view decimalSeparator = ".");
 
+// Whether the whole text, with nothing before or after it, is one number of a form that
+// ParseLeadingNumber reads: a decimal number with an optional sign, "." and exponent, or an
+// "&H"/"&O" form with at least one digit.
+bool IsWholeNumber(std::string_view text);
+
 // The rule of the minutes, seconds and "Msec" boxes: a text whose leading number is above 59
 // becomes "59"; any other text stays as it is.
 std::string HeldAt59(std::string_view text);

@@ -231,6 +231,34 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 "excludes"},
         SetCase{"UnknownStatueChoice", {"set", "a.zst", "--statues", "maybe"}, 2, {}, {}, ""},
+        // A count option must be a number as a whole: a typo is a usage error, no file is
+        // touched, and the option is named.
+        SetCase{"CountThatIsNoNumber",
+                {"set", "a.zst", "--rockets-left", "abc"},
+                2,
+                {},
+                {},
+                "kelvane-sse-cli: --rockets-left: \"abc\" is not a number"},
+        SetCase{"CountWithATrailingLetter",
+                {"set", "a.zst", "--rockets-left", "99x"},
+                2,
+                {},
+                {},
+                "--rockets-left"},
+        SetCase{"EmptyCount", {"set", "a.zst", "b.zs1", "--super-r-left", ""}, 2, {}, {}, ""},
+        SetCase{"CountWithWords", {"set", "a.zst", "--s-bombs-right", "12 apples"}, 2, {}, {}, ""},
+        SetCase{"HalfIsStillANumber",
+                {"set", "a.zst", "--rockets-right", "2.5"},
+                0,
+                {{5595, 2}, {5596, 0}},
+                {},
+                ""},
+        SetCase{"QuietPrintsOnlyErrors",
+                {"set", "a.zst", "notes.txt", "--rockets-left", "5", "--quiet"},
+                1,
+                {{5593, 5}, {5594, 0}},
+                {},
+                "kelvane-sse-cli: The file: notes.txt"},
         SetCase{"UnknownOption", {"set", "a.zst", "--rockets", "1"}, 2, {}, {}, ""},
         SetCase{"NoFile", {"set", "--all"}, 2, {}, {}, ""},
         SetCase{"BoxThatCannotBeWritten",
@@ -250,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 {},
                 {},
-                "a.zst: 1 bytes would change\n  offset 5593 (0x15D9): 2C -> 2D\n"}),
+                "a.zst: 1 byte would change\n  offset 5593 (0x15D9): 2C -> 2D\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, SnapshotsOfSnes9xToo) {
@@ -385,7 +413,7 @@ TEST_F(CliTest, ADryRunOfAReadOnlyFileByAnOrdinaryUserOnlyReads) {
     const CliRun run = RunCli(dir, {"set", "a.zst", "--rockets-left", "301", "--dry-run"}, {},
                               {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.find("a.zst: 1 bytes would change"), 0u) << run.out;
+    EXPECT_EQ(run.out.find("a.zst: 1 byte would change"), 0u) << run.out;
     ExpectAllUnchanged();
 }
 
@@ -507,7 +535,7 @@ TEST_F(CliTest, ADryRunOfACompressedStateNamesWorkRamAddresses) {
     const CliRun run = RunCli(dir, {"set", "game.state", "--rockets-left", "301", "--dry-run"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "game.state: 1 bytes would change\n"
+              "game.state: 1 byte would change\n"
               "  the file would be written anew; work-RAM addresses:\n"
               "  work RAM 2502 (0x9C6): 2C -> 2D\n");
     const CliRun same = RunCli(dir, {"set", "game.state", "--rockets-left", "300"});
@@ -525,6 +553,48 @@ TEST_F(CliTest, ShowHoldsOnlyMinutesSecondsAndMsecAt59) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("\"hours\": 75, \"minutes\": 59, \"seconds\": 30"), std::string::npos)
         << run.out;
+}
+
+// Several files end with a count; --quiet leaves only what went wrong.
+TEST_F(CliTest, SeveralFilesEndWithACountAndQuietPrintsOnlyErrors) {
+    const CliRun run = RunCli(dir, {"set", "a.zst", "b.zs1", "notes.txt", "--hours", "4"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1), "2 saved, 1 refused\n")
+        << run.out;
+    const CliRun quiet =
+        RunCli(dir, {"set", "a.zst", "b.zs1", "notes.txt", "--hours", "5", "--quiet"});
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err.find("kelvane-sse-cli: The file: notes.txt"), 0u) << quiet.err;
+}
+
+// A name that is not UTF-8 still gives a line of valid JSON, and its exact bytes.
+TEST_F(CliTest, JsonStaysJsonForANameThatIsNotUtf8) {
+    const std::string name = "slot\xff\xfe.zst";
+    WriteFile(dir / name, a);
+    const CliRun run = RunCli(dir, {"show", "--json", name});
+    EXPECT_EQ(run.status, 0) << run.err;
+    QJsonParseError error{};
+    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << run.out;
+    EXPECT_EQ(json.object().value("file").toString(), QString::fromUtf8("slot\uFFFD\uFFFD.zst"));
+    EXPECT_EQ(QByteArray::fromHex(json.object().value("file_hex").toString().toLatin1()),
+              QByteArray::fromStdString(name));
+    EXPECT_FALSE(RunCli(dir, {"show", "--json", "a.zst"}).out.find("file_hex") != std::string::npos)
+        << "a UTF-8 name needs no more";
+}
+
+// The table is padded by what the terminal shows, not by bytes.
+TEST_F(CliTest, TheTableIsAlignedForNamesBeyondAscii) {
+    WriteFile(dir / "über.zst", a);
+    const CliRun run = RunCli(dir, {"show", "über.zst", "a.zst"}, {"LC_ALL=C.UTF-8"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string header, first, second;
+    std::getline(lines, header);
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_EQ(first.size(), second.size() + 1) << "ü takes two bytes and one column\n" << run.out;
 }
 
 }  // namespace
