@@ -13,7 +13,7 @@ ensure_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    echo "Installing: ${missing[*]}"
+    echo "==> Installing the missing Debian packages: ${missing[*]}"
     "${sudo[@]}" apt-get update -q
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
@@ -35,6 +35,8 @@ SANITIZE_BUILD=$ROOT/build-sanitize
 configure_and_build() {
     local dir=$1
     shift
+    echo "==> Configuring $dir"
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    echo "==> Building $dir"
     cmake --build "$dir" --parallel
 }

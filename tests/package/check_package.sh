@@ -88,7 +88,7 @@ echo "MIME typing: ZSNES states, Snes9x snapshots, RetroArch states and a Zstand
 # error, and neither needs a display.
 program=$root/usr/bin/kelvane-sse
 env -u DISPLAY -u QT_QPA_PLATFORM "$program" --help | grep -q 'FILE' || fail "--help"
-[[ $(env -u DISPLAY -u QT_QPA_PLATFORM "$program" --version) == "kelvane-sse 1.1.0" ]] || fail "--version"
+[[ $(env -u DISPLAY -u QT_QPA_PLATFORM "$program" --version) == "kelvane-sse 1.2.0" ]] || fail "--version"
 set +e
 env -u DISPLAY -u QT_QPA_PLATFORM "$program" --no-such-option 2>"$work/usage.txt"
 status=$?
@@ -98,7 +98,7 @@ set -e
 [[ $status -eq 2 ]] && grep -q 'Usage:' "$work/usage.txt" || fail "an unknown option exits $status"
 [[ $two -eq 2 ]] || fail "two files exit $two"
 cli=$root/usr/bin/kelvane-sse-cli
-[[ $("$cli" --version) == "kelvane-sse-cli 1.1.0" ]] || fail "kelvane-sse-cli --version"
+[[ $("$cli" --version) == "kelvane-sse-cli 1.2.0" ]] || fail "kelvane-sse-cli --version"
 "$cli" show --json "$work/files/game.zst" | grep -q '"rockets_left": 0' || fail "kelvane-sse-cli show"
 echo "command line: --help, --version, usage errors; kelvane-sse-cli runs"
 
@@ -106,12 +106,20 @@ echo "command line: --help, --version, usage errors; kelvane-sse-cli runs"
 prefix=$work/prefix
 mkdir -p "$prefix/share/applications"
 echo keep >"$prefix/share/applications/other.desktop"
-cmake --install "$build" --prefix "$prefix" >/dev/null
+KELVANE_BUILD_DIR=$build "$(dirname "$0")/../../scripts/install" "$prefix" >/dev/null
 [[ -x $prefix/bin/kelvane-sse ]] || fail "install into a prefix"
+# Installed, the MIME type is registered at once.
+[[ -f $prefix/share/mime/mime.cache ]] || fail "the install did not register the MIME type"
+[[ $(XDG_DATA_HOME=$prefix/share XDG_DATA_DIRS=/usr/share gio info -a standard::content-type \
+    "$work/files/game.state" | sed -n 's/.*standard::content-type: //p') == application/x-retroarch-state ]] ||
+    fail "a RetroArch state is not typed after the install"
 KELVANE_BUILD_DIR=$build "$(dirname "$0")/../../scripts/uninstall" "$prefix" >/dev/null
-left=$(cd "$prefix" && find . -type f | sort)
+# What is left: the other program's file, and the desktop database brought up to date.
+left=$(cd "$prefix" && find . -type f ! -name mimeinfo.cache | sort)
 [[ $left == "./share/applications/other.desktop" ]] || fail "uninstall left or took: $left"
-echo "uninstall: removes what the install put there, and only that"
+folders=$(cd "$prefix" && find . -mindepth 1 -type d | sort | tr '\n' ' ')
+[[ $folders == "./share ./share/applications " ]] || fail "uninstall left folders: $folders"
+echo "install and uninstall: the MIME type registered, then everything removed, folders too"
 
 # The installed program, started as a user starts it, shows its window; a file named on
 # the command line is opened at once: a save state quietly, a file that is not one with the
