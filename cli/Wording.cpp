@@ -126,15 +126,7 @@ std::string FileFailure(const Result& result, const std::string& file,
 
 }  // namespace
 
-const std::string& BoxName(std::size_t field) {
-    static const std::array<std::string, kFieldCount> names{
-        "Rockets, left box",  "Rockets, right box",
-        "Super R., left box", "Super R., right box",
-        "S. Bombs, left box", "S. Bombs, right box",
-        "Hours (Hrs)",        "Minutes (Mts)",
-        "Seconds (Sec)",      "Msec"};
-    return names.at(field);
-}
+std::string BoxName(std::size_t field) { return std::string(kFieldMap.at(field).boxName); }
 
 std::string RecoveryNote(const Result& result, const std::string& file) {
     switch (result.recovery) {
@@ -183,7 +175,7 @@ std::string SaveOutcome(const Result& result, const std::string& file, const std
         case Outcome::Saved:
             return "The file: " + file + " was saved successfully";
         case Outcome::InvalidEntry:
-            if (result.field < kCountFields) {
+            if (kFieldMap.at(result.field).encoding == Encoding::Count) {
                 return "The box \"" + BoxName(result.field) + "\" holds \"" + text +
                        "\", which cannot be saved: it takes a number from -255 to 65535, "
                        "rounded to a whole number. " +

@@ -8,8 +8,8 @@
 
 namespace kelvane::cli {
 
-// How the window names each box, in field map order.
-const std::string& BoxName(std::size_t field);
+// How the window names each box, in English: the field map's name for it.
+std::string BoxName(std::size_t field);
 
 // What a load or a save found of an interrupted earlier save; empty if nothing.
 std::string RecoveryNote(const Process::Result& result, const std::string& file);

@@ -3,6 +3,7 @@
 #include <wchar.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cwchar>
@@ -20,7 +21,9 @@ using namespace kelvane;
 // The ten values as the window shows them after a load: minutes, seconds and "Msec" above
 // 59 are shown as 59.
 std::array<std::string, kFieldCount> Shown(std::array<std::string, kFieldCount> texts) {
-    for (std::size_t i = kCountFields + 1; i < kFieldCount; ++i) texts[i] = HeldAt59(texts[i]);
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (kFieldMap[i].heldAt59) texts[i] = HeldAt59(texts[i]);
+    }
     return texts;
 }
 
@@ -235,7 +238,7 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
         model.texts = loaded.texts;
         for (std::size_t i = 0; i < kFieldCount; ++i) {
             if (edits.given[i]->count() == 0) continue;
-            model.texts[i] = i > kCountFields ? HeldAt59(edits.texts[i]) : edits.texts[i];
+            model.texts[i] = kFieldMap[i].heldAt59 ? HeldAt59(edits.texts[i]) : edits.texts[i];
         }
         for (const auto& [check, on] : edits.checks) model.SetChecked(check, on);
         if (edits.statue == "have-access") model.statue = StatueChoice::HaveAccess;
@@ -308,9 +311,6 @@ int main(int argc, char** argv) {
     std::vector<std::string> setFiles;
     set->add_option("FILE", setFiles, "Save states")->required();
     Edits edits;
-    const std::array<const char*, kFieldCount> names{
-        "--rockets-left",  "--rockets-right", "--super-r-left", "--super-r-right", "--s-bombs-left",
-        "--s-bombs-right", "--hours",         "--minutes",      "--seconds",       "--msec"};
     // A count typed into the window's box is read leniently ("12 apples" is 12); in a script
     // such a text is a typo, and a usage error.
     const CLI::Validator number(
@@ -318,11 +318,15 @@ int main(int argc, char** argv) {
             return IsWholeNumber(text) ? std::string() : "\"" + text + "\" is not a number";
         },
         "NUMBER");
+    // One option per field of the field map, named after its key.
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        edits.given[i] = set->add_option(names[i], edits.texts[i],
-                                         i < kCountFields ? "A count, as typed into its box"
-                                                          : "A time value, as typed into its box");
-        if (i < kCountFields) edits.given[i]->check(number);
+        std::string name = "--" + std::string(kFieldMap[i].key);
+        std::replace(name.begin(), name.end(), '_', '-');
+        const bool count = kFieldMap[i].encoding == Encoding::Count;
+        edits.given[i] = set->add_option(
+            name, edits.texts[i],
+            count ? "A count, as typed into its box" : "A time value, as typed into its box");
+        if (count) edits.given[i]->check(number);
     }
     const auto flag = [&](const char* name, Check check, const char* help) {
         return set->add_flag_callback(

@@ -115,13 +115,13 @@ void frmEditor::BuildControls() {
                      tr("The play time of the save state"), tr("Time Played"));
     Place(fraTime, 120, 120, 2295, 855);
     txtHours = Spoken(Named(new ValueBox(2, fraTime), "txtHours"), tr("Hours played, 0 to 255"),
-                      tr("Hours (Hrs)"));
+                      BoxName(6));
     txtMinutes = Spoken(Named(new ValueBox(2, fraTime), "txtMinutes"),
-                        tr("Minutes played, at most 59"), tr("Minutes (Mts)"));
+                        tr("Minutes played, at most 59"), BoxName(7));
     txtSeconds = Spoken(Named(new ValueBox(2, fraTime), "txtSeconds"),
-                        tr("Seconds played, at most 59"), tr("Seconds (Sec)"));
+                        tr("Seconds played, at most 59"), BoxName(8));
     txtMSeconds = Spoken(Named(new ValueBox(2, fraTime), "txtMSeconds"),
-                         tr("Fractions of a second played, at most 59"), tr("Msec"));
+                         tr("Fractions of a second played, at most 59"), BoxName(9));
     const std::array<ValueBox*, 4> time{txtHours, txtMinutes, txtSeconds, txtMSeconds};
     const std::array<QString, 4> timeCaptions{tr("Hrs"), tr("Mts"), tr("Sec"), tr("Msec")};
     for (int i = 0; i < 4; ++i) {
@@ -216,9 +216,7 @@ void frmEditor::BuildControls() {
     const std::array<std::array<ValueBox*, 2>*, 3> countBoxes{&txtMissiles, &txtSMissiles,
                                                               &txtSBombs};
     const std::array<std::array<QString, 2>, 3> boxNames{
-        {{tr("Rockets, left box"), tr("Rockets, right box")},
-         {tr("Super R., left box"), tr("Super R., right box")},
-         {tr("S. Bombs, left box"), tr("S. Bombs, right box")}}};
+        {{BoxName(0), BoxName(1)}, {BoxName(2), BoxName(3)}, {BoxName(4), BoxName(5)}}};
     const std::array<QString, 3> countDescriptions{tr("Rocket count, -255 to 65535"),
                                                    tr("Super rocket count, -255 to 65535"),
                                                    tr("Super bomb count, -255 to 65535")};
@@ -302,6 +300,16 @@ void frmEditor::SetTabOrder() {
         txtSeconds,    txtMinutes,     txtHours,       chkEnergy,       chkRegions,
         optStatues[2]};
     for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+// The window's boxes stand in the places of the design, one for each field of the field map,
+// in its order.
+static_assert(kelvane::kFieldCount == 10,
+              "frmEditor has a box for each of the ten fields of kFieldMap: a new field needs "
+              "its box, its place and its caption in the window");
+
+QString frmEditor::BoxName(std::size_t field) {
+    return QCoreApplication::translate("frmEditor", kelvane::kFieldMap.at(field).boxName.data());
 }
 
 std::array<ValueBox*, kelvane::kFieldCount> frmEditor::ValueBoxes() const {
@@ -461,7 +469,8 @@ void frmEditor::mnuFileSave_Click() {
     const ValueBox* refused = ValueBoxes()[result.field];
     const MessageText message = Messages::Saved(
         result, fileName_,
-        {refused->accessibleName(), refused->text(), result.field < kelvane::kCountFields},
+        {refused->accessibleName(), refused->text(),
+         kelvane::kFieldMap.at(result.field).encoding == kelvane::Encoding::Count},
         QLocale().decimalPoint(), QString::fromStdString(kelvane::DefaultJournalFolder()));
     dialogs_->ShowMessage(this, message.title, message.text);
 }

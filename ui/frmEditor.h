@@ -77,6 +77,8 @@ class frmEditor : public QMainWindow {
     void BuildMenus();
     void SetTabOrder();
     std::array<ValueBox*, kelvane::kFieldCount> ValueBoxes() const;
+    // The name of a field's box, as the field map gives it, translated.
+    static QString BoxName(std::size_t field);
     void ShowTexts(const std::array<std::string, kelvane::kFieldCount>& texts);
     void LoadCurrentFile();
     // Runs the save; asks before it writes over values the user did not see.

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "FaultyFileLayer.h"
+#include "FieldMap.h"
 #include "Journal.h"
 #include "Process.h"
 #include "Snapshots.h"
@@ -596,6 +597,19 @@ TEST_F(CliTest, TheTableIsAlignedForNamesBeyondAscii) {
     std::getline(lines, first);
     std::getline(lines, second);
     EXPECT_EQ(first.size(), second.size() + 1) << "ü takes two bytes and one column\n" << run.out;
+}
+
+// The options and the JSON keys come from the field map: every field is offered.
+TEST_F(CliTest, EveryFieldOfTheFieldMapHasAnOptionAndAKey) {
+    const CliRun help = RunCli(dir, {"set", "--help"});
+    const CliRun json = RunCli(dir, {"show", "--json", "a.zst"});
+    for (const Field& field : kFieldMap) {
+        std::string option = "--" + std::string(field.key);
+        std::replace(option.begin(), option.end(), '_', '-');
+        EXPECT_NE(help.out.find(option + " "), std::string::npos) << option;
+        EXPECT_NE(json.out.find("\"" + std::string(field.key) + "\": "), std::string::npos)
+            << field.key;
+    }
 }
 
 }  // namespace
