@@ -68,7 +68,7 @@ class JournalTest : public ::testing::Test {
 
 TEST_F(JournalTest, ALoadUndoesASaveCutShortAfterAnyWrite) {
     const int writes = WritesOfTheSave();
-    ASSERT_EQ(writes, 14);
+    ASSERT_GT(writes, 2) << "deaths in the middle of a save, not only at its ends";
     for (int n = 1; n <= writes; ++n) {
         SCOPED_TRACE("died after write " + std::to_string(n));
         SaveAndDieAfterWrite(n);

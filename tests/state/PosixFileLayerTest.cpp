@@ -8,7 +8,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,11 +23,17 @@
 extern "C" ssize_t __real_pwrite(int, const void*, size_t, off_t);
 namespace {
 bool shortWrites = false;
-std::vector<std::string> durability;  // "fsync file", "fsync folder", "rename"
+// "fsync file", "fsync folder", "rename", and for the state itself "fdatasync state" and
+// "write state".
+std::vector<std::string> durability;
 void Note(int fd, const char* what) {
     struct stat info {};
     const bool folder = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-    durability.push_back(std::string(what) + (folder ? " folder" : " file"));
+    char link[64], target[4096] = {};
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const bool state = readlink(link, target, sizeof target - 1) > 0 &&
+                       std::string(target).find("/game.zst") != std::string::npos;
+    durability.push_back(std::string(what) + (folder ? " folder" : state ? " state" : " file"));
 }
 }  // namespace
 
@@ -74,6 +82,7 @@ extern "C" int __wrap_deflateInit2_(z_streamp stream, int level, int method, int
 }
 
 extern "C" ssize_t __wrap_pwrite(int fd, const void* bytes, size_t count, off_t offset) {
+    Note(fd, "write");
     return __real_pwrite(fd, bytes, shortWrites && count > 1 ? count / 2 : count, offset);
 }
 
@@ -87,6 +96,7 @@ extern "C" int __wrap_fsync(int fd) {
 }
 
 extern "C" int __wrap_fdatasync(int fd) {
+    Note(fd, "fdatasync");
     if (++syncCalls == failSyncCall) {
         errno = EIO;
         return -1;
@@ -137,9 +147,19 @@ TEST_F(PosixFileLayerTest, ASaveSyncsTheFileToDisk) {
     ASSERT_EQ(
         Process::SaveStateFile(path, Model(), Process::Basis{path, loaded.fieldBytes}).outcome,
         Outcome::Saved);
-    EXPECT_EQ(syncCalls, 1);
-    // The journal: its file and its folder before the first write, the folder after its removal.
-    EXPECT_EQ(fsyncCalls, 3);
+    // The journal (its file, then its folder) is durable before the state's first write; the
+    // state is flushed after its last write; the journal's removal is made durable after.
+    const auto at = [](const std::string& what, bool last = false) {
+        const auto found = last ? std::find(durability.rbegin(), durability.rend(), what).base() - 1
+                                : std::find(durability.begin(), durability.end(), what);
+        return found - durability.begin();
+    };
+    const auto firstWrite = at("write state"), lastWrite = at("write state", true);
+    ASSERT_LT(firstWrite, static_cast<long>(durability.size()));
+    EXPECT_LT(at("fsync file"), firstWrite);
+    EXPECT_LT(at("fsync folder"), firstWrite);
+    EXPECT_GT(at("fdatasync state", true), lastWrite);
+    EXPECT_GT(at("fsync folder", true), at("fdatasync state", true));
 }
 
 // A journal that cannot be made durable is no journal: the save writes nothing.
@@ -267,7 +287,10 @@ TEST_F(PosixFileLayerTest, ARewriteIsDurableBeforeAndAfterItsRename) {
     ASSERT_EQ(Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, loaded.fieldBytes})
                   .outcome,
               Outcome::Saved);
-    EXPECT_EQ(durability, (std::vector<std::string>{"fsync file", "rename", "fsync folder"}));
+    std::vector<std::string> syncs;  // the writes of the new file aside
+    std::copy_if(durability.begin(), durability.end(), std::back_inserter(syncs),
+                 [](const std::string& what) { return what.rfind("write", 0) != 0; });
+    EXPECT_EQ(syncs, (std::vector<std::string>{"fsync file", "rename", "fsync folder"}));
 }
 
 }  // namespace

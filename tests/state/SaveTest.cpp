@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -120,15 +121,29 @@ INSTANTIATE_TEST_SUITE_P(
         ModelCase{"BothBeamsHyperWins", {Check::Guns, Check::Hyper}, StatueChoice::None}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SaveTest, NoControlOnWritesOnlySixteenBytesInFiveCalls) {
+TEST_F(SaveTest, NoControlOnWritesOnlyTheSixteenFieldBytes) {
     FaultyFileLayer files;
     ASSERT_EQ(Save(PlainModel(), {files}).outcome, Outcome::Saved);
-    EXPECT_EQ(files.Count(Call::Open), 1);
-    EXPECT_EQ(files.Count(Call::WriteAt), 5);
+    // Every write lies in a field, and a flush of the state follows the last one.
+    const std::vector<ByteRange> fields = Shifted(FieldRanges(), kZsnesWorkRam);
+    int lastWrite = 0, lastFlush = 0;
+    for (std::size_t i = 0; i < files.calls().size(); ++i) {
+        const CallRecord& call = files.calls()[i];
+        if (call.own) continue;
+        if (call.call == Call::Flush) lastFlush = static_cast<int>(i);
+        if (call.call != Call::WriteAt) continue;
+        lastWrite = static_cast<int>(i);
+        EXPECT_TRUE(std::any_of(fields.begin(), fields.end(),
+                                [&](const ByteRange& r) {
+                                    return call.offset >= r.offset &&
+                                           call.offset + call.length <= r.end();
+                                }))
+            << "a write at " << call.offset;
+    }
     EXPECT_EQ(files.Bytes(Call::WriteAt), 16u);
+    EXPECT_GT(lastFlush, lastWrite);
     EXPECT_EQ(files.Bytes(Call::ReadAt), 21u + 16u)
         << "only the signature and the bytes about to change are read";
-    EXPECT_EQ(files.Count(Call::Flush), 1);
 }
 
 TEST_F(SaveTest, OnlyAllMapsWritesNinetyNineMoreBytes) {

@@ -257,7 +257,7 @@ TEST_F(SnapshotTest, APlainSnapshotIsPatchedInPlace) {
     FaultyFileLayer files;
     ASSERT_EQ(Process::SaveStateFile(path, model, Loaded(path), {files}).outcome, Outcome::Saved);
     EXPECT_EQ(files.Count(Call::Replace), 0);
-    EXPECT_EQ(files.Count(Call::WriteAt), 5);
+    EXPECT_EQ(files.Bytes(Call::WriteAt), 16u) << "only the field bytes, in place";
     struct stat now {};
     stat(path.c_str(), &now);
     EXPECT_EQ(now.st_ino, old.st_ino);
