@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "FieldWords.h"
+
 namespace kelvane::cli {
 namespace {
 
@@ -126,7 +128,7 @@ std::string FileFailure(const Result& result, const std::string& file,
 
 }  // namespace
 
-std::string BoxName(std::size_t field) { return std::string(kFieldMap.at(field).boxName); }
+std::string BoxName(std::size_t field) { return std::string(kFieldWords.at(field).boxName); }
 
 std::string RecoveryNote(const Result& result, const std::string& file) {
     switch (result.recovery) {

@@ -17,44 +17,27 @@ enum class Encoding {
     Byte,   // one unsigned byte
 };
 
-// Marks a text for translation where it stands: the window translates it in `context`
-// (lupdate reads this macro as QT_TRANSLATE_NOOP), the terminal tool uses it as it is.
-#define KELVANE_TRANSLATE_NOOP(context, text) text
-
 struct Field {
     // A neutral name, e.g. "rockets_left": the key of `show --json`, and, with "-" for "_",
     // the option of `set` (--rockets-left).
     std::string_view key;
     std::uint32_t offset;  // in the work RAM
     Encoding encoding;
-    std::string_view boxName;  // how the window names the field's box, in English
-    bool heldAt59 = false;     // the box shows a value above 59 as 59
+    bool heldAt59 = false;  // the box shows a value above 59 as 59
 
     constexpr std::uint32_t size() const { return encoding == Encoding::Count ? 2 : 1; }
 };
 
 // The editable fields, in the order the load reads and the save writes them: six counts,
 // then hours, minutes, seconds and "Msec". The one statement of the fields: the load, the
-// save, the terminal tool's options and keys and the window's box names come from here.
+// save, the terminal tool's options and keys and the window's boxes follow it (their names
+// are in words/FieldWords.h, which must have a row for each field).
 inline constexpr std::array kFieldMap{
-    Field{"rockets_left", 0x09C6, Encoding::Count,
-          KELVANE_TRANSLATE_NOOP("frmEditor", "Rockets, left box")},
-    Field{"rockets_right", 0x09C8, Encoding::Count,
-          KELVANE_TRANSLATE_NOOP("frmEditor", "Rockets, right box")},
-    Field{"super_r_left", 0x09CA, Encoding::Count,
-          KELVANE_TRANSLATE_NOOP("frmEditor", "Super R., left box")},
-    Field{"super_r_right", 0x09CC, Encoding::Count,
-          KELVANE_TRANSLATE_NOOP("frmEditor", "Super R., right box")},
-    Field{"s_bombs_left", 0x09CE, Encoding::Count,
-          KELVANE_TRANSLATE_NOOP("frmEditor", "S. Bombs, left box")},
-    Field{"s_bombs_right", 0x09D0, Encoding::Count,
-          KELVANE_TRANSLATE_NOOP("frmEditor", "S. Bombs, right box")},
-    Field{"hours", 0x09E0, Encoding::Byte, KELVANE_TRANSLATE_NOOP("frmEditor", "Hours (Hrs)")},
-    Field{"minutes", 0x09DE, Encoding::Byte, KELVANE_TRANSLATE_NOOP("frmEditor", "Minutes (Mts)"),
-          true},
-    Field{"seconds", 0x09DC, Encoding::Byte, KELVANE_TRANSLATE_NOOP("frmEditor", "Seconds (Sec)"),
-          true},
-    Field{"msec", 0x09DA, Encoding::Byte, KELVANE_TRANSLATE_NOOP("frmEditor", "Msec"), true},
+    Field{"rockets_left", 0x09C6, Encoding::Count}, Field{"rockets_right", 0x09C8, Encoding::Count},
+    Field{"super_r_left", 0x09CA, Encoding::Count}, Field{"super_r_right", 0x09CC, Encoding::Count},
+    Field{"s_bombs_left", 0x09CE, Encoding::Count}, Field{"s_bombs_right", 0x09D0, Encoding::Count},
+    Field{"hours", 0x09E0, Encoding::Byte},         Field{"minutes", 0x09DE, Encoding::Byte, true},
+    Field{"seconds", 0x09DC, Encoding::Byte, true}, Field{"msec", 0x09DA, Encoding::Byte, true},
 };
 
 // The size of the work RAM, and where a ZSNES state keeps it.

@@ -20,6 +20,7 @@
 
 #include "Art.h"
 #include "Dialogs.h"
+#include "FieldWords.h"
 #include "Messages.h"
 #include "NumberRules.h"
 #include "Process.h"
@@ -309,7 +310,7 @@ static_assert(kelvane::kFieldCount == 10,
               "its box, its place and its caption in the window");
 
 QString frmEditor::BoxName(std::size_t field) {
-    return QCoreApplication::translate("frmEditor", kelvane::kFieldMap.at(field).boxName.data());
+    return QCoreApplication::translate("frmEditor", kelvane::kFieldWords.at(field).boxName.data());
 }
 
 std::array<ValueBox*, kelvane::kFieldCount> frmEditor::ValueBoxes() const {
