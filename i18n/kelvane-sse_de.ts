@@ -484,6 +484,12 @@ is a %2 without a whole work RAM block (&quot;RAM&quot;).
 ist ein %2 ohne vollständigen Arbeitsspeicher-Block („RAM“).
 %3</translation>
     </message>
+    <message>
+        <source>Save still writes into the file:
+%1</source>
+        <translation>Speichern schreibt weiter in die Datei:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>frmAbout</name>
@@ -500,19 +506,25 @@ ist ein %2 ohne vollständigen Arbeitsspeicher-Block („RAM“).
         <translation>Fehler:</translation>
     </message>
     <message>
-        <source>Kelvane Save State Editor
-Edits the ammunition, the play time and a few one-click improvements in a save state of the emulator, in place.
-Only the bytes it names are ever changed; the rest of the file stays exactly as the emulator wrote it.
+        <source>Kelvane Save State Editor, version %1
+Edits the ammunition, the play time and a few one-click improvements in the save states of one game, as ZSNES, Snes9x and RetroArch with a snes9x core write them.
+Only the bytes of the game&apos;s work RAM that it names are ever changed; the rest of the file stays exactly as the emulator wrote it.
 
 Credits: written by the Kelvane developers. Pictures drawn for this program.</source>
-        <translation>Kelvane Save State Editor
-Ändert Munition, Spielzeit und ein paar Verbesserungen per Klick direkt in einem Spielstand des Emulators.
-Es ändert nur die Bytes, die es nennt; der Rest der Datei bleibt genau so, wie der Emulator ihn geschrieben hat.
+        <translation>Kelvane Save State Editor, Version %1
+Ändert Munition, Spielzeit und ein paar Verbesserungen per Klick in den Spielständen eines Spiels, wie ZSNES, Snes9x und RetroArch mit einem snes9x-Core sie schreiben.
+Es ändert nur die Bytes des Arbeitsspeichers des Spiels, die es nennt; der Rest der Datei bleibt genau so, wie der Emulator ihn geschrieben hat.
 
 Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses Programm gezeichnet.</translation>
     </message>
     <message>
-        <source>1.1
+        <source>1.2
+- Edits RetroArch&apos;s states of the snes9x cores, compressed or not.
+- Safe beside the emulator, a second window or a script on the same file: saves wait for each other and never undo one another.
+- A save that changes nothing writes nothing.
+- Save still writes into the file the values came from after a file that is refused.
+
+1.1
 - Refuses a file that is not a save state.
 - Asks before it writes over values that changed in the file since they were loaded.
 - Opens a file named on the command line or dropped on the window.
@@ -526,7 +538,13 @@ Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses 
 - A save that fails part-way puts back what it had written.
 - Counts of 32768 and more are shown and saved unchanged.
 - The open dialog also lists all files, for slots .z10 to .z99.</source>
-        <translation>1.1
+        <translation>1.2
+- Bearbeitet RetroArch-Spielstände der snes9x-Cores, komprimiert oder nicht.
+- Sicher neben dem Emulator, einem zweiten Fenster oder einem Skript an derselben Datei: Speichervorgänge warten aufeinander und machen einander nie rückgängig.
+- Ein Speichern, das nichts ändert, schreibt nichts.
+- Speichern schreibt nach einer abgewiesenen Datei weiter in die Datei, aus der die Werte stammen.
+
+1.1
 - Weist eine Datei ab, die kein Spielstand ist.
 - Fragt nach, bevor es Werte überschreibt, die sich seit dem Laden in der Datei geändert haben.
 - Öffnet eine Datei, die auf der Befehlszeile genannt oder auf das Fenster gezogen wird.

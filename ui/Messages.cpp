@@ -164,10 +164,16 @@ MessageText Messages::Leftover(const Result& result) {
                 .arg(QString::fromLocal8Bit(result.leftover.c_str()))};
 }
 
-MessageText Messages::LoadFailed(const Result& result, const QString& file) {
-    if (result.outcome == Outcome::RecoveryFailed)
-        return {tr("Not Loaded"), UndoFailed(result, file)};
-    return FileFailure(result, file, tr("Not Loaded"), tr("The boxes were left as they were."));
+MessageText Messages::LoadFailed(const Result& result, const QString& file,
+                                 const QString& saveFile) {
+    MessageText message =
+        result.outcome == Outcome::RecoveryFailed
+            ? MessageText{tr("Not Loaded"), UndoFailed(result, file)}
+            : FileFailure(result, file, tr("Not Loaded"), tr("The boxes were left as they were."));
+    if (!saveFile.isEmpty() && saveFile != file)
+        message.text +=
+            QLatin1Char('\n') + tr("Save still writes into the file:\n%1").arg(saveFile);
+    return message;
 }
 
 MessageText Messages::Saved(const Result& result, const QString& file, const Box& refused,

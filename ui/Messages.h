@@ -31,7 +31,9 @@ class Messages {
     static MessageText Leftover(const kelvane::Process::Result& result);
 
     // The message after a load that did not succeed.
-    static MessageText LoadFailed(const kelvane::Process::Result& result, const QString& file);
+    // `saveFile`: the file Save still writes into, if one was loaded before.
+    static MessageText LoadFailed(const kelvane::Process::Result& result, const QString& file,
+                                  const QString& saveFile = QString());
     // The message after a save (not for Changed, which is a question).
     static MessageText Saved(const kelvane::Process::Result& result, const QString& file,
                              const Box& refused, const QString& decimalSeparator,

@@ -72,20 +72,31 @@ frmAbout::frmAbout(QWidget* owner)
     Place(imgAbout, 4560, 120, 495, 735);
 
     txtAbout = TextPanel(this, "txtAbout",
-                         tr("Kelvane Save State Editor\n"
+                         tr("Kelvane Save State Editor, version %1\n"
                             "Edits the ammunition, the play time and a few one-click "
-                            "improvements in a save state of the emulator, in place.\n"
-                            "Only the bytes it names are ever changed; the rest of the file "
-                            "stays exactly as the emulator wrote it.\n"
+                            "improvements in the save states of one game, as ZSNES, Snes9x "
+                            "and RetroArch with a snes9x core write them.\n"
+                            "Only the bytes of the game's work RAM that it names are ever "
+                            "changed; the rest of the file stays exactly as the emulator wrote "
+                            "it.\n"
                             "\n"
                             "Credits: written by the Kelvane developers. Pictures drawn for "
-                            "this program."));
+                            "this program.")
+                             .arg(QStringLiteral(KELVANE_VERSION)));
     Place(txtAbout, 120, 960, 4935, 1455);
 
     lblBug = Caption(this, "lblBug", tr("Bugs:"), 9.75, 120, 2520);
 
     txtBugs = TextPanel(this, "txtBugs",
-                        tr("1.1\n"
+                        tr("1.2\n"
+                           "- Edits RetroArch's states of the snes9x cores, compressed or not.\n"
+                           "- Safe beside the emulator, a second window or a script on the "
+                           "same file: saves wait for each other and never undo one another.\n"
+                           "- A save that changes nothing writes nothing.\n"
+                           "- Save still writes into the file the values came from after a "
+                           "file that is refused.\n"
+                           "\n"
+                           "1.1\n"
                            "- Refuses a file that is not a save state.\n"
                            "- Asks before it writes over values that changed in the file since "
                            "they were loaded.\n"

@@ -1,13 +1,16 @@
 #include "frmEditor.h"
 
+#include <algorithm>
 #include <set>
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
@@ -194,6 +197,7 @@ void frmEditor::BuildControls() {
     const auto screenCheck = [&](const char* name, const QString& caption,
                                  const QString& description, int left, int top, int width) {
         auto* box = Spoken(Named(new ScreenCheck(caption, picOptions[1]), name), description);
+        box->setToolTip(description);  // what the improvement does, on hover too
         box->setFont(screenFont);
         box->setAutoFillBackground(true);
         box->setPalette(screenColours);
@@ -243,6 +247,7 @@ void frmEditor::BuildControls() {
                                    const QString& description, const char* art, QSize artSize,
                                    int left) {
         auto* button = Spoken(Named(new QToolButton(client), name), description);
+        button->setToolTip(description);
         button->setCheckable(true);
         button->setText(caption);
         button->setIcon(QIcon(Art::Picture(QString::fromLatin1(art))));
@@ -381,17 +386,27 @@ void frmEditor::optStatues_Click(int Index) {
     }
 }
 
+// A file's name as the messages give it: whole, from the root, as the system writes it.
+static QString WholeName(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
 void frmEditor::mnuFileOpen_Click() {
-    if (const auto chosen = dialogs_->ChooseStateFile(this, fileName_)) fileName_ = *chosen;
+    if (const auto chosen = dialogs_->ChooseStateFile(this, fileName_))
+        fileName_ = WholeName(*chosen);
     mnuFileSave->setEnabled(true);
     // After a cancel the file chosen last is read again.
     LoadCurrentFile();
 }
 
 void frmEditor::OpenStateFile(const QString& path) {
-    fileName_ = path;
+    fileName_ = WholeName(path);
     mnuFileSave->setEnabled(true);
     LoadCurrentFile();
+}
+
+const QString& frmEditor::saveFile() const {
+    return loadedFile_.isEmpty() ? fileName_ : loadedFile_;
 }
 
 void frmEditor::LoadCurrentFile() {
@@ -409,15 +424,17 @@ void frmEditor::LoadCurrentFile() {
     if (const MessageText leftover = Messages::Leftover(result); !leftover.title.isEmpty())
         dialogs_->ShowMessage(this, leftover.title, leftover.text);
     if (result.outcome != kelvane::Process::Outcome::Loaded) {
-        const MessageText message = Messages::LoadFailed(result, fileName_);
+        // The values shown still belong to the file they came from: Save keeps writing there.
+        const MessageText message = Messages::LoadFailed(result, fileName_, loadedFile_);
         dialogs_->ShowMessage(this, message.title, message.text);
         return;
     }
     ShowTexts(result.texts);
+    loadedFile_ = fileName_;
     basis_ = kelvane::Process::Basis{path, result.fieldBytes};
 }
 
-kelvane::Process::Result frmEditor::SaveAsked(const std::string& path,
+kelvane::Process::Result frmEditor::SaveAsked(const QString& file, const std::string& path,
                                               const kelvane::EditorModel& model) {
     using kelvane::Process::Outcome;
     const std::string separator = QLocale().decimalPoint().toStdString();
@@ -431,23 +448,33 @@ kelvane::Process::Result frmEditor::SaveAsked(const std::string& path,
         // A save that undid an interrupted one says so itself; a journal found stale is told
         // on its own.
         if (result.recovery == kelvane::Process::Recovery::Stale) {
-            const MessageText stale = Messages::Recovery(result, fileName_);
+            const MessageText stale = Messages::Recovery(result, file);
             dialogs_->ShowMessage(this, stale.title, stale.text);
         }
         if (const MessageText leftover = Messages::Leftover(result); !leftover.title.isEmpty())
             dialogs_->ShowMessage(this, leftover.title, leftover.text);
         if (result.outcome != Outcome::Changed) return result;
 
-        // Nothing was written: say what the file holds that the boxes would write over.
+        // Nothing was written: say what changed in the file since the load, as it holds it
+        // now (a value the window holds at 59 only if its byte changed); for values that came
+        // from elsewhere, every one the boxes would write over.
         QList<Messages::Difference> differences;
         const auto boxes = ValueBoxes();
+        std::size_t byte = 0;
         for (std::size_t i = 0; i < boxes.size(); ++i) {
-            const QString inFile = QString::fromStdString(result.texts[i]);
-            if (inFile != boxes[i]->text())
-                differences.append({boxes[i]->accessibleName(), inFile, boxes[i]->text()});
+            const std::size_t size = kelvane::kFieldMap[i].size();
+            const bool changed = result.otherFile || !basis
+                                     ? QString::fromStdString(result.texts[i]) != boxes[i]->text()
+                                     : !std::equal(result.fieldBytes.begin() + byte,
+                                                   result.fieldBytes.begin() + byte + size,
+                                                   basis->fieldBytes.begin() + byte);
+            byte += size;
+            if (changed) {
+                differences.append({boxes[i]->accessibleName(),
+                                    QString::fromStdString(result.texts[i]), boxes[i]->text()});
+            }
         }
-        const MessageText question =
-            Messages::FileChanged(result.otherFile, fileName_, differences);
+        const MessageText question = Messages::FileChanged(result.otherFile, file, differences);
         if (!dialogs_->AskSaveAnyway(this, question.title, question.text)) return result;
         // Over exactly what the user was shown; should the file change again, ask again.
         basis = kelvane::Process::Basis{path, result.fieldBytes};
@@ -456,10 +483,11 @@ kelvane::Process::Result frmEditor::SaveAsked(const std::string& path,
 
 void frmEditor::mnuFileSave_Click() {
     using kelvane::Process::Outcome;
-    if (fileName_.isEmpty()) return;
-    const std::string path = QFile::encodeName(fileName_).toStdString();
+    const QString file = saveFile();
+    if (file.isEmpty()) return;
+    const std::string path = QFile::encodeName(file).toStdString();
     const kelvane::EditorModel model = GatherModel();
-    const kelvane::Process::Result result = SaveAsked(path, model);
+    const kelvane::Process::Result result = SaveAsked(file, path, model);
     if (result.outcome == Outcome::Changed) return;  // the user cancelled: nothing was written
     // Saved, or saved with a warning: the file holds the values written.
     static const std::set<Outcome> written{Outcome::Saved,           Outcome::CloseFailed,
@@ -469,7 +497,7 @@ void frmEditor::mnuFileSave_Click() {
     if (written.count(result.outcome)) basis_ = kelvane::Process::Basis{path, result.fieldBytes};
     const ValueBox* refused = ValueBoxes()[result.field];
     const MessageText message = Messages::Saved(
-        result, fileName_,
+        result, file,
         {refused->accessibleName(), refused->text(),
          kelvane::kFieldMap.at(result.field).encoding == kelvane::Encoding::Count},
         QLocale().decimalPoint(), QString::fromStdString(kelvane::DefaultJournalFolder()));

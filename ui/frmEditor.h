@@ -34,6 +34,9 @@ class frmEditor : public QMainWindow {
 
     kelvane::EditorModel GatherModel() const;
     const QString& currentFile() const { return fileName_; }
+    // The file Save writes into: the one the values were loaded from, which a refused load
+    // of another file does not change; before any load, the file chosen.
+    const QString& saveFile() const;
 
     // Opens `path` exactly as if the user had chosen it in the open dialog.
     void OpenStateFile(const QString& path);
@@ -82,7 +85,8 @@ class frmEditor : public QMainWindow {
     void ShowTexts(const std::array<std::string, kelvane::kFieldCount>& texts);
     void LoadCurrentFile();
     // Runs the save; asks before it writes over values the user did not see.
-    kelvane::Process::Result SaveAsked(const std::string& path, const kelvane::EditorModel& model);
+    kelvane::Process::Result SaveAsked(const QString& file, const std::string& path,
+                                       const kelvane::EditorModel& model);
     std::array<QAbstractButton*, kelvane::kCheckCount> CheckButtons() const;
 
     // Event handlers.
@@ -104,6 +108,7 @@ class frmEditor : public QMainWindow {
     // The file name the open dialog holds: the one the user chose last (empty until then).
     // The dialog opens on it; the dialog itself comes from `dialogs_`.
     QString fileName_;
+    QString loadedFile_;  // the file the values shown were loaded from
     // The file the boxes were last loaded from or saved into, and its field bytes then.
     std::optional<kelvane::Process::Basis> basis_;
 };

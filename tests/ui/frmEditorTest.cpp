@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
@@ -128,6 +129,9 @@ class frmEditorTest : public QObject {
     void aSaveWithAWarningIsRememberedAsTheFilesValues();
     void aStaleJournalFoundByASaveIsTold();
     void aDropOfSeveralFilesOpensNone();
+    void fileChangedListsOnlyWhatChangedSinceTheLoad();
+    void improvementsExplainThemselvesOnHover();
+    void aFileNamedRelativelyIsNamedWhole();
     void wideNumbersAreShownWhole_data();
     void wideNumbersAreShownWhole();
     void everyTextIsReadableUnderAnyPalette_data();
@@ -820,14 +824,20 @@ void frmEditorTest::refusesFilesThatAreNotSaveStates() {
     QVERIFY2(dialogs_->messages[0].text.contains(QStringLiteral("is not a ZSNES save state")),
              qPrintable(dialogs_->messages[0].text));
     QCOMPARE(editor_->txtMissiles[0]->text(), QStringLiteral("300"));  // the boxes stay
+    // The values shown are still good.zst's, and so is Save.
+    const QString good = QString::fromStdString((dir_->path() / "good.zst").string());
+    QVERIFY2(dialogs_->messages[0].text.endsWith(
+                 QStringLiteral("Save still writes into the file:\n") + good),
+             qPrintable(dialogs_->messages[0].text));
 
     QTest::mouseClick(editor_->chkRegions, Qt::LeftButton);
     Save();
     QCOMPARE(dialogs_->messages.size(), std::size_t(2));
-    QCOMPARE(dialogs_->messages[1].title, QStringLiteral("Not Saved"));
-    QVERIFY(dialogs_->messages[1].text.contains(QStringLiteral("is not a ZSNES save state")));
+    QCOMPARE(dialogs_->messages[1].title, QStringLiteral("Saved"));
+    QVERIFY(dialogs_->messages[1].text.contains(good));
     QVERIFY(dialogs_->questions.empty());
     QVERIFY(ReadFile(path) == foreign);
+    QCOMPARE(int(ReadFile(good.toStdString())[5128]), 0xFF);  // the maps went into good.zst
 }
 
 void frmEditorTest::asksBeforeWritingOverValuesChangedInTheFile_data() {
@@ -875,16 +885,20 @@ void frmEditorTest::asksBeforeWritingOverValuesChangedInTheFile() {
     QCOMPARE(dialogs_->messages[1].title, QStringLiteral("Saved"));
 }
 
-// Open A; open B while it is too short, which is refused; B is completed; a save must not
-// write A's values into B unasked.
+// Open B while it is too short, which is refused, with nothing loaded before; B is
+// completed; a save must not write the empty boxes into B unasked.
 void frmEditorTest::asksBeforeWritingValuesOfAnotherFile() {
-    Open(MakeState("a.zst", 14));
     const auto b = dir_->path() / "b.zst";
     WriteFile(b, SeededState(3000, 15));
     Open(b.string());
     QCOMPARE(dialogs_->messages.at(0).title, QStringLiteral("Not Loaded"));
+    QVERIFY(!dialogs_->messages.at(0).text.contains(QStringLiteral("Save still writes")));
     QVERIFY(editor_->mnuFileSave->isEnabled());
     QCOMPARE(editor_->currentFile(), QString::fromStdString(b.string()));
+    QCOMPARE(editor_->saveFile(), QString::fromStdString(b.string()));
+    for (ValueBox* box :
+         {editor_->txtHours, editor_->txtMinutes, editor_->txtSeconds, editor_->txtMSeconds})
+        box->setText(QStringLiteral("1"));  // typed by the user, from no file
 
     const Bytes completed = SeededState(kStateSize, 16);
     WriteFile(b, completed);
@@ -1241,6 +1255,48 @@ void frmEditorTest::aDropOfSeveralFilesOpensNone() {
     delete data;
     QVERIFY(editor_->currentFile().isEmpty());
     QVERIFY(editor_->txtMissiles[0]->text().isEmpty());
+}
+
+// A minutes byte of 75, shown as 59, is not something the emulator changed: the question
+// lists only the values whose bytes changed since the load.
+void frmEditorTest::fileChangedListsOnlyWhatChangedSinceTheLoad() {
+    const std::string path = MakeState("held.zst", 28);
+    Bytes bytes = ReadFile(path);
+    bytes[5617] = 75;  // minutes, held at 59 in the box
+    WriteFile(path, bytes);
+    Open(path);
+    QCOMPARE(editor_->txtMinutes->text(), QStringLiteral("59"));
+    bytes[5593] ^= 0x01;  // the emulator changed the rockets
+    WriteFile(path, bytes);
+    dialogs_->saveAnyway.push_back(false);
+    Save();
+    QCOMPARE(dialogs_->questions.size(), std::size_t(1));
+    const QString& text = dialogs_->questions[0].text;
+    QVERIFY2(text.contains(QStringLiteral("Rockets, left box")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("Minutes")), qPrintable(text));
+}
+
+void frmEditorTest::improvementsExplainThemselvesOnHover() {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             editor_->chkTanks, editor_->chkGuns, editor_->chkHyper, editor_->chkMisc,
+             editor_->chkEnergy, editor_->chkCeres, editor_->chkRegions}) {
+        QVERIFY(!control->toolTip().isEmpty());
+        QCOMPARE(control->toolTip(), control->accessibleDescription());
+    }
+}
+
+// A file given by a relative name (on the command line, in the working folder) is named
+// whole in every message.
+void frmEditorTest::aFileNamedRelativelyIsNamedWhole() {
+    const std::string path = MakeState("relative.zst", 29);
+    const QString here = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir_->path().string()));
+    editor_->OpenStateFile(QStringLiteral("relative.zst"));
+    QDir::setCurrent(here);
+    QCOMPARE(editor_->currentFile(), QString::fromStdString(path));
+    Save();
+    QVERIFY2(dialogs_->messages.back().text.contains(QString::fromStdString(path)),
+             qPrintable(dialogs_->messages.back().text));
 }
 
 QTEST_MAIN(frmEditorTest)
