@@ -93,13 +93,13 @@ ließ sich nicht lesen: %2.
     <message>
         <source>The box &quot;%1&quot; holds &quot;%2&quot;, which cannot be saved: it takes a number from -255 to 65535, rounded to a whole number.
 %3</source>
-        <translation>Das Feld „%1“ enthält „%2“, das sich nicht speichern lässt: Es nimmt eine Zahl von -255 bis 65535, auf eine ganze Zahl gerundet.
+        <translation>Das Feld „%1“ enthält „%2“, das sich nicht speichern lässt: Erlaubt ist eine Zahl von -255 bis 65535, auf eine ganze Zahl gerundet.
 %3</translation>
     </message>
     <message>
         <source>The box &quot;%1&quot; holds &quot;%2&quot;, which cannot be saved: it takes a number from 0 to 255, rounded to a whole number, with &quot;%3&quot; as the decimal separator.
 %4</source>
-        <translation>Das Feld „%1“ enthält „%2“, das sich nicht speichern lässt: Es nimmt eine Zahl von 0 bis 255, auf eine ganze Zahl gerundet, mit „%3“ als Dezimaltrennzeichen.
+        <translation>Das Feld „%1“ enthält „%2“, das sich nicht speichern lässt: Erlaubt ist eine Zahl von 0 bis 255, auf eine ganze Zahl gerundet, mit dem Dezimaltrennzeichen »%3«.
 %4</translation>
     </message>
     <message>
@@ -120,7 +120,7 @@ Putting back the bytes already written failed too, so the file may be damaged: u
         <translation>Die Datei:
 %1
 ließ sich nicht speichern: %2.
-Auch das Zurücksetzen der schon geschriebenen Bytes schlug fehl, die Datei kann also beschädigt sein: Nehmen Sie eine Kopie davon.</translation>
+Auch das Zurücksetzen der schon geschriebenen Bytes schlug fehl, die Datei kann also beschädigt sein: Verwenden Sie eine Sicherungskopie.</translation>
     </message>
     <message>
         <source>Saved With a Warning</source>
@@ -230,7 +230,7 @@ The file may be damaged: use a copy of it.</source>
         <translation>Das letzte Speichern in die Datei:
 %1
 wurde unterbrochen, und das Rückgängigmachen schlug fehl: %2.
-Die Datei kann beschädigt sein: Nehmen Sie eine Kopie davon.</translation>
+Die Datei kann beschädigt sein: Verwenden Sie eine Sicherungskopie.</translation>
     </message>
     <message>
         <source>The last save into the file:
@@ -503,7 +503,7 @@ ist ein %2 ohne vollständigen Arbeitsspeicher-Block („RAM“).
     </message>
     <message>
         <source>Bugs:</source>
-        <translation>Fehler:</translation>
+        <translation>Änderungen:</translation>
     </message>
     <message>
         <source>Kelvane Save State Editor, version %1
@@ -556,7 +556,7 @@ Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses 
 - Prüft jedes Feld, bevor es schreibt: Ein Speichern schreibt alle Werte oder lässt die Datei, wie sie war.
 - Ändert nie die Länge eines Spielstands.
 - Ein Speichern, das mittendrin scheitert, setzt zurück, was es geschrieben hatte.
-- Zählerstände ab 32768 werden unverändert angezeigt und gespeichert.
+- Werte ab 32768 werden unverändert angezeigt und gespeichert.
 - Der Öffnen-Dialog zeigt auch alle Dateien, für die Plätze .z10 bis .z99.</translation>
     </message>
 </context>
@@ -756,7 +756,7 @@ Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses 
     </message>
     <message>
         <source>Max Energy</source>
-        <translation>Max Energie</translation>
+        <translation>Max. Energie</translation>
     </message>
     <message>
         <source>On save, fills the energy to 1499</source>
@@ -764,7 +764,7 @@ Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses 
     </message>
     <message>
         <source>Max Tmr Ceres</source>
-        <translation>Max Zeit Ceres</translation>
+        <translation>Max. Zeit Ceres</translation>
     </message>
     <message>
         <source>On save, sets the Ceres timer to its maximum</source>
