@@ -1,5 +1,7 @@
 #include "frmAbout.h"
 
+#include "FocusRing.h"
+
 #include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -61,6 +63,7 @@ frmAbout::frmAbout(QWidget* owner)
     setWindowIcon(icon);
     setModal(true);
     setFixedSize(5160 / 15, 4425 / 15);
+    new FocusRing(this);
 
     lblAbout[0] = Caption(this, "lblAbout(0)", tr("About: Kelvane S.S.E"), 26.25, 120, 120);
 

@@ -24,6 +24,7 @@
 #include "Art.h"
 #include "Dialogs.h"
 #include "FieldWords.h"
+#include "FocusRing.h"
 #include "Messages.h"
 #include "NumberRules.h"
 #include "Process.h"
@@ -102,6 +103,7 @@ frmEditor::frmEditor(Dialogs* dialogs, kelvane::FileLayer& files)
     BuildControls();
     BuildMenus();
     SetTabOrder();
+    new FocusRing(this);
     setFixedSize(sizeHint());
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -198,6 +200,7 @@ void frmEditor::BuildControls() {
                                  const QString& description, int left, int top, int width) {
         auto* box = Spoken(Named(new ScreenCheck(caption, picOptions[1]), name), description);
         box->setToolTip(description);  // what the improvement does, on hover too
+        FocusRing::OnDark(box);
         box->setFont(screenFont);
         box->setAutoFillBackground(true);
         box->setPalette(screenColours);
@@ -258,6 +261,15 @@ void frmEditor::BuildControls() {
         QFont font = button->font();
         font.setPointSizeF(font.pointSizeF() * 0.85);  // the captions fit the button's width
         button->setFont(font);
+        // On, the face is plainly darker than off (at least 3:1), the caption still black.
+        connect(button, &QToolButton::toggled, button, [button, blackText](bool on) {
+            QPalette look = blackText;
+            if (on) {
+                look.setColor(QPalette::Button, QColor(0x5A, 0x7A, 0xAA));
+                look.setColor(QPalette::Window, QColor(0x5A, 0x7A, 0xAA));
+            }
+            button->setPalette(look);
+        });
         Place(button, left, 3480, 1215, 675);
         return button;
     };

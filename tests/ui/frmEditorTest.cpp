@@ -132,6 +132,8 @@ class frmEditorTest : public QObject {
     void fileChangedListsOnlyWhatChangedSinceTheLoad();
     void improvementsExplainThemselvesOnHover();
     void aFileNamedRelativelyIsNamedWhole();
+    void aPictureButtonThatIsOnLooksOn();
+    void everyTabStopShowsItsFocus();
     void wideNumbersAreShownWhole_data();
     void wideNumbersAreShownWhole();
     void everyTextIsReadableUnderAnyPalette_data();
@@ -1297,6 +1299,94 @@ void frmEditorTest::aFileNamedRelativelyIsNamedWhole() {
     Save();
     QVERIFY2(dialogs_->messages.back().text.contains(QString::fromStdString(path)),
              qPrintable(dialogs_->messages.back().text));
+}
+
+// "Max Energy", "Max Tmr Ceres" and "Have All Maps" on differ from off by at least 3:1, with
+// or without the focus.
+void frmEditorTest::aPictureButtonThatIsOnLooksOn() {
+    for (QToolButton* button : {editor_->chkEnergy, editor_->chkCeres, editor_->chkRegions}) {
+        for (bool focused : {false, true}) {
+            if (focused)
+                button->setFocus();
+            else
+                editor_->picOptions[1]->setFocus();
+            button->setChecked(false);
+            const QImage off = button->grab().toImage();
+            button->setChecked(true);
+            const QImage on = button->grab().toImage();
+            button->setChecked(false);
+            // The face, beside the caption and the picture: a few pixels in from a corner.
+            const QPoint face(4, off.height() / 2);
+            const double ratio = Contrast(on.pixelColor(face), off.pixelColor(face));
+            QVERIFY2(ratio >= 3,
+                     qPrintable(button->objectName() + QStringLiteral(" %1").arg(ratio)));
+        }
+    }
+}
+
+// How many pixels of the 1-pixel ring just outside `stop` change by at least 3:1 between a
+// picture of `window` with the focus elsewhere and one with the focus on `stop`; and how many
+// pixels that ring has inside the stop's parent.
+std::pair<int, int> FocusRingChange(QWidget* window, QWidget* stop, QWidget* elsewhere) {
+    elsewhere->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QImage before = window->grab().toImage();
+    stop->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QImage after = window->grab().toImage();
+    const qreal ratio = before.devicePixelRatio();
+    const QRect box(stop->mapTo(window, QPoint(0, 0)), stop->size());
+    const QRect parent(stop->parentWidget()->mapTo(window, QPoint(0, 0)),
+                       stop->parentWidget()->size());
+    // The ring just outside the control, or else its own outermost pixels.
+    std::pair<int, int> best{0, 1};
+    for (const QRect ring : {box.adjusted(-1, -1, 1, 1), box}) {
+        int changed = 0, all = 0;
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            for (int y = ring.top(); y <= ring.bottom(); ++y) {
+                const bool edge =
+                    x == ring.left() || x == ring.right() || y == ring.top() || y == ring.bottom();
+                if (!edge || !parent.contains(x, y)) continue;
+                ++all;
+                const QPoint at(int(x * ratio), int(y * ratio));
+                changed += Contrast(before.pixelColor(at), after.pixelColor(at)) >= 3;
+            }
+        }
+        if (all > 0 && changed * best.second >= best.first * all) best = {changed, all};
+    }
+    return best;
+}
+
+// Every Tab stop of both windows shows its focus: a change of at least 3:1 all around it.
+void frmEditorTest::everyTabStopShowsItsFocus() {
+    QList<QWidget*> stops;
+    QWidget* stop = editor_->picOptions[1];
+    do {
+        if (stop->isVisible() && (stop->focusPolicy() & Qt::TabFocus)) stops.append(stop);
+        stop = stop->nextInFocusChain();
+    } while (stop != editor_->picOptions[1] && stops.size() < 100);
+    QVERIFY(stops.size() >= 21);
+    for (QWidget* w : stops) {
+        QWidget* elsewhere = w == editor_->txtHours ? editor_->txtMSeconds : editor_->txtHours;
+        const auto [changed, all] = FocusRingChange(editor_.get(), w, elsewhere);
+        QVERIFY2(all > 0 && changed == all,
+                 qPrintable(w->objectName() + QStringLiteral(": %1 of %2").arg(changed).arg(all)));
+    }
+    QTest::mouseClick(editor_->optStatues[0], Qt::LeftButton);  // the chosen option too
+    const auto [changed, all] =
+        FocusRingChange(editor_.get(), editor_->optStatues[0], editor_->txtHours);
+    QVERIFY2(changed == all, qPrintable(QStringLiteral("chosen: %1 of %2").arg(changed).arg(all)));
+
+    frmAbout about(editor_.get());
+    about.show();
+    QVERIFY(QTest::qWaitForWindowActive(&about));
+    for (auto [w, elsewhere] : {std::pair<QWidget*, QWidget*>{about.txtAbout, about.txtBugs},
+                                {about.txtBugs, about.txtAbout}}) {
+        const auto [aboutChanged, aboutAll] = FocusRingChange(&about, w, elsewhere);
+        QVERIFY2(aboutAll > 0 && aboutChanged == aboutAll,
+                 qPrintable(w->objectName() +
+                            QStringLiteral(": %1 of %2").arg(aboutChanged).arg(aboutAll)));
+    }
 }
 
 QTEST_MAIN(frmEditorTest)
