@@ -684,7 +684,7 @@ Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses 
     </message>
     <message>
         <source>All</source>
-        <translation>All</translation>
+        <translation>Alle</translation>
     </message>
     <message>
         <source>On save, gives every beam; turns HB. off</source>

@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QToolButton>
 
 #include "Art.h"
@@ -282,6 +284,86 @@ void frmEditor::BuildControls() {
     chkRegions =
         pictureButton("chkRegions", tr("Have All Maps"), tr("On save, gives the map of every area"),
                       "map", QSize(44, 22), 5280);
+    FitToTheDesign();
+}
+
+namespace {
+
+// Makes the font of `widget` smaller, its family kept, until `fits` says the caption fits.
+template <typename Fits>
+void ShrinkUntil(QWidget* widget, Fits fits) {
+    QFont font = widget->font();
+    while (!fits() && font.pointSizeF() > 5) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+        widget->setFont(font);
+    }
+}
+
+// A control whose own size hint holds its caption.
+void ShrinkToFit(QWidget* widget) {
+    ShrinkUntil(widget, [widget] { return widget->sizeHint().width() <= widget->width(); });
+}
+
+// The y of a frame's border line below its title, in the frame.
+int BorderLine(QGroupBox* frame) {
+    QStyleOptionGroupBox option;
+    option.initFrom(frame);
+    option.text = frame->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    return frame->style()
+        ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, frame)
+        .top();
+}
+
+}  // namespace
+
+// The design's places and sizes are fixed; its captions are in the desktop's font, which may
+// be larger than the design's. Every caption is fitted into its control (a smaller size of the
+// same font where needed), no label runs into the next one or past the window's edge, and
+// nothing inside a frame crosses the frame's border line.
+void frmEditor::FitToTheDesign() {
+    constexpr int gap = 3;  // pixels between a label and what follows it
+    const int right = centralWidget()->width() - gap;
+    // The labels in a row, each up to the next one's left, the last up to the edge.
+    const auto fitRow = [&](std::initializer_list<QLabel*> row, int end) {
+        const std::vector<QLabel*> labels(row);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            QLabel* label = labels[i];
+            const int limit = i + 1 < labels.size() ? labels[i + 1]->x() - gap : end;
+            const int bottom = label->parentWidget()->height() - 2;  // above a frame's bottom line
+            ShrinkUntil(label, [label, limit, bottom] {
+                return label->x() + label->sizeHint().width() <= limit &&
+                       label->y() + label->sizeHint().height() <= bottom;
+            });
+            label->adjustSize();
+        }
+    };
+    fitRow({lblEditor[1], lblEditor[2], lblEditor[3], lblEditor[4]}, fraTime->width() - gap);
+    fitRow({lblEditor[5], lblEditor[6], lblEditor[7]}, right);
+    for (QGroupBox* frame : {fraTime, fraTourian}) {
+        ShrinkUntil(frame, [frame] { return frame->minimumSizeHint().width() <= frame->width(); });
+    }
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+             optStatues[0], optStatues[1], optStatues[2], chkEnergy, chkCeres, chkRegions}) {
+        ShrinkToFit(button);
+    }
+    // The equipment screen's boxes: the caption beside the indicator, to the box's edge.
+    for (QCheckBox* box : {chkTanks, chkGuns, chkHyper, chkMisc}) {
+        const int indicator =
+            box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+            box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+        ShrinkUntil(box, [box, indicator] {
+            return indicator + QFontMetrics(box->font()).horizontalAdvance(box->text()) <=
+                   box->width();
+        });
+    }
+    // What the design puts on a frame's border line moves down by the least that clears it.
+    for (QGroupBox* frame : {fraTime, fraTourian}) {
+        const int clear = BorderLine(frame) + 1;
+        for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->y() < clear) child->move(child->x(), clear);
+        }
+    }
 }
 
 void frmEditor::BuildMenus() {

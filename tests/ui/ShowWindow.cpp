@@ -1,7 +1,7 @@
 // For looking at the windows: starts the editor as the program does (translations included),
 // optionally under a dark desktop palette, with a file loaded, a statue option chosen or the
 // About window open, so that a screenshot of the screen shows what a user sees.
-// Usage: ShowWindow [--dark] [--about] [--option N] [FILE]
+// Usage: ShowWindow [--dark] [--about] [--option N] [--font-size PT] [FILE]
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
@@ -20,6 +20,12 @@ int main(int argc, char* argv[]) {
     int option = -1;
     if (const qsizetype at = args.indexOf(QStringLiteral("--option")); at >= 0) {
         option = args.value(at + 1).toInt();
+        args.remove(at, 2);
+    }
+    if (const qsizetype at = args.indexOf(QStringLiteral("--font-size")); at >= 0) {
+        QFont font = QApplication::font();  // the desktop's font at another size
+        font.setPointSizeF(args.value(at + 1).toDouble());
+        QApplication::setFont(font);
         args.remove(at, 2);
     }
     frmEditor editor;

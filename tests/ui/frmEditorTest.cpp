@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QToolButton>
 #include <QTranslator>
@@ -134,6 +135,8 @@ class frmEditorTest : public QObject {
     void aFileNamedRelativelyIsNamedWhole();
     void aPictureButtonThatIsOnLooksOn();
     void everyTabStopShowsItsFocus();
+    void captionsFitUnderTheDesktopsFont_data();
+    void captionsFitUnderTheDesktopsFont();
     void wideNumbersAreShownWhole_data();
     void wideNumbersAreShownWhole();
     void everyTextIsReadableUnderAnyPalette_data();
@@ -1386,6 +1389,84 @@ void frmEditorTest::everyTabStopShowsItsFocus() {
         QVERIFY2(aboutAll > 0 && aboutChanged == aboutAll,
                  qPrintable(w->objectName() +
                             QStringLiteral(": %1 of %2").arg(aboutChanged).arg(aboutAll)));
+    }
+}
+
+void frmEditorTest::captionsFitUnderTheDesktopsFont_data() {
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("german");
+    for (double points : {9.0, 10.0, 11.0}) {
+        for (bool german : {false, true}) {
+            QTest::addRow("%g pt, %s", points, german ? "German" : "English") << points << german;
+        }
+    }
+}
+
+// With the desktop's font at 9, 10 or 11 points, in English and German, every caption fits its
+// control, no label runs into the next one or past the window's edge, and nothing inside a
+// frame crosses its border line.
+void frmEditorTest::captionsFitUnderTheDesktopsFont() {
+    QFETCH(double, points);
+    QFETCH(bool, german);
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPointSizeF(points);
+    QApplication::setFont(font);
+    QTranslator translator;
+    if (german) {
+        QVERIFY(translator.load(QStringLiteral(":/i18n/kelvane-sse_de.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    FakeDialogs dialogs;
+    frmEditor window(&dialogs, files_);
+    window.show();
+    QCoreApplication::removeTranslator(&translator);
+    QApplication::setFont(before);
+
+    QWidget* client = window.centralWidget();
+    const auto inWindow = [client](QWidget* w) {
+        return QRect(w->mapTo(client, QPoint(0, 0)), w->size());
+    };
+    for (int i = 1; i <= 7; ++i) {
+        QLabel* label = window.lblEditor[i];
+        QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+        QVERIFY2(inWindow(label).right() < client->width() - 1, qPrintable(label->text()));
+        QVERIFY2(QRect(QPoint(0, 0), label->parentWidget()->size()).contains(label->geometry()),
+                 qPrintable(label->text()));
+        for (int j = i + 1; j <= 7; ++j) {
+            QVERIFY2(!label->geometry().intersects(window.lblEditor[j]->geometry()) ||
+                         label->parentWidget() != window.lblEditor[j]->parentWidget(),
+                     qPrintable(label->text() + " / " + window.lblEditor[j]->text()));
+        }
+    }
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+             window.optStatues[0], window.optStatues[1], window.optStatues[2], window.chkEnergy,
+             window.chkCeres, window.chkRegions}) {
+        QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
+        QCOMPARE(button->font().family(), QApplication::font().family());
+    }
+    for (QCheckBox* box : {window.chkTanks, window.chkGuns, window.chkHyper, window.chkMisc}) {
+        const int indicator =
+            box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+            box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+        QVERIFY2(
+            indicator + QFontMetrics(box->font()).horizontalAdvance(box->text()) <= box->width(),
+            qPrintable(box->text()));
+    }
+    for (QGroupBox* frame : {window.fraTime, window.fraTourian}) {
+        QVERIFY2(frame->minimumSizeHint().width() <= frame->width(), qPrintable(frame->title()));
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const int line =
+            frame->style()
+                ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, frame)
+                .top();
+        for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible() || qobject_cast<QLabel*>(child))
+                QVERIFY2(child->y() > line, qPrintable(child->objectName()));
+        }
     }
 }
 
