@@ -60,6 +60,14 @@ struct Unit {
 FormatProblem LocateInner(ByteSource& source, std::span<const Unit* const> inner,
                           StateLayout& layout, IoStatus& io);
 
+// A compression unit's last step: finds one of `inner` in the decompressed `content` and
+// makes the layout that of a file written anew: `content` patched, `encode` writing it again
+// (the file's bytes as read are `packed`).
+FormatProblem LocateCompressed(std::vector<std::uint8_t> content, std::vector<std::uint8_t> packed,
+                               std::span<const Unit* const> inner, StateKind kind,
+                               decltype(StateLayout::encode) encode, StateLayout& layout,
+                               IoStatus& io);
+
 extern const Unit kZsnes, kSnapshot, kGzip, kRastate, kRzip;
 
 // The largest decompressed state the editor takes, far above any real one.

@@ -19,13 +19,8 @@ FormatProblem Locate(ByteSource& source, StateLayout& layout, IoStatus& io) {
     std::vector<std::uint8_t> content;
     layout.compression = Gunzip(packed, content, layout.why);
     const std::array<const Unit*, 1> inner{&kSnapshot};
-    MemorySource plain(content);
-    const FormatProblem problem = LocateInner(plain, inner, layout, io);
-    layout.kind = StateKind::Snes9xCompressed;
-    layout.inPlace = false;
-    layout.content = std::move(content);
-    layout.packed = std::move(packed);
-    layout.encode = Gzip;
+    const FormatProblem problem = LocateCompressed(std::move(content), std::move(packed), inner,
+                                                   StateKind::Snes9xCompressed, Gzip, layout, io);
     if (layout.compression != Compression::Whole) {
         // Damaged, or cut short: a snapshot only if what it gives so far says so.
         return problem == FormatProblem::NotAState ? problem : FormatProblem::DamagedCompression;

@@ -133,16 +133,13 @@ FormatProblem LocateRzip(ByteSource& source, StateLayout& layout, IoStatus& io) 
                                                            : FormatProblem::DamagedCompression;
     }
     const std::array<const Unit*, 2> inner{&kRastate, &kSnapshot};
-    MemorySource plain(content);
-    const FormatProblem problem = LocateInner(plain, inner, layout, io);
-    layout.kind = StateKind::RetroArchCompressed;
-    layout.inPlace = false;
-    layout.content = std::move(content);
-    layout.packed = std::move(packed);
-    layout.encode = [version, chunkSize](std::span<const std::uint8_t> bytes,
-                                         std::vector<std::uint8_t>& file, std::string& why) {
-        return Rzip(bytes, version, chunkSize, file, why);
-    };
+    const FormatProblem problem = LocateCompressed(
+        std::move(content), std::move(packed), inner, StateKind::RetroArchCompressed,
+        [version, chunkSize](std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& file,
+                             std::string& why) {
+            return Rzip(bytes, version, chunkSize, file, why);
+        },
+        layout, io);
     return problem == FormatProblem::NotAState ? FormatProblem::NoSnapshot : problem;
 }
 

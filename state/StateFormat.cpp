@@ -65,6 +65,20 @@ FormatProblem LocateInner(ByteSource& source, std::span<const Unit* const> inner
     return FormatProblem::NotAState;
 }
 
+FormatProblem LocateCompressed(std::vector<std::uint8_t> content, std::vector<std::uint8_t> packed,
+                               std::span<const Unit* const> inner, StateKind kind,
+                               decltype(StateLayout::encode) encode, StateLayout& layout,
+                               IoStatus& io) {
+    MemorySource plain(content);
+    const FormatProblem problem = LocateInner(plain, inner, layout, io);
+    layout.kind = kind;
+    layout.inPlace = false;
+    layout.content = std::move(content);
+    layout.packed = std::move(packed);
+    layout.encode = std::move(encode);
+    return problem;
+}
+
 }  // namespace formats
 
 FormatProblem LocateWorkRam(OpenFile& file, std::uint64_t size, StateLayout& layout, IoStatus& io) {
