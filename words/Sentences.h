@@ -1,0 +1,225 @@
+// Every sentence the window and the terminal tool say after a load or a save, once. The
+// window translates them (context "Messages"; lupdate reads KELVANE_TRANSLATE_NOOP as
+// QT_TRANSLATE_NOOP) and fills their places with QString::arg; the terminal tool fills them
+// in English and puts each on one line (see Fill). Plain C++: no Qt.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "FieldWords.h"
+
+namespace kelvane::sentences {
+
+inline constexpr const char kEndedBeforeExpectedByte[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "the file ended before the expected byte");
+inline constexpr const char kNotRegular[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "it is not a regular file");
+inline constexpr const char kAnotherProgramPutNewAt[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "another program put a new file at its name meanwhile");
+inline constexpr const char kAnotherProgramSavingRightNow[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "another program is saving it right now");
+inline constexpr const char kLargerThanExpected[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "it is larger than expected");
+inline constexpr const char kZsnesSaveState[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "ZSNES save state");
+inline constexpr const char kSnesXSnapshot[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "Snes9x snapshot");
+inline constexpr const char kRetroarchState[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "RetroArch state");
+inline constexpr const char kZlibCouldNotStart[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "zlib could not start");
+inline constexpr const char kThereAreBytesAfterIts[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "there are bytes after its end");
+inline constexpr const char kEndsBeforeComplete[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "it ends before it is complete");
+inline constexpr const char kCompressedDataDidNotGive[] = KELVANE_TRANSLATE_NOOP(
+    "Messages", "the compressed data did not give back what was to be saved");
+inline constexpr const char kNotZsnesSaveStateSnes[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nis not a ZSNES save state, a Snes9x snapshot or a "
+                           "RetroArch state: it begins with none of \"ZSNES Save State File\", "
+                           "\"#!s9xsnp\", "
+                           "\"#!snes9x\", \"RASTATE\" and \"#RZIPv\".\n%2");
+inline constexpr const char kWhoseWorkRamBlockRam[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nis a %2 whose work RAM block (\"RAM\") has "
+                           "%3 bytes, not 131072.\n%4");
+inline constexpr const char kWhoseCompressionDamaged[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nis a %2 whose compression is damaged: "
+                           "%3.\n%4");
+inline constexpr const char kBeginsAsSnesXSnapshot[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nbegins as a Snes9x snapshot does, but its "
+                           "first line is not \"#!s9xsnp:\" or \"#!snes9x:\" with a "
+                           "four-digit version and a line feed.\n%2");
+inline constexpr const char kRetroarchStateWhoseCoreData[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nis a RetroArch state whose core data is "
+                           "not a Snes9x snapshot: states of that core (such as "
+                           "snes9x2005) cannot be edited.\n%2");
+inline constexpr const char kWhoseBlocksRunPastIts[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nis a %2 whose blocks run past its end: it "
+                           "is damaged or cut short.\n%3");
+inline constexpr const char kVersionEditorDoesNotKnow[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nis a %2 of a version the editor does not "
+                           "know.\n%3");
+inline constexpr const char kWhoseCompressedChunksDoNot[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nis a %2 whose compressed chunks do not "
+                           "give the size it states.\n%3");
+inline constexpr const char kWithoutWholeWorkRamBlock[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nis a %2 without a whole work RAM block "
+                           "(\"RAM\").\n%3");
+inline constexpr const char kTooShortBeSaveState[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nis too short to be a save state of this game: it "
+                           "has %2 bytes, and at least %3 are needed.\n%4");
+inline constexpr const char kCouldNotBeOpened[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "The file:\n%1\ncould not be opened: %2.\n%3");
+inline constexpr const char kBeingSavedByAnotherProgram[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nis being saved by another program (another window "
+                           "of this editor, or kelvane-sse-cli) right now. Try again when it "
+                           "has finished.\n%2");
+inline constexpr const char kCouldNotBeRead[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "The file:\n%1\ncould not be read: %2.\n%3");
+inline constexpr const char kUndoFailed[] = KELVANE_TRANSLATE_NOOP(
+    "Messages",
+    "The last save into the file:\n%1\nwas interrupted, and undoing it failed: "
+    "%2.\nThe file may be damaged: use a copy of it.");
+inline constexpr const char kInterruptedSaveUndone[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "Interrupted Save Undone");
+inline constexpr const char kUndone[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The last save into the file:\n%1\nwas interrupted before it was "
+                           "complete, and has been undone: the file holds the values it had before "
+                           "that save.");
+inline constexpr const char kOldJournalRemoved[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "Old Journal Removed");
+inline constexpr const char kAJournalInterruptedSaveInto[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "A journal of an interrupted save into the file:\n%1\nwas found, but "
+                           "the file has been written again since. The journal was removed; the "
+                           "file was not changed.");
+inline constexpr const char kTemporaryLeft[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "Temporary File Left");
+inline constexpr const char kATemporaryThatEarlierSave[] = KELVANE_TRANSLATE_NOOP(
+    "Messages",
+    "A temporary file that an earlier save left behind could not be removed:\n%1\n"
+    "It is not needed: you may delete it.");
+inline constexpr const char kNotLoaded[] = KELVANE_TRANSLATE_NOOP("Messages", "Not Loaded");
+inline constexpr const char kBoxesWereLeftAsThey[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "The boxes were left as they were.");
+inline constexpr const char kSaveStillWritesInto[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "Save still writes into the file:\n%1");
+inline constexpr const char kNotSaved[] = KELVANE_TRANSLATE_NOOP("Messages", "Not Saved");
+inline constexpr const char kNothingWasSavedAsWas[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "Nothing was saved; the file is as it was.");
+inline constexpr const char kSaveUncertain[] = KELVANE_TRANSLATE_NOOP("Messages", "Save Uncertain");
+inline constexpr const char kSavedWithWarning[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "Saved With a Warning");
+inline constexpr const char kSaved[] = KELVANE_TRANSLATE_NOOP("Messages", "Saved");
+inline constexpr const char kWasSavedSuccessfully[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "The file:\n%1 was saved successfully");
+inline constexpr const char kCountRefused[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The box \"%1\" holds \"%2\", which cannot be saved: it takes a number "
+                           "from -255 to 65535, rounded to a whole number.\n%3");
+inline constexpr const char kTimeRefused[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The box \"%1\" holds \"%2\", which cannot be saved: it takes a "
+                           "number from 0 to 255, rounded to a whole number, with \"%3\" as "
+                           "the decimal separator.\n%4");
+inline constexpr const char kCouldNotBeSavedBytes[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\ncould not be saved: %2.\nThe bytes already written "
+                           "were put back; the file is as it was.");
+inline constexpr const char kCouldNotBeSavedPutting[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\ncould not be saved: %2.\nPutting back the bytes "
+                           "already written failed too, so the file may be damaged: use a copy "
+                           "of it.");
+inline constexpr const char kCheckFailed[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nwas saved and flushed to disk, but checking it "
+                           "afterwards failed: %2.\nCheck the file before you use it.");
+inline constexpr const char kWasSavedButItsFolder[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nwas saved, but its folder could not be flushed to disk: "
+                           "%2.\nIf the machine loses power now, the file may come back as it was "
+                           "before this save.");
+inline constexpr const char kWasSavedItsJournalRemoved[] = KELVANE_TRANSLATE_NOOP(
+    "Messages",
+    "The file:\n%1\nwas saved and its journal removed, but the removal could "
+    "not be flushed to disk: %2.\nIf the machine loses power now, the next "
+    "open may undo this save.");
+inline constexpr const char kWasNotSavedItsNew[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nwas not saved: its new copy could not be "
+                           "written in the folder %2: %3.\n%4");
+inline constexpr const char kWasNotSavedCompressingAgain[] = KELVANE_TRANSLATE_NOOP(
+    "Messages", "The file:\n%1\nwas not saved: compressing it again failed: %2.\n%3");
+inline constexpr const char kWasNotSavedAnotherProgram[] = KELVANE_TRANSLATE_NOOP(
+    "Messages",
+    "The file:\n%1\nwas not saved: another program wrote it while it was "
+    "being saved, and what that program wrote was kept.\nOpen the file again "
+    "to see its values.");
+inline constexpr const char kWasSavedButAnotherProgram[] = KELVANE_TRANSLATE_NOOP(
+    "Messages",
+    "The file:\n%1\nwas saved, but another program wrote into it at the same "
+    "moment, and what that program wrote is not in the file now.\nIf that "
+    "was the emulator, save the state in it again.");
+inline constexpr const char kCloseFailed[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nwas saved and flushed to disk, but closing it failed: "
+                           "%2.\nCheck the file before you use it.");
+inline constexpr const char kChangedItsLengthFromBytes[] = KELVANE_TRANSLATE_NOOP(
+    "Messages",
+    "The file:\n%1\nchanged its length from %2 to %3 bytes while it was being "
+    "saved: another program was writing it at the same time.\nThe values were "
+    "written, but the file may be damaged: check it before you use it.");
+inline constexpr const char kUndoneNothingElseSaved[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The last save into the file:\n%1\nwas interrupted before it was "
+                           "complete, and has been undone: the file holds the values it had before "
+                           "that save.\nNothing else was saved: open the file to see its values.");
+inline constexpr const char kWasNotSavedJournalThat[] = KELVANE_TRANSLATE_NOOP(
+    "Messages",
+    "The file:\n%1\nwas not saved: the journal that lets a save cut short be "
+    "undone could not be written in the folder %2: %3.\n%4");
+inline constexpr const char kWasSavedButItsJournal[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nwas saved, but its journal could not be removed: %2.\n"
+                           "Remove the journal from the folder %3 before the file is opened again, "
+                           "or that will undo this save.");
+inline constexpr const char kWasDeletedOrReplacedWhile[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nwas deleted or replaced while it was being saved: the "
+                           "values went into a file that no longer has this name.\nWhatever file "
+                           "has this name now was not changed.");
+inline constexpr const char kValuesShownWereNotLoaded[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "The values shown were not loaded from the file:\n%1");
+inline constexpr const char kHasChangedSinceWasLoaded[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "The file:\n%1\nhas changed since it was loaded.");
+inline constexpr const char kItsValuesAreOnesShown[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "Its values are the ones shown.");
+inline constexpr const char kSavingWouldWriteOverThese[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "Saving would write over these values:");
+inline constexpr const char kInShown[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "%1: %2 in the file, %3 shown");
+inline constexpr const char kSaveAnywayQuestion[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "Save anyway?");
+inline constexpr const char kFileChanged[] = KELVANE_TRANSLATE_NOOP("Messages", "File Changed");
+inline constexpr const char kSaveAnywayButton[] = KELVANE_TRANSLATE_NOOP("Messages", "Save Anyway");
+inline constexpr const char kCancel[] = KELVANE_TRANSLATE_NOOP("Messages", "Cancel");
+
+// The sentence in English with %1, %2 … replaced by `args` in their order, as QString::arg
+// does, and each line break made a space: one line for a terminal.
+std::string Fill(const char* sentence, std::initializer_list<std::string> args = {});
+
+}  // namespace kelvane::sentences
