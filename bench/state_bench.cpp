@@ -77,7 +77,7 @@ void BM_Load(benchmark::State& state) {
         benchmark::DoNotOptimize(result);
     }
     FaultyFileLayer counted;
-    Process::LoadStateFile(path, {counted});
+    (void)Process::LoadStateFile(path, {counted});  // for its file calls
     CountCalls(state, counted);
     std::uint64_t floor = 0;
     for (const ByteRange& range : FieldRanges()) floor += range.bytes.size();

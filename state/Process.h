@@ -86,7 +86,7 @@ struct ByteChange {
     friend bool operator==(const ByteChange&, const ByteChange&) = default;
 };
 
-struct Result {
+struct [[nodiscard]] Result {
     Outcome outcome = Outcome::NoFile;
     std::size_t field = 0;                // InvalidEntry: the box, in field map order
     IoProblem problem = IoProblem::None;  // a failed file call: why

@@ -167,8 +167,8 @@ TEST_F(JournalTest, JournalsOfFilesThatAreGoneAreRemovedAtStartUp) {
         files.afterWrite = [](int written) {
             if (written == 2) _exit(0);
         };
-        Process::SaveStateFile(other, model, otherBasis,
-                               {files, ".", false, context.journalFolder});
+        (void)Process::SaveStateFile(other, model, otherBasis,
+                                     {files, ".", false, context.journalFolder});  // dies in it
         _exit(3);
     }
     waitpid(child, nullptr, 0);

@@ -197,7 +197,7 @@ TEST_F(LoadTest, FileOfExactlyTheMinimumSizeLoads) {
 TEST_F(LoadTest, FailureOfAnyCallIsReported) {
     const std::string path = MakeState(state);
     FaultyFileLayer probe;
-    Process::LoadStateFile(path, {probe});
+    (void)Process::LoadStateFile(path, {probe});  // for its calls
     const int calls = static_cast<int>(probe.calls().size());
     ASSERT_GT(probe.Count(Call::ReadAt), 1) << "the signature and the fields";
     std::printf("fault injection: %d faults, one at each call of a load\n", calls);

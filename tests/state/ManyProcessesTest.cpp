@@ -135,7 +135,7 @@ class LiveSave {
         });
         started_.Wait();
     }
-    ~LiveSave() { Finish(); }
+    ~LiveSave() { (void)Finish(); }
     Process::Result Finish() {
         go_.Open();
         if (thread_.joinable()) thread_.join();
@@ -179,7 +179,7 @@ TEST_F(ManyProcessesTest, ALoadWaitsForALiveSaveToEnd) {
     int pauses = 0;
     files.onPause = [&] {
         ++pauses;
-        live.Finish();
+        (void)live.Finish();  // the save ends: the lock is free
     };
     const auto loaded = Process::LoadStateFile(path, With(files, std::chrono::hours(1)));
     EXPECT_EQ(loaded.outcome, Outcome::Loaded);

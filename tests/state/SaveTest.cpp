@@ -354,7 +354,7 @@ EditorModel EverythingOn() {
 TEST_F(SaveTest, FailedRestoreIsReportedAsPossibleDamage) {
     const auto basis = Loaded();
     FaultyFileLayer probe;
-    Process::SaveStateFile(path, PlainModel(), basis, {probe});
+    (void)Process::SaveStateFile(path, PlainModel(), basis, {probe});  // for its calls
     WriteFile(path, before);
     FaultyFileLayer files(probe.First(Call::WriteAt) + 1, true);
     const auto result = Process::SaveStateFile(path, PlainModel(), basis, {files});
@@ -405,12 +405,12 @@ TEST_F(SaveTest, PutBackThatIsNotFlushedIsNotReportedAsDone) {
     const auto basis = Loaded();
     const int thirdWrite = [&] {
         FaultyFileLayer probe;
-        Process::SaveStateFile(path, EverythingOn(), basis, {probe});
+        (void)Process::SaveStateFile(path, EverythingOn(), basis, {probe});  // for its calls
         WriteFile(path, before);
         return probe.First(Call::WriteAt) + 2;
     }();
     FaultyFileLayer probe(std::set<int>{thirdWrite});
-    Process::SaveStateFile(path, EverythingOn(), basis, {probe});
+    (void)Process::SaveStateFile(path, EverythingOn(), basis, {probe});  // for its calls
     ASSERT_TRUE(probe.failed());
     ExpectUnchanged();
     const int restoreFlush = probe.First(Call::Flush);
