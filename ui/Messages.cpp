@@ -83,20 +83,25 @@ MessageText Messages::FileFailure(const Result& result, const QString& file, con
                     return {title, T(kelvane::sentences::kWhoseCompressionDamaged)
                                        .arg(file, kind, CompressionProblem(result), unchanged)};
                 case kelvane::FormatProblem::BadHeader:
-                    return {title, T(kelvane::sentences::kBeginsAsSnesXSnapshot).arg(file, unchanged)};
+                    return {title,
+                            T(kelvane::sentences::kBeginsAsSnesXSnapshot).arg(file, unchanged)};
                 case kelvane::FormatProblem::NoSnapshot:
-                    return {title, T(kelvane::sentences::kRetroarchStateWhoseCoreData).arg(file, unchanged)};
+                    return {
+                        title,
+                        T(kelvane::sentences::kRetroarchStateWhoseCoreData).arg(file, unchanged)};
                 case kelvane::FormatProblem::DamagedContainer:
-                    return {title, T(kelvane::sentences::kWhoseBlocksRunPastIts).arg(file, kind, unchanged)};
+                    return {
+                        title,
+                        T(kelvane::sentences::kWhoseBlocksRunPastIts).arg(file, kind, unchanged)};
                 case kelvane::FormatProblem::UnknownVersion:
-                    return {title,
-                            T(kelvane::sentences::kVersionEditorDoesNotKnow).arg(file, kind, unchanged)};
+                    return {title, T(kelvane::sentences::kVersionEditorDoesNotKnow)
+                                       .arg(file, kind, unchanged)};
                 case kelvane::FormatProblem::WrongSize:
-                    return {title,
-                            T(kelvane::sentences::kWhoseCompressedChunksDoNot).arg(file, kind, unchanged)};
+                    return {title, T(kelvane::sentences::kWhoseCompressedChunksDoNot)
+                                       .arg(file, kind, unchanged)};
                 default:
-                    return {title,
-                            T(kelvane::sentences::kWithoutWholeWorkRamBlock).arg(file, kind, unchanged)};
+                    return {title, T(kelvane::sentences::kWithoutWholeWorkRamBlock)
+                                       .arg(file, kind, unchanged)};
             }
         }
         case Outcome::TooShort:
@@ -106,11 +111,13 @@ MessageText Messages::FileFailure(const Result& result, const QString& file, con
                                .arg(result.neededSize)
                                .arg(unchanged)};
         case Outcome::OpenFailed:
-            return {title, T(kelvane::sentences::kCouldNotBeOpened).arg(file, Reason(result), unchanged)};
+            return {title,
+                    T(kelvane::sentences::kCouldNotBeOpened).arg(file, Reason(result), unchanged)};
         case Outcome::Busy:
             return {title, T(kelvane::sentences::kBeingSavedByAnotherProgram).arg(file, unchanged)};
         default:
-            return {title, T(kelvane::sentences::kCouldNotBeRead).arg(file, Reason(result), unchanged)};
+            return {title,
+                    T(kelvane::sentences::kCouldNotBeRead).arg(file, Reason(result), unchanged)};
     }
 }
 
@@ -121,7 +128,8 @@ QString Messages::UndoFailed(const Result& result, const QString& file) {
 MessageText Messages::Recovery(const Result& result, const QString& file) {
     switch (result.recovery) {
         case kelvane::Process::Recovery::Undone:
-            return {T(kelvane::sentences::kInterruptedSaveUndone), T(kelvane::sentences::kUndone).arg(file)};
+            return {T(kelvane::sentences::kInterruptedSaveUndone),
+                    T(kelvane::sentences::kUndone).arg(file)};
         case kelvane::Process::Recovery::Stale:
             return {T(kelvane::sentences::kOldJournalRemoved),
                     T(kelvane::sentences::kAJournalInterruptedSaveInto).arg(file)};
@@ -142,12 +150,14 @@ MessageText Messages::Leftover(const Result& result) {
 
 MessageText Messages::LoadFailed(const Result& result, const QString& file,
                                  const QString& saveFile) {
-    MessageText message = result.outcome == Outcome::RecoveryFailed
-                              ? MessageText{T(kelvane::sentences::kNotLoaded), UndoFailed(result, file)}
-                              : FileFailure(result, file, T(kelvane::sentences::kNotLoaded),
-                                            T(kelvane::sentences::kBoxesWereLeftAsThey));
+    MessageText message =
+        result.outcome == Outcome::RecoveryFailed
+            ? MessageText{T(kelvane::sentences::kNotLoaded), UndoFailed(result, file)}
+            : FileFailure(result, file, T(kelvane::sentences::kNotLoaded),
+                          T(kelvane::sentences::kBoxesWereLeftAsThey));
     if (!saveFile.isEmpty() && saveFile != file)
-        message.text += QLatin1Char('\n') + T(kelvane::sentences::kSaveStillWritesInto).arg(saveFile);
+        message.text +=
+            QLatin1Char('\n') + T(kelvane::sentences::kSaveStillWritesInto).arg(saveFile);
     return message;
 }
 
@@ -161,11 +171,12 @@ MessageText Messages::Saved(const Result& result, const QString& file, const Box
         result.folder.empty() ? journalFolder : QString::fromLocal8Bit(result.folder.c_str());
     switch (result.outcome) {
         case Outcome::Saved:
-            return {T(kelvane::sentences::kSaved), T(kelvane::sentences::kWasSavedSuccessfully).arg(file)};
+            return {T(kelvane::sentences::kSaved),
+                    T(kelvane::sentences::kWasSavedSuccessfully).arg(file)};
         case Outcome::InvalidEntry:
             if (refused.isCount) {
-                return {notSaved,
-                        T(kelvane::sentences::kCountRefused).arg(refused.name, refused.text, unchanged)};
+                return {notSaved, T(kelvane::sentences::kCountRefused)
+                                      .arg(refused.name, refused.text, unchanged)};
             }
             return {notSaved, T(kelvane::sentences::kTimeRefused)
                                   .arg(refused.name, refused.text, decimalSeparator, unchanged)};
@@ -177,9 +188,11 @@ MessageText Messages::Saved(const Result& result, const QString& file, const Box
         case Outcome::StatusFailed:
             return {warning, T(kelvane::sentences::kCheckFailed).arg(file, Reason(result))};
         case Outcome::FolderUnsynced:
-            return {warning, T(kelvane::sentences::kWasSavedButItsFolder).arg(file, Reason(result))};
+            return {warning,
+                    T(kelvane::sentences::kWasSavedButItsFolder).arg(file, Reason(result))};
         case Outcome::JournalUnsynced:
-            return {warning, T(kelvane::sentences::kWasSavedItsJournalRemoved).arg(file, Reason(result))};
+            return {warning,
+                    T(kelvane::sentences::kWasSavedItsJournalRemoved).arg(file, Reason(result))};
         case Outcome::NotRewritten:
             return {notSaved, T(kelvane::sentences::kWasNotSavedItsNew)
                                   .arg(file, QString::fromLocal8Bit(result.folder.c_str()),
@@ -203,12 +216,12 @@ MessageText Messages::Saved(const Result& result, const QString& file, const Box
         case Outcome::RecoveryFailed:
             return {notSaved, UndoFailed(result, file)};
         case Outcome::JournalFailed:
-            return {
-                notSaved,
-                T(kelvane::sentences::kWasNotSavedJournalThat).arg(file, folder, Reason(result), unchanged)};
+            return {notSaved, T(kelvane::sentences::kWasNotSavedJournalThat)
+                                  .arg(file, folder, Reason(result), unchanged)};
         case Outcome::JournalKept:
-            return {warning,
-                    T(kelvane::sentences::kWasSavedButItsJournal).arg(file, Reason(result), folder)};
+            return {
+                warning,
+                T(kelvane::sentences::kWasSavedButItsJournal).arg(file, Reason(result), folder)};
         case Outcome::Unlinked:
             return {uncertain, T(kelvane::sentences::kWasDeletedOrReplacedWhile).arg(file)};
         default:
@@ -225,7 +238,8 @@ MessageText Messages::FileChanged(bool otherFile, const QString& file,
     } else {
         text += QLatin1Char('\n') + T(kelvane::sentences::kSavingWouldWriteOverThese);
         for (const Difference& d : differences) {
-            text += QLatin1Char('\n') + T(kelvane::sentences::kInShown).arg(d.box, d.inFile, d.shown);
+            text +=
+                QLatin1Char('\n') + T(kelvane::sentences::kInShown).arg(d.box, d.inFile, d.shown);
         }
     }
     text += QLatin1Char('\n') + T(kelvane::sentences::kSaveAnywayQuestion);
