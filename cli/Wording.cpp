@@ -12,54 +12,14 @@ using sentences::Fill;
 namespace s = sentences;
 
 std::string Reason(const Result& result) {
-    switch (result.problem) {
-        case IoProblem::EndOfFile:
-            return Fill(s::kEndedBeforeExpectedByte);
-        case IoProblem::NotRegularFile:
-            return Fill(s::kNotRegular);
-        case IoProblem::FileReplaced:
-            return Fill(s::kAnotherProgramPutNewAt);
-        case IoProblem::Busy:
-            return Fill(s::kAnotherProgramSavingRightNow);
-        case IoProblem::TooLarge:
-            return Fill(s::kLargerThanExpected);
-        case IoProblem::None:
-        case IoProblem::System:
-        case IoProblem::Missing:
-        case IoProblem::Denied:
-            break;
-    }
+    if (const char* words = s::ForProblem(result.problem)) return Fill(words);
     return result.reason;
 }
 
-std::string KindName(StateKind kind) {
-    switch (kind) {
-        case StateKind::Zsnes:
-            return Fill(s::kZsnesSaveState);
-        case StateKind::Snes9x:
-        case StateKind::Snes9xCompressed:
-            return Fill(s::kSnesXSnapshot);
-        case StateKind::RetroArch:
-        case StateKind::RetroArchCompressed:
-            break;
-    }
-    return Fill(s::kRetroarchState);
-}
+std::string KindName(StateKind kind) { return Fill(s::ForKind(kind)); }
 
 std::string CompressionProblem(const Result& result) {
-    switch (result.compression) {
-        case Compression::CouldNotStart:
-            return Fill(s::kZlibCouldNotStart);
-        case Compression::TrailingBytes:
-            return Fill(s::kThereAreBytesAfterIts);
-        case Compression::CutShort:
-            return Fill(s::kEndsBeforeComplete);
-        case Compression::Mismatch:
-            return Fill(s::kCompressedDataDidNotGive);
-        case Compression::Damaged:
-        case Compression::Whole:
-            break;
-    }
+    if (const char* words = s::ForCompression(result.compression)) return Fill(words);
     return result.reason;
 }
 

@@ -197,16 +197,6 @@ struct Edits {
     bool quiet = false;
 };
 
-// The outcomes after which the file holds the values written, though something after the
-// flush went wrong.
-bool WrittenWithAWarning(Process::Outcome outcome) {
-    using Process::Outcome;
-    return outcome == Outcome::CloseFailed || outcome == Outcome::StatusFailed ||
-           outcome == Outcome::JournalKept || outcome == Outcome::JournalUnsynced ||
-           outcome == Outcome::FolderUnsynced || outcome == Outcome::Resized ||
-           outcome == Outcome::OverwroteChange;
-}
-
 int Set(const std::vector<std::string>& files, const Edits& edits) {
     const std::string separator = std::localeconv()->decimal_point;
     int saved = 0, warned = 0, refused = 0;
@@ -274,7 +264,7 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
                 result.outcome == Process::Outcome::InvalidEntry ? model.texts[result.field] : "";
             std::cerr << "kelvane-sse-cli: " << cli::SaveOutcome(result, file, text, separator)
                       << '\n';
-            ++(WrittenWithAWarning(result.outcome) ? warned : refused);
+            ++(Process::WrittenWithAWarning(result.outcome) ? warned : refused);
         }
     }
     if (files.size() > 1 && !edits.quiet) {

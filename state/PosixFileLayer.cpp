@@ -347,20 +347,15 @@ class PosixFileLayer final : public FileLayer {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) return NameError(errno);
         struct stat info {};
-        IoStatus status;
-        if (::fstat(fd, &info) != 0) {
-            status = SystemError(errno);
-        } else if (!S_ISREG(info.st_mode)) {
-            status = IoStatus::Failed(IoProblem::NotRegularFile);
-        } else if (static_cast<std::uint64_t>(info.st_size) > limit) {
-            status = IoStatus::Failed(IoProblem::TooLarge);
-        } else {
-            PosixFile file(::dup(fd), info);
-            bytes.assign(static_cast<std::size_t>(info.st_size), 0);
-            status = file.ReadAt(0, bytes);
-        }
-        ::close(fd);
-        return status;
+        const bool known = ::fstat(fd, &info) == 0;
+        const int error = errno;
+        PosixFile file(fd, info);  // closes the descriptor however this ends
+        if (!known) return SystemError(error);
+        if (!S_ISREG(info.st_mode)) return IoStatus::Failed(IoProblem::NotRegularFile);
+        if (static_cast<std::uint64_t>(info.st_size) > limit)
+            return IoStatus::Failed(IoProblem::TooLarge);
+        bytes.assign(static_cast<std::size_t>(info.st_size), 0);
+        return file.ReadAt(0, bytes);
     }
 
     IoStatus Unheld(const std::string& path) override {

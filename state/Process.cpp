@@ -468,6 +468,13 @@ Result Save(const std::string& path, const SavePlan& ramPlan, const std::optiona
 
 }  // namespace
 
+bool WrittenWithAWarning(Outcome outcome) {
+    return outcome == Outcome::CloseFailed || outcome == Outcome::StatusFailed ||
+           outcome == Outcome::JournalKept || outcome == Outcome::JournalUnsynced ||
+           outcome == Outcome::FolderUnsynced || outcome == Outcome::Resized ||
+           outcome == Outcome::OverwroteChange;
+}
+
 Hold::Hold() = default;
 Hold::~Hold() = default;
 Hold::Hold(Hold&&) noexcept = default;

@@ -132,6 +132,10 @@ class Hold {
     FileId id_;
 };
 
+// Whether the file holds the values written, though a step after the flush went wrong or
+// another program changed the file meanwhile (the message says which).
+bool WrittenWithAWarning(Outcome outcome);
+
 // What the values about to be saved were loaded from: the file, as named to the load, and
 // its field bytes then (or after the last save).
 struct Basis {

@@ -9,60 +9,18 @@ QString T(const char* sentence) { return QCoreApplication::translate("Messages",
 
 }  // namespace
 
-using kelvane::IoProblem;
 using kelvane::Process::Outcome;
 using kelvane::Process::Result;
 
 QString Messages::Reason(const Result& result) {
-    switch (result.problem) {
-        case IoProblem::EndOfFile:
-            return T(kelvane::sentences::kEndedBeforeExpectedByte);
-        case IoProblem::NotRegularFile:
-            return T(kelvane::sentences::kNotRegular);
-        case IoProblem::FileReplaced:
-            return T(kelvane::sentences::kAnotherProgramPutNewAt);
-        case IoProblem::Busy:
-            return T(kelvane::sentences::kAnotherProgramSavingRightNow);
-        case IoProblem::TooLarge:
-            return T(kelvane::sentences::kLargerThanExpected);
-        case IoProblem::None:
-        case IoProblem::System:
-        case IoProblem::Missing:
-        case IoProblem::Denied:
-            break;
-    }
+    if (const char* words = kelvane::sentences::ForProblem(result.problem)) return T(words);
     return QString::fromLocal8Bit(result.reason.c_str());
 }
 
-QString Messages::KindName(kelvane::StateKind kind) {
-    switch (kind) {
-        case kelvane::StateKind::Zsnes:
-            return T(kelvane::sentences::kZsnesSaveState);
-        case kelvane::StateKind::Snes9x:
-        case kelvane::StateKind::Snes9xCompressed:
-            return T(kelvane::sentences::kSnesXSnapshot);
-        case kelvane::StateKind::RetroArch:
-        case kelvane::StateKind::RetroArchCompressed:
-            break;
-    }
-    return T(kelvane::sentences::kRetroarchState);
-}
+QString Messages::KindName(kelvane::StateKind kind) { return T(kelvane::sentences::ForKind(kind)); }
 
 QString Messages::CompressionProblem(const Result& result) {
-    using kelvane::Compression;
-    switch (result.compression) {
-        case Compression::CouldNotStart:
-            return T(kelvane::sentences::kZlibCouldNotStart);
-        case Compression::TrailingBytes:
-            return T(kelvane::sentences::kThereAreBytesAfterIts);
-        case Compression::CutShort:
-            return T(kelvane::sentences::kEndsBeforeComplete);
-        case Compression::Mismatch:
-            return T(kelvane::sentences::kCompressedDataDidNotGive);
-        case Compression::Damaged:
-        case Compression::Whole:
-            break;
-    }
+    if (const char* words = kelvane::sentences::ForCompression(result.compression)) return T(words);
     return QString::fromLocal8Bit(result.reason.c_str());
 }
 

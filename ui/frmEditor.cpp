@@ -1,7 +1,6 @@
 #include "frmEditor.h"
 
 #include <algorithm>
-#include <set>
 
 #include <QAction>
 #include <QApplication>
@@ -584,11 +583,8 @@ void frmEditor::mnuFileSave_Click() {
     const kelvane::Process::Result result = SaveAsked(file, path, model);
     if (result.outcome == Outcome::Changed) return;  // the user cancelled: nothing was written
     // Saved, or saved with a warning: the file holds the values written.
-    static const std::set<Outcome> written{Outcome::Saved,           Outcome::CloseFailed,
-                                           Outcome::StatusFailed,    Outcome::Resized,
-                                           Outcome::JournalKept,     Outcome::JournalUnsynced,
-                                           Outcome::OverwroteChange, Outcome::FolderUnsynced};
-    if (written.count(result.outcome)) basis_ = kelvane::Process::Basis{path, result.fieldBytes};
+    if (result.outcome == Outcome::Saved || kelvane::Process::WrittenWithAWarning(result.outcome))
+        basis_ = kelvane::Process::Basis{path, result.fieldBytes};
     const ValueBox* refused = ValueBoxes()[result.field];
     const MessageText message = Messages::Saved(
         result, file,

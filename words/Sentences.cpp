@@ -4,6 +4,58 @@
 
 namespace kelvane::sentences {
 
+const char* ForProblem(IoProblem problem) {
+    switch (problem) {
+        case IoProblem::EndOfFile:
+            return kEndedBeforeExpectedByte;
+        case IoProblem::NotRegularFile:
+            return kNotRegular;
+        case IoProblem::FileReplaced:
+            return kAnotherProgramPutNewAt;
+        case IoProblem::Busy:
+            return kAnotherProgramSavingRightNow;
+        case IoProblem::TooLarge:
+            return kLargerThanExpected;
+        case IoProblem::None:
+        case IoProblem::System:
+        case IoProblem::Missing:
+        case IoProblem::Denied:
+            break;
+    }
+    return nullptr;
+}
+
+const char* ForKind(StateKind kind) {
+    switch (kind) {
+        case StateKind::Zsnes:
+            return kZsnesSaveState;
+        case StateKind::Snes9x:
+        case StateKind::Snes9xCompressed:
+            return kSnesXSnapshot;
+        case StateKind::RetroArch:
+        case StateKind::RetroArchCompressed:
+            break;
+    }
+    return kRetroarchState;
+}
+
+const char* ForCompression(Compression compression) {
+    switch (compression) {
+        case Compression::CouldNotStart:
+            return kZlibCouldNotStart;
+        case Compression::TrailingBytes:
+            return kThereAreBytesAfterIts;
+        case Compression::CutShort:
+            return kEndsBeforeComplete;
+        case Compression::Mismatch:
+            return kCompressedDataDidNotGive;
+        case Compression::Damaged:
+        case Compression::Whole:
+            break;
+    }
+    return nullptr;
+}
+
 std::string Fill(const char* sentence, std::initializer_list<std::string> args) {
     const std::vector<std::string> values(args);
     std::string out;

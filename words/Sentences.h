@@ -8,6 +8,8 @@
 #include <string>
 
 #include "FieldWords.h"
+#include "FileLayer.h"
+#include "StateFormat.h"
 
 namespace kelvane::sentences {
 
@@ -217,6 +219,13 @@ inline constexpr const char kSaveAnywayQuestion[] =
 inline constexpr const char kFileChanged[] = KELVANE_TRANSLATE_NOOP("Messages", "File Changed");
 inline constexpr const char kSaveAnywayButton[] = KELVANE_TRANSLATE_NOOP("Messages", "Save Anyway");
 inline constexpr const char kCancel[] = KELVANE_TRANSLATE_NOOP("Messages", "Cancel");
+
+// The words for why a file call failed; nullptr where the system's own words say it.
+const char* ForProblem(IoProblem problem);
+// What a file is, as in "a Snes9x snapshot".
+const char* ForKind(StateKind kind);
+// How a compressed stream failed; nullptr where the library's own words say it.
+const char* ForCompression(Compression compression);
 
 // The sentence in English with %1, %2 … replaced by `args` in their order, as QString::arg
 // does, and each line break made a space: one line for a terminal.

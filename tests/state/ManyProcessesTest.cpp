@@ -119,18 +119,15 @@ class ManyProcessesTest : public ::testing::Test {
 class LiveSave {
   public:
     LiveSave(const std::string& path, const EditorModel& model, const Process::Basis& basis,
-             Process::Context context)
-        : context_(context) {
+             const Process::Context& context) {
         files_.afterWrite = [this](int written) {
             if (written == 1) {
                 started_.Open();
                 go_.Wait();
             }
         };
-        context_.files = files_;
-        thread_ = std::thread([=, this] {
-            result_ = Process::SaveStateFile(path, model, basis,
-                                             {files_, ".", false, context.journalFolder});
+        thread_ = std::thread([=, this, folder = context.journalFolder] {
+            result_ = Process::SaveStateFile(path, model, basis, {files_, ".", false, folder});
             started_.Open();  // should it never have written
         });
         started_.Wait();
@@ -144,7 +141,6 @@ class LiveSave {
 
   private:
     FaultyFileLayer files_;
-    Process::Context context_;
     Gate started_, go_;
     std::thread thread_;
     Process::Result result_;
