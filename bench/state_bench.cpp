@@ -73,7 +73,7 @@ void BM_Load(benchmark::State& state) {
     const std::string path = StateFile(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const auto result = Process::LoadStateFile(path);
-        if (result.outcome != Process::Outcome::Loaded) state.SkipWithError("load failed");
+        if (result.outcome() != Process::Outcome::Loaded) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(result);
     }
     FaultyFileLayer counted;
@@ -93,16 +93,18 @@ void BM_Save(benchmark::State& state) {
     FileLayer& files = flush ? SystemFiles() : static_cast<FileLayer&>(noFlush);
     // The first save writes the model's values; from then on each save changes the rockets
     // between two values, so that it writes (a save that changes no byte writes nothing).
-    auto basis = Process::Basis{path, Process::LoadStateFile(path).fieldBytes};
-    basis.fieldBytes = Process::SaveStateFile(path, model, basis).fieldBytes;
+    auto basis =
+        Process::Basis{path, Process::LoadStateFile(path).As<Process::Values>().fieldBytes};
+    basis.fieldBytes = Process::SaveStateFile(path, model, basis).As<Process::Written>().fieldBytes;
     EditorModel other = model;
     for (auto _ : state) {
         other.texts[0] = other.texts[0] == "300" ? "301" : "300";
         const auto saved = Process::SaveStateFile(path, other, basis, {files});
-        basis.fieldBytes = saved.fieldBytes;
-        if (saved.outcome != Process::Outcome::Saved) {
+        if (saved.outcome() != Process::Outcome::Saved) {
             state.SkipWithError("save failed");
+            break;
         }
+        basis.fieldBytes = saved.As<Process::Written>().fieldBytes;
     }
     FaultyFileLayer counted;
     other.texts[0] = other.texts[0] == "300" ? "301" : "300";
@@ -129,7 +131,7 @@ const std::string& SnapshotFile() {
 void BM_LoadSnapshot(benchmark::State& state) {
     for (auto _ : state) {
         const auto result = Process::LoadStateFile(SnapshotFile());
-        if (result.outcome != Process::Outcome::Loaded) state.SkipWithError("load failed");
+        if (result.outcome() != Process::Outcome::Loaded) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(result);
     }
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(SnapshotFile()));
@@ -137,14 +139,19 @@ void BM_LoadSnapshot(benchmark::State& state) {
 
 void BM_SaveSnapshot(benchmark::State& state) {
     const EditorModel model = EverythingOn();
-    auto basis = Process::Basis{SnapshotFile(), Process::LoadStateFile(SnapshotFile()).fieldBytes};
-    basis.fieldBytes = Process::SaveStateFile(SnapshotFile(), model, basis).fieldBytes;
+    auto basis = Process::Basis{
+        SnapshotFile(), Process::LoadStateFile(SnapshotFile()).As<Process::Values>().fieldBytes};
+    basis.fieldBytes =
+        Process::SaveStateFile(SnapshotFile(), model, basis).As<Process::Written>().fieldBytes;
     EditorModel other = model;
     for (auto _ : state) {
         other.texts[0] = other.texts[0] == "300" ? "301" : "300";
         const auto saved = Process::SaveStateFile(SnapshotFile(), other, basis);
-        basis.fieldBytes = saved.fieldBytes;
-        if (saved.outcome != Process::Outcome::Saved) state.SkipWithError("save failed");
+        if (saved.outcome() != Process::Outcome::Saved) {
+            state.SkipWithError("save failed");
+            break;
+        }
+        basis.fieldBytes = saved.As<Process::Written>().fieldBytes;
     }
 }
 
@@ -180,7 +187,7 @@ void BM_LoadRetroArch(benchmark::State& state) {
     const std::string& path = RetroArchFile(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const auto result = Process::LoadStateFile(path);
-        if (result.outcome != Process::Outcome::Loaded) state.SkipWithError("load failed");
+        if (result.outcome() != Process::Outcome::Loaded) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(result);
     }
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
@@ -189,15 +196,19 @@ void BM_LoadRetroArch(benchmark::State& state) {
 void BM_SaveRetroArch(benchmark::State& state) {
     const std::string& path = RetroArchFile(static_cast<int>(state.range(0)));
     const EditorModel model = EverythingOn();
-    auto basis = Process::Basis{path, Process::LoadStateFile(path).fieldBytes};
-    basis.fieldBytes = Process::SaveStateFile(path, model, basis).fieldBytes;
+    auto basis =
+        Process::Basis{path, Process::LoadStateFile(path).As<Process::Values>().fieldBytes};
+    basis.fieldBytes = Process::SaveStateFile(path, model, basis).As<Process::Written>().fieldBytes;
     EditorModel other = model;
     for (auto _ : state) {
         // Two values in turn, so that every save changes a byte and is written.
         other.texts[0] = other.texts[0] == "300" ? "301" : "300";
         const auto result = Process::SaveStateFile(path, other, basis);
-        if (result.outcome != Process::Outcome::Saved) state.SkipWithError("save failed");
-        basis.fieldBytes = result.fieldBytes;
+        if (result.outcome() != Process::Outcome::Saved) {
+            state.SkipWithError("save failed");
+            break;
+        }
+        basis.fieldBytes = result.As<Process::Written>().fieldBytes;
     }
 }
 

@@ -12,11 +12,11 @@ int main(int argc, char* argv[]) {
     }
     namespace Process = kelvane::Process;
     const auto loaded = Process::LoadStateFile(argv[1]);
-    if (loaded.outcome != Process::Outcome::Loaded) return 1;
+    if (loaded.outcome() != Process::Outcome::Loaded) return 1;
     kelvane::EditorModel model;
-    model.texts = loaded.texts;
+    model.texts = loaded.As<Process::Values>().texts;
     kelvane::bench::SwitchEverythingOn(model);
-    const auto saved =
-        Process::SaveStateFile(argv[1], model, Process::Basis{argv[1], loaded.fieldBytes});
-    return saved.outcome == Process::Outcome::Saved ? 0 : 1;
+    const auto saved = Process::SaveStateFile(
+        argv[1], model, Process::Basis{argv[1], loaded.As<Process::Values>().fieldBytes});
+    return saved.outcome() == Process::Outcome::Saved ? 0 : 1;
 }

@@ -6,37 +6,38 @@
 namespace kelvane::cli {
 namespace {
 
-using Process::Outcome;
-using Process::Result;
+using namespace Process;
 using sentences::Fill;
 namespace s = sentences;
 
-std::string Reason(const Result& result) {
-    if (const char* words = s::ForProblem(result.problem)) return Fill(words);
-    return result.reason;
+std::string Reason(const IoStatus& status) {
+    if (const char* words = s::ForProblem(status.problem)) return Fill(words);
+    return status.reason;
 }
 
 std::string KindName(StateKind kind) { return Fill(s::ForKind(kind)); }
 
-std::string CompressionProblem(const Result& result) {
-    if (const char* words = s::ForCompression(result.compression)) return Fill(words);
-    return result.reason;
+std::string CompressionProblem(Compression compression, const std::string& why) {
+    if (const char* words = s::ForCompression(compression)) return Fill(words);
+    return why;
 }
 
 std::string FileFailure(const Result& result, const std::string& file,
                         const std::string& unchanged) {
-    switch (result.outcome) {
+    switch (result.outcome()) {
         case Outcome::NotAState:
             return Fill(s::kNotZsnesSaveStateSnes, {file, unchanged});
         case Outcome::BadSnapshot: {
-            const std::string kind = KindName(result.kind);
-            switch (result.format) {
+            const auto& bad = result.As<Unpatchable>();
+            const std::string kind = KindName(bad.kind);
+            switch (bad.problem) {
                 case FormatProblem::WorkRamSize:
                     return Fill(s::kWhoseWorkRamBlockRam,
-                                {file, kind, std::to_string(result.fileSize), unchanged});
+                                {file, kind, std::to_string(bad.workRamSize), unchanged});
                 case FormatProblem::DamagedCompression:
-                    return Fill(s::kWhoseCompressionDamaged,
-                                {file, kind, CompressionProblem(result), unchanged});
+                    return Fill(
+                        s::kWhoseCompressionDamaged,
+                        {file, kind, CompressionProblem(bad.compression, bad.why), unchanged});
                 case FormatProblem::BadHeader:
                     return Fill(s::kBeginsAsSnesXSnapshot, {file, unchanged});
                 case FormatProblem::NoSnapshot:
@@ -51,15 +52,20 @@ std::string FileFailure(const Result& result, const std::string& file,
                     return Fill(s::kWithoutWholeWorkRamBlock, {file, kind, unchanged});
             }
         }
-        case Outcome::TooShort:
-            return Fill(s::kTooShortBeSaveState, {file, std::to_string(result.fileSize),
-                                                  std::to_string(result.neededSize), unchanged});
+        case Outcome::TooShort: {
+            const auto& tooShort = result.As<Short>();
+            return Fill(s::kTooShortBeSaveState, {file, std::to_string(tooShort.size),
+                                                  std::to_string(tooShort.needed), unchanged});
+        }
         case Outcome::OpenFailed:
-            return Fill(s::kCouldNotBeOpened, {file, Reason(result), unchanged});
+            return Fill(s::kCouldNotBeOpened, {file, Reason(result.As<IoStatus>()), unchanged});
         case Outcome::Busy:
             return Fill(s::kBeingSavedByAnotherProgram, {file, unchanged});
-        default:
-            return Fill(s::kCouldNotBeRead, {file, Reason(result), unchanged});
+        default: {
+            const auto* failure = result.If<IoStatus>();
+            return Fill(s::kCouldNotBeRead,
+                        {file, failure ? Reason(*failure) : std::string(), unchanged});
+        }
     }
 }
 
@@ -95,7 +101,7 @@ std::string LeftoverNote(const Result& result) {
 }
 
 std::string LoadFailed(const Result& result, const std::string& file, bool forSave) {
-    if (result.outcome == Outcome::RecoveryFailed) return SaveOutcome(result, file, {}, {});
+    if (result.outcome() == Outcome::RecoveryFailed) return SaveOutcome(result, file, {}, {});
     std::string text = FileFailure(result, file, forSave ? Fill(s::kNothingWasSavedAsWas) : "");
     if (!forSave) text.pop_back();  // the space before the sentence left out
     return text;
@@ -104,48 +110,69 @@ std::string LoadFailed(const Result& result, const std::string& file, bool forSa
 std::string SaveOutcome(const Result& result, const std::string& file, const std::string& text,
                         const std::string& decimalSeparator) {
     const std::string unchanged = Fill(s::kNothingWasSavedAsWas);
-    const std::string folder = result.folder.empty() ? DefaultJournalFolder() : result.folder;
-    switch (result.outcome) {
+    // The journal's folder as the call named it, or where journals go.
+    const auto journalIn = [](const std::string& folder) {
+        return folder.empty() ? DefaultJournalFolder() : folder;
+    };
+    const auto failure = [&] { return Reason(result.As<WrittenBut>().failure); };
+    switch (result.outcome()) {
         case Outcome::Saved:
             return Fill(s::kWasSavedSuccessfully, {file});
-        case Outcome::InvalidEntry:
-            if (kFieldMap.at(result.field).encoding == Encoding::Count)
-                return Fill(s::kCountRefused, {BoxName(result.field), text, unchanged});
-            return Fill(s::kTimeRefused,
-                        {BoxName(result.field), text, decimalSeparator, unchanged});
-        case Outcome::WriteFailed:
-            return Fill(result.restored ? s::kCouldNotBeSavedBytes : s::kCouldNotBeSavedPutting,
-                        {file, Reason(result)});
+        case Outcome::InvalidEntry: {
+            const std::size_t field = result.As<Refused>().field;
+            if (kFieldMap.at(field).encoding == Encoding::Count)
+                return Fill(s::kCountRefused, {BoxName(field), text, unchanged});
+            return Fill(s::kTimeRefused, {BoxName(field), text, decimalSeparator, unchanged});
+        }
+        case Outcome::WriteFailed: {
+            const auto& failed = result.As<NotWritten>();
+            return Fill(failed.restored ? s::kCouldNotBeSavedBytes : s::kCouldNotBeSavedPutting,
+                        {file, Reason(failed.failure)});
+        }
         case Outcome::StatusFailed:
-            return Fill(s::kCheckFailed, {file, Reason(result)});
+            return Fill(s::kCheckFailed, {file, failure()});
         case Outcome::FolderUnsynced:
-            return Fill(s::kWasSavedButItsFolder, {file, Reason(result)});
+            return Fill(s::kWasSavedButItsFolder, {file, failure()});
         case Outcome::JournalUnsynced:
-            return Fill(s::kWasSavedItsJournalRemoved, {file, Reason(result)});
-        case Outcome::NotRewritten:
-            return Fill(s::kWasNotSavedItsNew, {file, result.folder, Reason(result), unchanged});
-        case Outcome::NotCompressed:
+            return Fill(s::kWasSavedItsJournalRemoved,
+                        {file, Reason(result.As<JournalLeft>().failure)});
+        case Outcome::NotRewritten: {
+            const auto& failed = result.As<FolderFailure>();
+            return Fill(s::kWasNotSavedItsNew,
+                        {file, failed.folder, Reason(failed.failure), unchanged});
+        }
+        case Outcome::NotCompressed: {
+            const auto& failed = result.As<CompressionFailure>();
             return Fill(s::kWasNotSavedCompressingAgain,
-                        {file, CompressionProblem(result), unchanged});
+                        {file, CompressionProblem(failed.compression, failed.why), unchanged});
+        }
         case Outcome::WrittenMeanwhile:
             return Fill(s::kWasNotSavedAnotherProgram, {file});
         case Outcome::OverwroteChange:
             return Fill(s::kWasSavedButAnotherProgram, {file});
         case Outcome::CloseFailed:
-            return Fill(s::kCloseFailed, {file, Reason(result)});
-        case Outcome::Resized:
-            return Fill(s::kChangedItsLengthFromBytes,
-                        {file, std::to_string(result.fileSize), std::to_string(result.sizeNow)});
+            return Fill(s::kCloseFailed, {file, failure()});
+        case Outcome::Resized: {
+            const auto& regrown = result.As<Regrown>();
+            return Fill(s::kChangedItsLengthFromBytes, {file, std::to_string(regrown.sizeBefore),
+                                                        std::to_string(regrown.sizeNow)});
+        }
         case Outcome::Unlinked:
             return Fill(s::kWasDeletedOrReplacedWhile, {file});
         case Outcome::Recovered:
             return Fill(s::kUndoneNothingElseSaved, {file});
         case Outcome::RecoveryFailed:
-            return Fill(s::kUndoFailed, {file, Reason(result)});
-        case Outcome::JournalFailed:
-            return Fill(s::kWasNotSavedJournalThat, {file, folder, Reason(result), unchanged});
-        case Outcome::JournalKept:
-            return Fill(s::kWasSavedButItsJournal, {file, Reason(result), folder});
+            return Fill(s::kUndoFailed, {file, Reason(result.As<IoStatus>())});
+        case Outcome::JournalFailed: {
+            const auto& failed = result.As<FolderFailure>();
+            return Fill(s::kWasNotSavedJournalThat,
+                        {file, journalIn(failed.folder), Reason(failed.failure), unchanged});
+        }
+        case Outcome::JournalKept: {
+            const auto& left = result.As<JournalLeft>();
+            return Fill(s::kWasSavedButItsJournal,
+                        {file, Reason(left.failure), journalIn(left.folder)});
+        }
         case Outcome::Changed:
             return Fill(s::kHasChangedSinceWasLoaded, {file}) + " " + unchanged;
         default:

@@ -145,7 +145,7 @@ int Show(const std::vector<std::string>& files, bool json) {
     std::vector<std::array<std::string, kFieldCount + 1>> rows;
     for (const std::string& file : files) {
         const auto result = Load(file);
-        if (result.outcome != Process::Outcome::Loaded) {
+        if (result.outcome() != Process::Outcome::Loaded) {
             const std::string why = cli::LoadFailed(result, file, false);
             if (json) {
                 std::cout << "{" << FileJson(file) << ", \"error\": " << JsonString(why) << "}\n";
@@ -155,7 +155,7 @@ int Show(const std::vector<std::string>& files, bool json) {
             status = 1;
             continue;
         }
-        const auto texts = Shown(result.texts);
+        const auto texts = Shown(result.As<Process::Values>().texts);
         if (json) {
             std::cout << "{" << FileJson(file);
             for (std::size_t i = 0; i < kFieldCount; ++i)
@@ -211,21 +211,22 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
         Process::Context context{SystemFiles(), separator, edits.dryRun};
         if (!edits.dryRun) {
             const auto held = Process::HoldStateFile(file, hold);
-            if (held.outcome != Process::Outcome::Held) {
+            if (held.outcome() != Process::Outcome::Held) {
                 refuse(cli::LoadFailed(held, file, true));
                 continue;
             }
             context.hold = &hold;
         }
         const auto loaded = Load(file, context);
-        if (loaded.outcome != Process::Outcome::Loaded) {
+        if (loaded.outcome() != Process::Outcome::Loaded) {
             refuse(cli::LoadFailed(loaded, file, true));
             continue;
         }
         // What the file holds, but for what the options name; minutes, seconds and "Msec"
         // as typed into the window, where they hold at 59.
+        const auto& values = loaded.As<Process::Values>();
         EditorModel model;
-        model.texts = loaded.texts;
+        model.texts = values.texts;
         for (std::size_t i = 0; i < kFieldCount; ++i) {
             if (edits.given[i]->count() == 0) continue;
             model.texts[i] = kFieldMap[i].heldAt59 ? HeldAt59(edits.texts[i]) : edits.texts[i];
@@ -236,35 +237,36 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
         if (edits.statue == "dont-change") model.statue = StatueChoice::DontChange;
 
         const auto result =
-            Process::SaveStateFile(file, model, Process::Basis{file, loaded.fieldBytes}, context);
-        if (result.outcome == Process::Outcome::DryRun) {
+            Process::SaveStateFile(file, model, Process::Basis{file, values.fieldBytes}, context);
+        if (result.outcome() == Process::Outcome::DryRun) {
             ++saved;
             if (edits.quiet) continue;
-            const std::size_t n = result.changes.size();
+            const auto& plan = result.As<Process::Changes>();
+            const std::size_t n = plan.changes.size();
             std::printf("%s: %zu %s would change\n", file.c_str(), n, n == 1 ? "byte" : "bytes");
             // A compressed file has no file offset for a work-RAM byte: it is written anew.
-            if (!result.inPlace)
+            if (!plan.inPlace)
                 std::printf("  the file would be written anew; work-RAM addresses:\n");
-            for (const auto& change : result.changes) {
+            for (const auto& change : plan.changes) {
                 std::printf(
-                    "  %s %llu (0x%llX): %02X -> %02X\n", result.inPlace ? "offset" : "work RAM",
+                    "  %s %llu (0x%llX): %02X -> %02X\n", plan.inPlace ? "offset" : "work RAM",
                     static_cast<unsigned long long>(change.offset),
                     static_cast<unsigned long long>(change.offset), change.before, change.after);
             }
-        } else if (result.outcome == Process::Outcome::Saved) {
+        } else if (result.outcome() == Process::Outcome::Saved) {
             ++saved;
             if (edits.quiet) continue;
-            if (result.nothingChanged)
+            if (result.As<Process::Written>().nothingChanged)
                 std::cout << "The file: " << file
                           << " already holds these values; nothing was written\n";
             else
                 std::cout << cli::SaveOutcome(result, file, {}, separator) << '\n';
         } else {
-            const std::string text =
-                result.outcome == Process::Outcome::InvalidEntry ? model.texts[result.field] : "";
+            const auto* invalid = result.If<Process::Refused>();
+            const std::string text = invalid ? model.texts[invalid->field] : "";
             std::cerr << "kelvane-sse-cli: " << cli::SaveOutcome(result, file, text, separator)
                       << '\n';
-            ++(Process::WrittenWithAWarning(result.outcome) ? warned : refused);
+            ++(Process::WrittenWithAWarning(result.outcome()) ? warned : refused);
         }
     }
     if (files.size() > 1 && !edits.quiet) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "SavePlan.h"
@@ -18,24 +19,17 @@ constexpr std::int64_t kSaveWindow = 5'000'000'000;  // nanoseconds
 constexpr std::chrono::milliseconds kLockPoll{20};
 constexpr int kReopens = 3;  // a name renamed over again and again while the lock is taken
 
-Result Ended(Outcome outcome) {
-    Result result;
-    result.outcome = outcome;
-    return result;
-}
-
-Result Failed(Outcome outcome, const IoStatus& status) {
-    Result result = Ended(outcome);
-    result.problem = status.problem;
-    result.reason = status.reason;
-    return result;
-}
-
 // Everything was written and made durable, but a later step failed: the file holds `bytes`.
-Result WrittenBut(Outcome outcome, const IoStatus& status, const FieldBytes& bytes) {
-    Result result = Failed(outcome, status);
-    result.fieldBytes = bytes;
-    return result;
+template <Outcome kOutcome>
+Result WrittenButFailed(const IoStatus& status, const FieldBytes& bytes) {
+    WrittenBut written;
+    written.fieldBytes = bytes;
+    written.failure = status;
+    return Result::Of<kOutcome>(std::move(written));
+}
+
+bool Compressed(StateKind kind) {
+    return kind == StateKind::Snes9xCompressed || kind == StateKind::RetroArchCompressed;
 }
 
 IoStatus ReadRanges(OpenFile& file, std::vector<ByteRange>& ranges, std::size_t count) {
@@ -75,22 +69,22 @@ std::optional<Result> OpenLocked(const std::string& path, OpenMode mode, const C
                                  OpenState& state) {
     for (int attempt = 0; attempt < kReopens; ++attempt) {
         if (IoStatus status = context.files.Open(path, mode, state.file); !status)
-            return Failed(Outcome::OpenFailed, status);
+            return Result::Of<Outcome::OpenFailed>(status);
         if (IoStatus status = state.file->Opened(state.opened); !status)
-            return Failed(Outcome::ReadFailed, status);
+            return Result::Of<Outcome::ReadFailed>(status);
         if (context.hold && context.hold->held() && context.hold->file() == state.opened.id)
             return std::nullopt;  // the caller holds it already
         if (IoStatus status = TakeLock(*state.file, context); !status) {
-            return Failed(status.problem == IoProblem::Busy ? Outcome::Busy : Outcome::OpenFailed,
-                          status);
+            return status.problem == IoProblem::Busy ? Result::Of<Outcome::Busy>(status)
+                                                     : Result::Of<Outcome::OpenFailed>(status);
         }
         FileStatus named;
         if (IoStatus status = context.files.Identify(path, named); !status)
-            return Failed(Outcome::OpenFailed, status);
+            return Result::Of<Outcome::OpenFailed>(status);
         if (named.id == state.opened.id) return std::nullopt;
         (void)state.file->Close();  // a file nobody will write through this handle
     }
-    return Failed(Outcome::OpenFailed, IoStatus::Failed(IoProblem::FileReplaced));
+    return Result::Of<Outcome::OpenFailed>(IoStatus::Failed(IoProblem::FileReplaced));
 }
 
 // Whether the file, as it is now, is the one the journal was written for, at the generation
@@ -112,12 +106,12 @@ std::optional<Result> Recover(const std::string& path, OpenMode mode, OpenState&
     const Journal journal(context.files, context.journalFolder);
     std::optional<JournalRecord> record;
     if (IoStatus status = journal.Find(state.resolved, record); !status)
-        return Failed(Outcome::RecoveryFailed, status);
+        return Result::Of<Outcome::RecoveryFailed>(status);
     if (!record) return std::nullopt;
 
     FileStatus now;
     if (IoStatus status = state.file->Status(now); !status)
-        return Failed(Outcome::RecoveryFailed, status);
+        return Result::Of<Outcome::RecoveryFailed>(status);
     std::vector<ByteRange> found = record->before;
     bool interrupted = SameGeneration(*record, now) &&
                        std::all_of(found.begin(), found.end(),
@@ -140,7 +134,7 @@ std::optional<Result> Recover(const std::string& path, OpenMode mode, OpenState&
     if (!interrupted) {
         state.recovery = Recovery::Stale;
         if (IoStatus status = journal.Remove(state.resolved, gone); !status && !gone)
-            return Failed(Outcome::RecoveryFailed, status);
+            return Result::Of<Outcome::RecoveryFailed>(status);
         return std::nullopt;
     }
     if (found != record->before) {
@@ -150,26 +144,27 @@ std::optional<Result> Recover(const std::string& path, OpenMode mode, OpenState&
         OpenFile* target = state.file.get();
         if (mode == OpenMode::Read) {
             if (IoStatus status = context.files.Open(path, OpenMode::ReadWrite, writable); !status)
-                return Failed(Outcome::RecoveryFailed, status);
+                return Result::Of<Outcome::RecoveryFailed>(status);
             FileStatus other;
             if (IoStatus status = writable->Opened(other); !status)
-                return Failed(Outcome::RecoveryFailed, status);
+                return Result::Of<Outcome::RecoveryFailed>(status);
             if (other.id != state.opened.id) {
-                return Failed(Outcome::RecoveryFailed, IoStatus::Failed(IoProblem::FileReplaced));
+                return Result::Of<Outcome::RecoveryFailed>(
+                    IoStatus::Failed(IoProblem::FileReplaced));
             }
             target = writable.get();
         }
         for (const ByteRange& range : record->before) {
             if (IoStatus status = target->WriteAt(range.offset, range.bytes); !status)
-                return Failed(Outcome::RecoveryFailed, status);
+                return Result::Of<Outcome::RecoveryFailed>(status);
         }
         if (IoStatus status = target->Flush(); !status)
-            return Failed(Outcome::RecoveryFailed, status);
+            return Result::Of<Outcome::RecoveryFailed>(status);
         if (writable) (void)writable->Close();  // flushed: what matters is on disk
     }
     state.recovery = Recovery::Undone;
     if (IoStatus status = journal.Remove(state.resolved, gone); !status)
-        return Failed(Outcome::RecoveryFailed, status);
+        return Result::Of<Outcome::RecoveryFailed>(status);
     return std::nullopt;
 }
 
@@ -196,27 +191,18 @@ std::optional<Result> Prepare(const std::string& path, OpenMode mode, std::uint6
     if (auto failed = OpenLocked(path, mode, context, state)) return failed;
     state.resolved = context.files.Resolve(path);
     if (auto failed = Recover(path, mode, state, context)) return failed;
-    IoStatus io;
-    StateLayout& layout = state.layout;
-    const FormatProblem problem = LocateWorkRam(*state.file, state.opened.size, layout, io);
-    if (!io) return Failed(Outcome::ReadFailed, io);
-    if (problem == FormatProblem::NotAState) return Ended(Outcome::NotAState);
+    Located located = LocateWorkRam(*state.file, state.opened.size);
+    if (const IoStatus* failed = std::get_if<IoStatus>(&located))
+        return Result::Of<Outcome::ReadFailed>(*failed);
+    if (Unpatchable* bad = std::get_if<Unpatchable>(&located)) {
+        if (bad->problem == FormatProblem::NotAState) return Result::Of<Outcome::NotAState>();
+        if (Compressed(bad->kind) && !context.dryRun) RemoveLeftovers(state, context, leftover);
+        return Result::Of<Outcome::BadSnapshot>(std::move(*bad));
+    }
+    StateLayout& layout = state.layout = std::get<StateLayout>(std::move(located));
     if (!layout.inPlace && !context.dryRun) RemoveLeftovers(state, context, leftover);
-    if (problem != FormatProblem::None) {
-        Result result = Ended(Outcome::BadSnapshot);
-        result.kind = layout.kind;
-        result.format = problem;
-        result.fileSize = layout.workRamSize;
-        result.compression = layout.compression;
-        result.reason = layout.why;
-        return result;
-    }
-    if (layout.workRamEnd < layout.workRam + needed) {
-        Result result = Ended(Outcome::TooShort);
-        result.fileSize = state.opened.size;
-        result.neededSize = layout.workRam + needed;
-        return result;
-    }
+    if (layout.workRamEnd < layout.workRam + needed)
+        return Result::Of<Outcome::TooShort>({state.opened.size, layout.workRam + needed});
     return std::nullopt;
 }
 
@@ -257,45 +243,39 @@ Result Load(const std::string& path, const Context& context) {
     if (!state.layout.inPlace) {
         CopyRanges(state.layout.content, ranges);
     } else if (IoStatus status = ReadRanges(*state.file, ranges, ranges.size()); !status) {
-        return Noted(Failed(Outcome::ReadFailed, status), state, leftover);
+        return Noted(Result::Of<Outcome::ReadFailed>(status), state, leftover);
     }
     // Everything needed has been read; a failing close of a file opened for reading
     // loses nothing.
     (void)state.file->Close();
 
-    Result result = Ended(Outcome::Loaded);
-    result.kind = state.layout.kind;
-    result.fieldBytes = FieldBytesIn(ranges, state.layout.workRam);
-    result.texts = FieldTexts(result.fieldBytes);
-    return Noted(result, state, leftover);
+    const FieldBytes bytes = FieldBytesIn(ranges, state.layout.workRam);
+    return Noted(Result::Of<Outcome::Loaded>({bytes, FieldTexts(bytes), state.layout.kind}), state,
+                 leftover);
 }
 
 // The values about to be overwritten must be the ones the caller loaded from this file.
 std::optional<Result> CheckBasis(const std::string& path, const std::optional<Basis>& basis,
                                  const FieldBytes& found) {
     if (basis && basis->path == path && basis->fieldBytes == found) return std::nullopt;
-    Result result = Ended(Outcome::Changed);
-    result.fieldBytes = found;
-    result.texts = FieldTexts(found);
-    result.otherFile = !basis || basis->path != path;
-    return result;
+    return Result::Of<Outcome::Changed>({found, FieldTexts(found), !basis || basis->path != path});
 }
 
 // What a save would change: file offsets where the file is patched in place, work-RAM
 // addresses where it would be written anew.
 Result DryRun(const SavePlan& ramPlan, const SavePlan& plan,
               const std::vector<ByteRange>& originals, bool inPlace) {
-    Result result = Ended(Outcome::DryRun);
-    result.inPlace = inPlace;
+    Changes changes;
+    changes.inPlace = inPlace;
     const SavePlan& named = inPlace ? plan : ramPlan;
     for (std::size_t i = 0; i < plan.ranges.size(); ++i) {
         for (std::size_t j = 0; j < plan.ranges[i].bytes.size(); ++j) {
             const std::uint8_t before = originals[i].bytes[j], after = plan.ranges[i].bytes[j];
             if (before != after)
-                result.changes.push_back({named.ranges[i].offset + j, before, after});
+                changes.changes.push_back({named.ranges[i].offset + j, before, after});
         }
     }
-    return result;
+    return Result::Of<Outcome::DryRun>(std::move(changes));
 }
 
 // A file patched in place, under a journal: either every byte of the plan reaches the disk
@@ -309,19 +289,15 @@ Result PatchInPlace(const SavePlan& plan, const std::vector<ByteRange>& original
     const FileStatus& before = state.opened;
     const JournalRecord record{state.resolved,      before.id, before.size, before.modified,
                                context.files.Now(), originals, plan.ranges};
-    if (IoStatus status = journal.Write(record); !status) {
-        Result result = Failed(Outcome::JournalFailed, status);
-        result.folder = context.journalFolder;
-        return result;
-    }
+    if (IoStatus status = journal.Write(record); !status)
+        return Result::Of<Outcome::JournalFailed>({status, context.journalFolder});
     // A failed save whose put-back succeeded needs its journal no more; one whose put-back
     // failed keeps it, so that the next open finishes the undo.
     const auto failedWrite = [&](const IoStatus& status, std::size_t written) {
-        Result result = Failed(Outcome::WriteFailed, status);
-        result.restored = Restore(file, originals, written);
+        const bool restored = Restore(file, originals, written);
         bool gone = false;
-        if (result.restored) (void)journal.Remove(state.resolved, gone);  // played back, harmless
-        return result;
+        if (restored) (void)journal.Remove(state.resolved, gone);  // played back, harmless
+        return Result::Of<Outcome::WriteFailed>({status, restored});
     };
     for (std::size_t i = 0; i < plan.ranges.size(); ++i) {
         if (IoStatus status = file.WriteAt(plan.ranges[i].offset, plan.ranges[i].bytes); !status) {
@@ -335,30 +311,30 @@ Result PatchInPlace(const SavePlan& plan, const std::vector<ByteRange>& original
     bool gone = false;
     if (IoStatus status = journal.Remove(state.resolved, gone); !status) {
         // Left behind, it would undo this save at the next open.
-        Result result =
-            WrittenBut(gone ? Outcome::JournalUnsynced : Outcome::JournalKept, status, written);
-        result.folder = context.journalFolder;
-        return result;
+        JournalLeft left;
+        left.fieldBytes = written;
+        left.failure = status;
+        left.folder = context.journalFolder;
+        return gone ? Result::Of<Outcome::JournalUnsynced>(std::move(left))
+                    : Result::Of<Outcome::JournalKept>(std::move(left));
     }
 
     // "Saved" means that the file at that name holds the bytes, at the length it had.
-    Result result = Ended(Outcome::Saved);
-    result.fieldBytes = written;
     FileStatus now;
     if (IoStatus status = file.Status(now); !status) {
-        return WrittenBut(Outcome::StatusFailed, status, written);  // not confirmed
+        return WrittenButFailed<Outcome::StatusFailed>(status, written);  // not confirmed
     }
-    if (now.links == 0) {
-        result.outcome = Outcome::Unlinked;
-    } else if (now.size != before.size) {
-        result.outcome = Outcome::Resized;
-        result.fileSize = before.size;
-        result.sizeNow = now.size;
+    const IoStatus closed = file.Close();
+    if (now.links == 0) return Result::Of<Outcome::Unlinked>({written});
+    if (now.size != before.size) {
+        Regrown regrown;
+        regrown.fieldBytes = written;
+        regrown.sizeBefore = before.size;
+        regrown.sizeNow = now.size;
+        return Result::Of<Outcome::Resized>(std::move(regrown));
     }
-    if (IoStatus status = file.Close(); !status && result.outcome == Outcome::Saved) {
-        return WrittenBut(Outcome::CloseFailed, status, written);
-    }
-    return result;
+    if (!closed) return WrittenButFailed<Outcome::CloseFailed>(closed, written);
+    return Result::Of<Outcome::Saved>({written});
 }
 
 // Whether the open file still holds exactly what was read of it at the open.
@@ -385,44 +361,37 @@ Result Rewrite(const SavePlan& plan, OpenState& state, const Context& context) {
     std::string why;
     if (const Compression problem = layout.encode(layout.content, compressed, why);
         problem != Compression::Whole) {
-        Result result = Failed(Outcome::NotCompressed, IoStatus::System(why));
-        result.compression = problem;
-        return result;
+        return Result::Of<Outcome::NotCompressed>({problem, why});
     }
     std::unique_ptr<Replacement> replacement;
     if (IoStatus status = context.files.Prepare(state.resolved, NameTag(state.resolved),
                                                 *state.file, compressed, replacement);
         !status) {
-        Result result = Failed(Outcome::NotRewritten, status);
-        result.folder = FolderOf(state.resolved);
-        return result;
+        return Result::Of<Outcome::NotRewritten>({status, FolderOf(state.resolved)});
     }
     // Right before the new file takes the name: the emulator may have saved meanwhile.
-    if (!Unchanged(state)) return Ended(Outcome::WrittenMeanwhile);
+    if (!Unchanged(state)) return Result::Of<Outcome::WrittenMeanwhile>();
     const FieldBytes written = FieldBytesIn(plan.ranges, layout.workRam);
     bool swapped = false;
     if (IoStatus status = replacement->Commit(*state.file, swapped); !status) {
         if (!swapped) {
-            if (status.problem == IoProblem::FileReplaced) return Ended(Outcome::WrittenMeanwhile);
-            Result result = Failed(Outcome::NotRewritten, status);
-            result.folder = FolderOf(state.resolved);
-            return result;
+            if (status.problem == IoProblem::FileReplaced)
+                return Result::Of<Outcome::WrittenMeanwhile>();
+            return Result::Of<Outcome::NotRewritten>({status, FolderOf(state.resolved)});
         }
         if (status.problem == IoProblem::FileReplaced)
-            return WrittenBut(Outcome::OverwroteChange, status, written);
-        return WrittenBut(Outcome::StatusFailed, status, written);
+            return Result::Of<Outcome::OverwroteChange>({written});
+        return WrittenButFailed<Outcome::StatusFailed>(status, written);
     }
     // The old file once more, after the name has moved on from it.
     FileStatus now;
     if (IoStatus status = state.file->Status(now); !status)
-        return WrittenBut(Outcome::StatusFailed, status, written);
+        return WrittenButFailed<Outcome::StatusFailed>(status, written);
     if (now.size != state.opened.size || now.modified != state.opened.modified)
-        return WrittenBut(Outcome::OverwroteChange, IoStatus::Ok(), written);
+        return Result::Of<Outcome::OverwroteChange>({written});
     if (IoStatus status = replacement->SyncFolder(); !status)
-        return WrittenBut(Outcome::FolderUnsynced, status, written);
-    Result result = Ended(Outcome::Saved);
-    result.fieldBytes = written;
-    return result;
+        return WrittenButFailed<Outcome::FolderUnsynced>(status, written);
+    return Result::Of<Outcome::Saved>({written});
 }
 
 Result Save(const std::string& path, const SavePlan& ramPlan, const std::optional<Basis>& basis,
@@ -435,7 +404,7 @@ Result Save(const std::string& path, const SavePlan& ramPlan, const std::optiona
     }
     if (state.recovery == Recovery::Undone) {
         // The file now holds what it held before that save, which the user has not seen.
-        return Noted(Ended(Outcome::Recovered), state, leftover);
+        return Noted(Result::Of<Outcome::Recovered>(), state, leftover);
     }
     // The plan speaks of work-RAM addresses; the file, of where the work RAM lies in it.
     const SavePlan plan{std::nullopt, Shifted(ramPlan.ranges, state.layout.workRam)};
@@ -446,21 +415,16 @@ Result Save(const std::string& path, const SavePlan& ramPlan, const std::optiona
     if (!state.layout.inPlace) {
         CopyRanges(state.layout.content, originals);
     } else if (IoStatus status = ReadRanges(*state.file, originals, originals.size()); !status) {
-        return Noted(Failed(Outcome::ReadFailed, status), state, leftover);
+        return Noted(Result::Of<Outcome::ReadFailed>(status), state, leftover);
     }
     const FieldBytes found = FieldBytesIn(originals, state.layout.workRam);
     if (auto changed = CheckBasis(path, basis, found)) return Noted(*changed, state, leftover);
-    if (context.dryRun) {
-        Result result = DryRun(ramPlan, plan, originals, state.layout.inPlace);
-        return Noted(result, state, leftover);
-    }
+    if (context.dryRun)
+        return Noted(DryRun(ramPlan, plan, originals, state.layout.inPlace), state, leftover);
     if (originals == plan.ranges) {
         // Every byte already holds its value: nothing is written, so the file keeps its
         // inode, its links and its time, compressed or not.
-        Result result = Ended(Outcome::Saved);
-        result.fieldBytes = found;
-        result.nothingChanged = true;
-        return Noted(result, state, leftover);
+        return Noted(Result::Of<Outcome::Saved>({found, true}), state, leftover);
     }
     if (!state.layout.inPlace) return Noted(Rewrite(plan, state, context), state, leftover);
     return Noted(PatchInPlace(plan, originals, state, context), state, leftover);
@@ -473,6 +437,18 @@ bool WrittenWithAWarning(Outcome outcome) {
            outcome == Outcome::JournalKept || outcome == Outcome::JournalUnsynced ||
            outcome == Outcome::FolderUnsynced || outcome == Outcome::Resized ||
            outcome == Outcome::OverwroteChange;
+}
+
+const FieldBytes* WrittenFieldBytes(const Result& result) {
+    if (result.outcome() != Outcome::Saved && !WrittenWithAWarning(result.outcome()))
+        return nullptr;
+    return std::visit(
+        [](const auto& payload) -> const FieldBytes* {
+            if constexpr (std::is_base_of_v<Written, std::decay_t<decltype(payload)>>)
+                return &payload.fieldBytes;
+            return nullptr;
+        },
+        result.payload());
 }
 
 Hold::Hold() = default;
@@ -496,18 +472,14 @@ Result HoldStateFile(const std::string& path, Hold& hold, const Context& context
     if (auto failed = OpenLocked(path, OpenMode::Read, fresh, state)) return *failed;
     hold.file_ = std::move(state.file);
     hold.id_ = state.opened.id;
-    return Ended(Outcome::Held);
+    return Result::Of<Outcome::Held>();
 }
 
 Result SaveStateFile(const std::string& path, const EditorModel& model,
                      const std::optional<Basis>& basis, const Context& context) {
     if (path.empty()) return {};
     const SavePlan plan = PlanSave(model, context.decimalSeparator);
-    if (plan.invalidField) {
-        Result result = Ended(Outcome::InvalidEntry);
-        result.field = *plan.invalidField;
-        return result;
-    }
+    if (plan.invalidField) return Result::Of<Outcome::InvalidEntry>({*plan.invalidField});
     return Save(path, plan, basis, context);
 }
 

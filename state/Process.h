@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "EditorModel.h"
@@ -49,20 +50,20 @@ enum class Recovery {
 
 enum class Outcome {
     NoFile,            // the path was empty: nothing was done
-    Loaded,            // `texts` and `fieldBytes` hold what the file holds
+    Loaded,            // the payload holds what the file holds
     Saved,             // every write, the flush and the close succeeded
-    InvalidEntry,      // the box `field` cannot be written; the file was not opened
+    InvalidEntry,      // a box cannot be written; the file was not opened
     NotAState,         // the file does not begin with the save-state signature; nothing written
     TooShort,          // the file does not reach the bytes to be read or written; nothing written
     Changed,           // the file's values are not the ones the caller loaded; nothing written
     OpenFailed,        // nothing read, nothing written
     ReadFailed,        // nothing written
-    WriteFailed,       // a write or the flush failed; see `restored`
+    WriteFailed,       // a write or the flush failed; the bytes put back, or not
     CloseFailed,       // everything was written and made durable, but the check or close failed
     Resized,           // written and made durable, but the file changed its length meanwhile
     Unlinked,          // written and made durable into a file that lost its name meanwhile
-    DryRun,            // every check passed; nothing was written; `changes` says what would be
-    BadSnapshot,       // a Snes9x snapshot the editor cannot patch (see `format`); untouched
+    DryRun,            // every check passed; nothing was written; the payload says what would be
+    BadSnapshot,       // a state of a known format that the editor cannot patch; untouched
     Recovered,         // (save) an interrupted earlier save was undone; nothing else written
     RecoveryFailed,    // an interrupted earlier save could not be undone; nothing else done
     JournalFailed,     // (save) the journal could not be written; nothing written
@@ -71,12 +72,13 @@ enum class Outcome {
     StatusFailed,      // written and made durable, but asking the system about it failed
     Busy,              // another program is saving the file; nothing read or written
     Held,              // (HoldStateFile) the lock is held
-    NotRewritten,      // (compressed) the new file could not be made in `folder`; untouched
+    NotRewritten,      // (compressed) the new file could not be made beside it; untouched
     NotCompressed,     // (compressed) compressing the new file failed; untouched
     WrittenMeanwhile,  // another program wrote the file during the save; it was left to it
     OverwroteChange,   // saved, but another program's write into the old file was lost
     FolderUnsynced,    // (compressed) saved, but the folder's new entry was not flushed
 };
+inline constexpr Outcome kLastOutcome = Outcome::FolderUnsynced;
 
 // One byte a save changes.
 struct ByteChange {
@@ -86,35 +88,164 @@ struct ByteChange {
     friend bool operator==(const ByteChange&, const ByteChange&) = default;
 };
 
-struct [[nodiscard]] Result {
-    Outcome outcome = Outcome::NoFile;
-    std::size_t field = 0;                // InvalidEntry: the box, in field map order
-    IoProblem problem = IoProblem::None;  // a failed file call: why
-    std::string reason;                   // the system's words for it (BadSnapshot: zlib's)
-    std::uint64_t fileSize = 0;           // TooShort, Resized: the length at the open;
-                                          // BadSnapshot: the length of its "RAM" block
-    std::uint64_t neededSize = 0;         // TooShort: the length needed
-    std::uint64_t sizeNow = 0;            // Resized: the length after the save
-    // WriteFailed: the bytes were put back and read back as they were before the save.
-    bool restored = true;
-    // Loaded, Saved: the field bytes now in the file. Changed: those found in it.
+// What each outcome carries besides itself. A result is made only through Result::Of, which
+// takes the payload of its outcome's case (PayloadOf below) and nothing else, so a result
+// never holds a field that means nothing for its outcome.
+
+// Loaded: the field bytes the file holds, as texts, and the file's format.
+struct Values {
     FieldBytes fieldBytes{};
-    std::array<std::string, kFieldCount> texts;  // Loaded, Changed: fieldBytes as texts
-    bool otherFile = false;           // Changed: the values were loaded from another file, or none
-    std::vector<ByteChange> changes;  // DryRun: every byte that would change, ascending
-    bool nothingChanged = false;      // Saved: every byte held its value already; none written
-    bool inPlace = true;              // DryRun: the file would be patched, not written anew
-    Recovery recovery = Recovery::None;  // what the call found of an interrupted earlier save
-    FormatProblem format = FormatProblem::None;    // BadSnapshot: what is wrong with it
-    Compression compression = Compression::Whole;  // BadSnapshot, NotCompressed: how it failed
-    StateKind kind = StateKind::Zsnes;             // Loaded: the file's format
-    // NotRewritten: the folder of the new file. JournalFailed, JournalKept, JournalUnsynced:
-    // the journal folder.
+    std::array<std::string, kFieldCount> texts;
+    StateKind kind = StateKind::Zsnes;
+};
+
+// Changed: the field bytes found in the file instead of the ones loaded, as texts.
+struct Found {
+    FieldBytes fieldBytes{};
+    std::array<std::string, kFieldCount> texts;
+    bool otherFile = false;  // the values were loaded from another file, or none
+};
+
+// Saved, Unlinked, OverwroteChange: the field bytes now in the file.
+struct Written {
+    FieldBytes fieldBytes{};
+    bool nothingChanged = false;  // Saved: every byte held its value already; none written
+};
+
+// CloseFailed, StatusFailed, FolderUnsynced: written and made durable; then `failure`.
+struct WrittenBut : Written {
+    IoStatus failure;
+};
+
+// JournalKept, JournalUnsynced: written and made durable; then removing the journal from
+// `folder`, or flushing that removal, failed.
+struct JournalLeft : Written {
+    IoStatus failure;
     std::string folder;
+};
+
+// Resized: written and made durable, but the file's length changed meanwhile.
+struct Regrown : Written {
+    std::uint64_t sizeBefore = 0;  // at the open
+    std::uint64_t sizeNow = 0;     // after the save
+};
+
+// DryRun: every byte that would change, ascending.
+struct Changes {
+    std::vector<ByteChange> changes;
+    bool inPlace = true;  // the file would be patched, not written anew
+};
+
+// InvalidEntry: the box that cannot be written, in field map order.
+struct Refused {
+    std::size_t field = 0;
+};
+
+// TooShort: the file's length at the open, and the length needed.
+struct Short {
+    std::uint64_t size = 0;
+    std::uint64_t needed = 0;
+};
+
+// WriteFailed: why, and whether the bytes were put back and read back as they were.
+struct NotWritten {
+    IoStatus failure;
+    bool restored = true;
+};
+
+// JournalFailed (the journal folder), NotRewritten (the folder of the new file): a file in
+// `folder` could not be written.
+struct FolderFailure {
+    IoStatus failure;
+    std::string folder;
+};
+
+// NotCompressed: how compressing the new file failed, and the library's words.
+struct CompressionFailure {
+    Compression compression = Compression::Whole;
+    std::string why;
+};
+
+using Payload = std::variant<std::monostate, Values, Found, Written, WrittenBut, JournalLeft,
+                             Regrown, Changes, Refused, Short, Unpatchable, IoStatus, NotWritten,
+                             FolderFailure, CompressionFailure>;
+
+// The payload of each outcome; those not named carry none.
+template <Outcome>
+struct PayloadOf {
+    using type = std::monostate;
+};
+#define KELVANE_PAYLOAD(outcome, payload) \
+    template <>                           \
+    struct PayloadOf<Outcome::outcome> {  \
+        using type = payload;             \
+    }
+KELVANE_PAYLOAD(Loaded, Values);
+KELVANE_PAYLOAD(Changed, Found);
+KELVANE_PAYLOAD(Saved, Written);
+KELVANE_PAYLOAD(Unlinked, Written);
+KELVANE_PAYLOAD(OverwroteChange, Written);
+KELVANE_PAYLOAD(CloseFailed, WrittenBut);
+KELVANE_PAYLOAD(StatusFailed, WrittenBut);
+KELVANE_PAYLOAD(FolderUnsynced, WrittenBut);
+KELVANE_PAYLOAD(JournalKept, JournalLeft);
+KELVANE_PAYLOAD(JournalUnsynced, JournalLeft);
+KELVANE_PAYLOAD(Resized, Regrown);
+KELVANE_PAYLOAD(DryRun, Changes);
+KELVANE_PAYLOAD(InvalidEntry, Refused);
+KELVANE_PAYLOAD(TooShort, Short);
+KELVANE_PAYLOAD(BadSnapshot, Unpatchable);
+KELVANE_PAYLOAD(OpenFailed, IoStatus);
+KELVANE_PAYLOAD(ReadFailed, IoStatus);
+KELVANE_PAYLOAD(RecoveryFailed, IoStatus);
+KELVANE_PAYLOAD(Busy, IoStatus);
+KELVANE_PAYLOAD(WriteFailed, NotWritten);
+KELVANE_PAYLOAD(JournalFailed, FolderFailure);
+KELVANE_PAYLOAD(NotRewritten, FolderFailure);
+KELVANE_PAYLOAD(NotCompressed, CompressionFailure);
+#undef KELVANE_PAYLOAD
+
+// What a load or a save did: its outcome and that outcome's payload, with what it found on
+// the way (on every outcome).
+class [[nodiscard]] Result {
+  public:
+    Result() = default;  // NoFile
+
+    template <Outcome kOutcome>
+    static Result Of(typename PayloadOf<kOutcome>::type payload = {}) {
+        Result result;
+        result.outcome_ = kOutcome;
+        result.payload_ = std::move(payload);
+        return result;
+    }
+
+    Outcome outcome() const { return outcome_; }
+    // The payload of this outcome's case; asking for another case's is a fault of the caller
+    // and throws std::bad_variant_access.
+    template <class P>
+    const P& As() const {
+        return std::get<P>(payload_);
+    }
+    template <class P>
+    const P* If() const {
+        return std::get_if<P>(&payload_);
+    }
+    const Payload& payload() const { return payload_; }
+
+    // What the call found of an interrupted earlier save into the file.
+    Recovery recovery = Recovery::None;
     // A temporary file of an earlier rewrite of this file that died, which could not be
     // removed; empty when there was none or it was removed.
     std::string leftover;
+
+  private:
+    Outcome outcome_ = Outcome::NoFile;
+    Payload payload_;
 };
+
+// The field bytes the file holds after a save that wrote them, though perhaps with a warning
+// (Saved, or WrittenWithAWarning); null for every other outcome.
+const FieldBytes* WrittenFieldBytes(const Result& result);
 
 // The editors' lock of one state, held between calls.
 class Hold {

@@ -81,9 +81,16 @@ FormatProblem LocateCompressed(std::vector<std::uint8_t> content, std::vector<st
 
 }  // namespace formats
 
-FormatProblem LocateWorkRam(OpenFile& file, std::uint64_t size, StateLayout& layout, IoStatus& io) {
+Located LocateWorkRam(OpenFile& file, std::uint64_t size) {
     formats::FileSource source(file, size);
-    return formats::LocateInner(source, formats::kFormats, layout, io);
+    StateLayout layout;
+    IoStatus io;
+    const FormatProblem problem = formats::LocateInner(source, formats::kFormats, layout, io);
+    if (!io) return io;
+    if (problem != FormatProblem::None)
+        return Unpatchable{problem, layout.kind, layout.workRamSize, layout.compression,
+                           std::move(layout.why)};
+    return layout;
 }
 
 }  // namespace kelvane

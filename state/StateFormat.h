@@ -22,6 +22,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "FileLayer.h"
@@ -79,10 +80,22 @@ struct StateLayout {
     std::string why;                               // DamagedCompression: the library's words
 };
 
+// Why a file cannot be patched, with what its format told of it.
+struct Unpatchable {
+    FormatProblem problem = FormatProblem::NotAState;
+    StateKind kind = StateKind::Zsnes;
+    std::uint64_t workRamSize = 0;                 // WorkRamSize: the "RAM" block's length
+    Compression compression = Compression::Whole;  // DamagedCompression: how
+    std::string why;                               // DamagedCompression: the library's words
+};
+
+// Where the work RAM lies; or why the file cannot be patched; or the read that failed.
+using Located = std::variant<StateLayout, Unpatchable, IoStatus>;
+
 // Tells the format of the open file of length `size` and where its work RAM lies. Reads the
 // signature; of a plain snapshot or container also its block headers; of a compressed one
-// all of it. A failed read is `io`.
-FormatProblem LocateWorkRam(OpenFile& file, std::uint64_t size, StateLayout& layout, IoStatus& io);
+// all of it.
+Located LocateWorkRam(OpenFile& file, std::uint64_t size);
 
 // gzip, as Snes9x writes and reads its snapshots. `why` gets zlib's words, where it has any.
 Compression Gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t>& out,

@@ -12,34 +12,38 @@ QString T(const char* sentence) { return QCoreApplication::translate("Messages",
 using kelvane::Process::Outcome;
 using kelvane::Process::Result;
 
-QString Messages::Reason(const Result& result) {
-    if (const char* words = kelvane::sentences::ForProblem(result.problem)) return T(words);
-    return QString::fromLocal8Bit(result.reason.c_str());
+QString Messages::Reason(const kelvane::IoStatus& status) {
+    if (const char* words = kelvane::sentences::ForProblem(status.problem)) return T(words);
+    return QString::fromLocal8Bit(status.reason.c_str());
 }
 
 QString Messages::KindName(kelvane::StateKind kind) { return T(kelvane::sentences::ForKind(kind)); }
 
-QString Messages::CompressionProblem(const Result& result) {
-    if (const char* words = kelvane::sentences::ForCompression(result.compression)) return T(words);
-    return QString::fromLocal8Bit(result.reason.c_str());
+QString Messages::CompressionProblem(kelvane::Compression compression, const std::string& why) {
+    if (const char* words = kelvane::sentences::ForCompression(compression)) return T(words);
+    return QString::fromLocal8Bit(why.c_str());
 }
 
 MessageText Messages::FileFailure(const Result& result, const QString& file, const QString& title,
                                   const QString& unchanged) {
-    switch (result.outcome) {
+    using namespace kelvane::Process;
+    switch (result.outcome()) {
         case Outcome::NotAState:
             return {title, T(kelvane::sentences::kNotZsnesSaveStateSnes).arg(file, unchanged)};
         case Outcome::BadSnapshot: {
-            const QString kind = KindName(result.kind);
-            switch (result.format) {
+            const auto& bad = result.As<kelvane::Unpatchable>();
+            const QString kind = KindName(bad.kind);
+            switch (bad.problem) {
                 case kelvane::FormatProblem::WorkRamSize:
                     return {title, T(kelvane::sentences::kWhoseWorkRamBlockRam)
                                        .arg(file, kind)
-                                       .arg(result.fileSize)
+                                       .arg(bad.workRamSize)
                                        .arg(unchanged)};
                 case kelvane::FormatProblem::DamagedCompression:
-                    return {title, T(kelvane::sentences::kWhoseCompressionDamaged)
-                                       .arg(file, kind, CompressionProblem(result), unchanged)};
+                    return {title,
+                            T(kelvane::sentences::kWhoseCompressionDamaged)
+                                .arg(file, kind, CompressionProblem(bad.compression, bad.why),
+                                     unchanged)};
                 case kelvane::FormatProblem::BadHeader:
                     return {title,
                             T(kelvane::sentences::kBeginsAsSnesXSnapshot).arg(file, unchanged)};
@@ -65,22 +69,24 @@ MessageText Messages::FileFailure(const Result& result, const QString& file, con
         case Outcome::TooShort:
             return {title, T(kelvane::sentences::kTooShortBeSaveState)
                                .arg(file)
-                               .arg(result.fileSize)
-                               .arg(result.neededSize)
+                               .arg(result.As<Short>().size)
+                               .arg(result.As<Short>().needed)
                                .arg(unchanged)};
         case Outcome::OpenFailed:
-            return {title,
-                    T(kelvane::sentences::kCouldNotBeOpened).arg(file, Reason(result), unchanged)};
+            return {title, T(kelvane::sentences::kCouldNotBeOpened)
+                               .arg(file, Reason(result.As<kelvane::IoStatus>()), unchanged)};
         case Outcome::Busy:
             return {title, T(kelvane::sentences::kBeingSavedByAnotherProgram).arg(file, unchanged)};
-        default:
-            return {title,
-                    T(kelvane::sentences::kCouldNotBeRead).arg(file, Reason(result), unchanged)};
+        default: {
+            const auto* failure = result.If<kelvane::IoStatus>();
+            return {title, T(kelvane::sentences::kCouldNotBeRead)
+                               .arg(file, failure ? Reason(*failure) : QString(), unchanged)};
+        }
     }
 }
 
 QString Messages::UndoFailed(const Result& result, const QString& file) {
-    return T(kelvane::sentences::kUndoFailed).arg(file, Reason(result));
+    return T(kelvane::sentences::kUndoFailed).arg(file, Reason(result.As<kelvane::IoStatus>()));
 }
 
 MessageText Messages::Recovery(const Result& result, const QString& file) {
@@ -109,7 +115,7 @@ MessageText Messages::Leftover(const Result& result) {
 MessageText Messages::LoadFailed(const Result& result, const QString& file,
                                  const QString& saveFile) {
     MessageText message =
-        result.outcome == Outcome::RecoveryFailed
+        result.outcome() == Outcome::RecoveryFailed
             ? MessageText{T(kelvane::sentences::kNotLoaded), UndoFailed(result, file)}
             : FileFailure(result, file, T(kelvane::sentences::kNotLoaded),
                           T(kelvane::sentences::kBoxesWereLeftAsThey));
@@ -125,9 +131,13 @@ MessageText Messages::Saved(const Result& result, const QString& file, const Box
     const QString unchanged = T(kelvane::sentences::kNothingWasSavedAsWas);
     const QString uncertain = T(kelvane::sentences::kSaveUncertain);
     const QString warning = T(kelvane::sentences::kSavedWithWarning);
-    const QString folder =
-        result.folder.empty() ? journalFolder : QString::fromLocal8Bit(result.folder.c_str());
-    switch (result.outcome) {
+    using namespace kelvane::Process;
+    // The journal's folder as the call named it, or where journals go.
+    const auto journalIn = [&](const std::string& folder) {
+        return folder.empty() ? journalFolder : QString::fromLocal8Bit(folder.c_str());
+    };
+    const auto failure = [&] { return Reason(result.As<WrittenBut>().failure); };
+    switch (result.outcome()) {
         case Outcome::Saved:
             return {T(kelvane::sentences::kSaved),
                     T(kelvane::sentences::kWasSavedSuccessfully).arg(file)};
@@ -138,48 +148,59 @@ MessageText Messages::Saved(const Result& result, const QString& file, const Box
             }
             return {notSaved, T(kelvane::sentences::kTimeRefused)
                                   .arg(refused.name, refused.text, decimalSeparator, unchanged)};
-        case Outcome::WriteFailed:
+        case Outcome::WriteFailed: {
+            const auto& failed = result.As<NotWritten>();
+            const QString reason = Reason(failed.failure);
             return {notSaved,
-                    result.restored
-                        ? T(kelvane::sentences::kCouldNotBeSavedBytes).arg(file, Reason(result))
-                        : T(kelvane::sentences::kCouldNotBeSavedPutting).arg(file, Reason(result))};
+                    failed.restored
+                        ? T(kelvane::sentences::kCouldNotBeSavedBytes).arg(file, reason)
+                        : T(kelvane::sentences::kCouldNotBeSavedPutting).arg(file, reason)};
+        }
         case Outcome::StatusFailed:
-            return {warning, T(kelvane::sentences::kCheckFailed).arg(file, Reason(result))};
+            return {warning, T(kelvane::sentences::kCheckFailed).arg(file, failure())};
         case Outcome::FolderUnsynced:
-            return {warning,
-                    T(kelvane::sentences::kWasSavedButItsFolder).arg(file, Reason(result))};
+            return {warning, T(kelvane::sentences::kWasSavedButItsFolder).arg(file, failure())};
         case Outcome::JournalUnsynced:
-            return {warning,
-                    T(kelvane::sentences::kWasSavedItsJournalRemoved).arg(file, Reason(result))};
-        case Outcome::NotRewritten:
+            return {warning, T(kelvane::sentences::kWasSavedItsJournalRemoved)
+                                 .arg(file, Reason(result.As<JournalLeft>().failure))};
+        case Outcome::NotRewritten: {
+            const auto& failed = result.As<FolderFailure>();
             return {notSaved, T(kelvane::sentences::kWasNotSavedItsNew)
-                                  .arg(file, QString::fromLocal8Bit(result.folder.c_str()),
-                                       Reason(result), unchanged)};
-        case Outcome::NotCompressed:
-            return {notSaved, T(kelvane::sentences::kWasNotSavedCompressingAgain)
-                                  .arg(file, CompressionProblem(result), unchanged)};
+                                  .arg(file, QString::fromLocal8Bit(failed.folder.c_str()),
+                                       Reason(failed.failure), unchanged)};
+        }
+        case Outcome::NotCompressed: {
+            const auto& failed = result.As<CompressionFailure>();
+            return {notSaved,
+                    T(kelvane::sentences::kWasNotSavedCompressingAgain)
+                        .arg(file, CompressionProblem(failed.compression, failed.why), unchanged)};
+        }
         case Outcome::WrittenMeanwhile:
             return {notSaved, T(kelvane::sentences::kWasNotSavedAnotherProgram).arg(file)};
         case Outcome::OverwroteChange:
             return {uncertain, T(kelvane::sentences::kWasSavedButAnotherProgram).arg(file)};
         case Outcome::CloseFailed:
-            return {warning, T(kelvane::sentences::kCloseFailed).arg(file, Reason(result))};
+            return {warning, T(kelvane::sentences::kCloseFailed).arg(file, failure())};
         case Outcome::Resized:
             return {uncertain, T(kelvane::sentences::kChangedItsLengthFromBytes)
                                    .arg(file)
-                                   .arg(result.fileSize)
-                                   .arg(result.sizeNow)};
+                                   .arg(result.As<Regrown>().sizeBefore)
+                                   .arg(result.As<Regrown>().sizeNow)};
         case Outcome::Recovered:
             return {notSaved, T(kelvane::sentences::kUndoneNothingElseSaved).arg(file)};
         case Outcome::RecoveryFailed:
             return {notSaved, UndoFailed(result, file)};
-        case Outcome::JournalFailed:
-            return {notSaved, T(kelvane::sentences::kWasNotSavedJournalThat)
-                                  .arg(file, folder, Reason(result), unchanged)};
-        case Outcome::JournalKept:
-            return {
-                warning,
-                T(kelvane::sentences::kWasSavedButItsJournal).arg(file, Reason(result), folder)};
+        case Outcome::JournalFailed: {
+            const auto& failed = result.As<FolderFailure>();
+            return {notSaved,
+                    T(kelvane::sentences::kWasNotSavedJournalThat)
+                        .arg(file, journalIn(failed.folder), Reason(failed.failure), unchanged)};
+        }
+        case Outcome::JournalKept: {
+            const auto& left = result.As<JournalLeft>();
+            return {warning, T(kelvane::sentences::kWasSavedButItsJournal)
+                                 .arg(file, Reason(left.failure), journalIn(left.folder))};
+        }
         case Outcome::Unlinked:
             return {uncertain, T(kelvane::sentences::kWasDeletedOrReplacedWhile).arg(file)};
         default:

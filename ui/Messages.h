@@ -20,7 +20,7 @@ class Messages {
     struct Box {
         QString name;  // as the user knows it, e.g. "Rockets, left box"
         QString text;  // what it holds
-        bool isCount;
+        bool isCount = false;
     };
 
     // What a load or a save found of an interrupted earlier save into the file, if anything
@@ -51,8 +51,8 @@ class Messages {
     static QString Cancel();
 
   private:
-    static QString Reason(const kelvane::Process::Result& result);
-    static QString CompressionProblem(const kelvane::Process::Result& result);
+    static QString Reason(const kelvane::IoStatus& status);
+    static QString CompressionProblem(kelvane::Compression compression, const std::string& why);
     // What the user is told a file is, as in "a Snes9x snapshot".
     static QString KindName(kelvane::StateKind kind);
     static QString UndoFailed(const kelvane::Process::Result& result, const QString& file);

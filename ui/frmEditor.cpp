@@ -516,15 +516,16 @@ void frmEditor::LoadCurrentFile() {
     }
     if (const MessageText leftover = Messages::Leftover(result); !leftover.title.isEmpty())
         dialogs_->ShowMessage(this, leftover.title, leftover.text);
-    if (result.outcome != kelvane::Process::Outcome::Loaded) {
+    if (result.outcome() != kelvane::Process::Outcome::Loaded) {
         // The values shown still belong to the file they came from: Save keeps writing there.
         const MessageText message = Messages::LoadFailed(result, fileName_, loadedFile_);
         dialogs_->ShowMessage(this, message.title, message.text);
         return;
     }
-    ShowTexts(result.texts);
+    const auto& values = result.As<kelvane::Process::Values>();
+    ShowTexts(values.texts);
     loadedFile_ = fileName_;
-    basis_ = kelvane::Process::Basis{path, result.fieldBytes};
+    basis_ = kelvane::Process::Basis{path, values.fieldBytes};
 }
 
 kelvane::Process::Result frmEditor::SaveAsked(const QString& file, const std::string& path,
@@ -546,7 +547,8 @@ kelvane::Process::Result frmEditor::SaveAsked(const QString& file, const std::st
         }
         if (const MessageText leftover = Messages::Leftover(result); !leftover.title.isEmpty())
             dialogs_->ShowMessage(this, leftover.title, leftover.text);
-        if (result.outcome != Outcome::Changed) return result;
+        if (result.outcome() != Outcome::Changed) return result;
+        const auto& found = result.As<kelvane::Process::Found>();
 
         // Nothing was written: say what changed in the file since the load, as it holds it
         // now (a value the window holds at 59 only if its byte changed); for values that came
@@ -556,21 +558,21 @@ kelvane::Process::Result frmEditor::SaveAsked(const QString& file, const std::st
         std::size_t byte = 0;
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             const std::size_t size = kelvane::kFieldMap[i].size();
-            const bool changed = result.otherFile || !basis
-                                     ? QString::fromStdString(result.texts[i]) != boxes[i]->text()
-                                     : !std::equal(result.fieldBytes.begin() + byte,
-                                                   result.fieldBytes.begin() + byte + size,
+            const bool changed = found.otherFile || !basis
+                                     ? QString::fromStdString(found.texts[i]) != boxes[i]->text()
+                                     : !std::equal(found.fieldBytes.begin() + byte,
+                                                   found.fieldBytes.begin() + byte + size,
                                                    basis->fieldBytes.begin() + byte);
             byte += size;
             if (changed) {
                 differences.append({boxes[i]->accessibleName(),
-                                    QString::fromStdString(result.texts[i]), boxes[i]->text()});
+                                    QString::fromStdString(found.texts[i]), boxes[i]->text()});
             }
         }
-        const MessageText question = Messages::FileChanged(result.otherFile, file, differences);
+        const MessageText question = Messages::FileChanged(found.otherFile, file, differences);
         if (!dialogs_->AskSaveAnyway(this, question.title, question.text)) return result;
         // Over exactly what the user was shown; should the file change again, ask again.
-        basis = kelvane::Process::Basis{path, result.fieldBytes};
+        basis = kelvane::Process::Basis{path, found.fieldBytes};
     }
 }
 
@@ -581,16 +583,19 @@ void frmEditor::mnuFileSave_Click() {
     const std::string path = QFile::encodeName(file).toStdString();
     const kelvane::EditorModel model = GatherModel();
     const kelvane::Process::Result result = SaveAsked(file, path, model);
-    if (result.outcome == Outcome::Changed) return;  // the user cancelled: nothing was written
+    if (result.outcome() == Outcome::Changed) return;  // the user cancelled: nothing was written
     // Saved, or saved with a warning: the file holds the values written.
-    if (result.outcome == Outcome::Saved || kelvane::Process::WrittenWithAWarning(result.outcome))
-        basis_ = kelvane::Process::Basis{path, result.fieldBytes};
-    const ValueBox* refused = ValueBoxes()[result.field];
-    const MessageText message = Messages::Saved(
-        result, file,
-        {refused->accessibleName(), refused->text(),
-         kelvane::kFieldMap.at(result.field).encoding == kelvane::Encoding::Count},
-        QLocale().decimalPoint(), QString::fromStdString(kelvane::DefaultJournalFolder()));
+    if (const kelvane::FieldBytes* written = kelvane::Process::WrittenFieldBytes(result))
+        basis_ = kelvane::Process::Basis{path, *written};
+    Messages::Box refused;
+    if (const auto* invalid = result.If<kelvane::Process::Refused>()) {
+        const ValueBox* box = ValueBoxes()[invalid->field];
+        refused = {box->accessibleName(), box->text(),
+                   kelvane::kFieldMap.at(invalid->field).encoding == kelvane::Encoding::Count};
+    }
+    const MessageText message =
+        Messages::Saved(result, file, refused, QLocale().decimalPoint(),
+                        QString::fromStdString(kelvane::DefaultJournalFolder()));
     dialogs_->ShowMessage(this, message.title, message.text);
 }
 

@@ -19,6 +19,7 @@
 #include "FieldMap.h"
 #include "Journal.h"
 #include "Process.h"
+#include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
 
@@ -28,6 +29,7 @@ namespace kelvane {
 namespace {
 
 using namespace kelvane::fixtures;
+using namespace kelvane::results;
 
 struct CliRun {
     int status = -1;
@@ -426,7 +428,7 @@ TEST_F(CliTest, ADryRunTellsOfAnInterruptedSaveAndLeavesIt) {
         const std::string file = (dir / "a.zst").string();
         const auto loaded = Process::LoadStateFile(file);
         EditorModel model;
-        model.texts = loaded.texts;
+        model.texts = TextsOf(loaded);
         model.texts[0] = "1";
         model.SetChecked(Check::Regions, true);
         FaultyFileLayer files;
@@ -434,7 +436,8 @@ TEST_F(CliTest, ADryRunTellsOfAnInterruptedSaveAndLeavesIt) {
             if (written == 3) _exit(0);
         };
         Process::Context dying{files};
-        (void)Process::SaveStateFile(file, model, Process::Basis{file, loaded.fieldBytes}, dying);
+        (void)Process::SaveStateFile(file, model, Process::Basis{file, FieldBytesOf(loaded)},
+                                     dying);
         _exit(3);
     }
     int status = 0;

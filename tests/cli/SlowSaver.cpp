@@ -9,13 +9,15 @@
 
 #include "FaultyFileLayer.h"
 #include "Process.h"
+#include "Results.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 2 && argc != 3) return 2;
     const int hold = argc == 3 ? std::atoi(argv[2]) : 0;
     using namespace kelvane;
+    using namespace kelvane::results;
     const auto loaded = Process::LoadStateFile(argv[1]);
-    if (loaded.outcome != Process::Outcome::Loaded) return 1;
+    if (loaded.outcome() != Process::Outcome::Loaded) return 1;
     EditorModel model;
     model.texts = {"300", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
     model.checks.fill(true);
@@ -34,7 +36,7 @@ int main(int argc, char* argv[]) {
     };
     Process::Context context;
     Process::Context slowed{slow, ".", false, context.journalFolder};
-    const auto saved =
-        Process::SaveStateFile(argv[1], model, Process::Basis{argv[1], loaded.fieldBytes}, slowed);
-    return saved.outcome == Process::Outcome::Saved ? 0 : 1;
+    const auto saved = Process::SaveStateFile(
+        argv[1], model, Process::Basis{argv[1], FieldBytesOf(loaded)}, slowed);
+    return saved.outcome() == Process::Outcome::Saved ? 0 : 1;
 }

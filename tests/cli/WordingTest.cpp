@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "Messages.h"
+#include "Results.h"
 #include "ValueBox.h"
 #include "Wording.h"
 #include "frmEditor.h"
@@ -16,11 +17,7 @@ using Process::Outcome;
 using Process::Result;
 
 Result Make(Outcome outcome, IoProblem problem = IoProblem::None, std::string reason = {}) {
-    Result result;
-    result.outcome = outcome;
-    result.problem = problem;
-    result.reason = std::move(reason);
-    return result;
+    return results::MakeResult(outcome, {problem, std::move(reason)});
 }
 
 std::string OneLine(const QString& text) { return QString(text).replace('\n', ' ').toStdString(); }
@@ -30,35 +27,26 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
     for (Outcome outcome :
          {Outcome::Saved, Outcome::NotAState, Outcome::CloseFailed, Outcome::Unlinked})
         cases.push_back({Make(outcome, IoProblem::System, "Input/output error"), ""});
-    Result count = Make(Outcome::InvalidEntry);
-    count.field = 0;
-    cases.push_back({count, "9e9"});
-    Result time = Make(Outcome::InvalidEntry);
-    time.field = 7;
-    cases.push_back({time, "1,"});
-    Result tooShort = Make(Outcome::TooShort);
-    tooShort.fileSize = 100;
-    tooShort.neededSize = 5620;
-    cases.push_back({tooShort, ""});
+    cases.push_back({Result::Of<Outcome::InvalidEntry>({0}), "9e9"});
+    cases.push_back({Result::Of<Outcome::InvalidEntry>({7}), "1,"});
+    cases.push_back({Result::Of<Outcome::TooShort>({100, 5620}), ""});
     cases.push_back({Make(Outcome::OpenFailed, IoProblem::System, "Permission denied"), ""});
     cases.push_back({Make(Outcome::OpenFailed, IoProblem::NotRegularFile), ""});
     cases.push_back({Make(Outcome::ReadFailed, IoProblem::EndOfFile), ""});
-    Result written = Make(Outcome::WriteFailed, IoProblem::System, "No space left on device");
-    cases.push_back({written, ""});
-    written.restored = false;
-    cases.push_back({written, ""});
-    Result resized = Make(Outcome::Resized);
-    resized.fileSize = 275000;
+    for (bool restored : {true, false}) {
+        const IoStatus full = IoStatus::System("No space left on device");
+        cases.push_back({Result::Of<Outcome::WriteFailed>({full, restored}), ""});
+    }
+    Process::Regrown resized;
+    resized.sizeBefore = 275000;
     resized.sizeNow = 5621;
-    cases.push_back({resized, ""});
+    cases.push_back({Result::Of<Outcome::Resized>(resized), ""});
 
     for (auto format : {FormatProblem::NoWorkRam, FormatProblem::WorkRamSize,
                         FormatProblem::DamagedCompression}) {
-        Result bad = Make(Outcome::BadSnapshot);
-        bad.format = format;
-        bad.fileSize = 65536;
-        bad.reason = "invalid stored block lengths";
-        cases.push_back({bad, ""});
+        const Unpatchable bad{format, StateKind::Zsnes, 65536, Compression::Whole,
+                              "invalid stored block lengths"};
+        cases.push_back({Result::Of<Outcome::BadSnapshot>(bad), ""});
     }
     Result recovered = Make(Outcome::Recovered);
     recovered.recovery = Process::Recovery::Undone;
@@ -70,29 +58,27 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
          {Outcome::StatusFailed, Outcome::FolderUnsynced, Outcome::JournalUnsynced,
           Outcome::WrittenMeanwhile, Outcome::OverwroteChange, Outcome::Busy})
         cases.push_back({Make(outcome, IoProblem::System, "Input/output error"), ""});
-    Result rewrite = Make(Outcome::NotRewritten, IoProblem::System, "No space left on device");
-    rewrite.folder = "/saves";
-    cases.push_back({rewrite, ""});
-    Result journal = Make(Outcome::JournalFailed, IoProblem::System, "Read-only file system");
-    journal.folder = "/home/player/.local/state/kelvane-sse";
-    cases.push_back({journal, ""});
+    cases.push_back(
+        {Result::Of<Outcome::NotRewritten>({IoStatus::System("No space left on device"), "/saves"}),
+         ""});
+    cases.push_back({Result::Of<Outcome::JournalFailed>({IoStatus::System("Read-only file system"),
+                                                         "/home/player/.local/state/kelvane-sse"}),
+                     ""});
     for (auto compression :
          {Compression::CouldNotStart, Compression::Damaged, Compression::Mismatch}) {
-        Result packed = Make(Outcome::NotCompressed);
-        packed.compression = compression;
-        packed.reason = "stream error";
-        cases.push_back({packed, ""});
-        Result bad = Make(Outcome::BadSnapshot);
-        bad.format = FormatProblem::DamagedCompression;
-        bad.compression = compression;
-        bad.reason = "invalid stored block lengths";
-        cases.push_back({bad, ""});
+        cases.push_back({Result::Of<Outcome::NotCompressed>({compression, "stream error"}), ""});
+        const Unpatchable bad{FormatProblem::DamagedCompression, StateKind::Zsnes, 0, compression,
+                              "invalid stored block lengths"};
+        cases.push_back({Result::Of<Outcome::BadSnapshot>(bad), ""});
     }
 
     for (const auto& [result, text] : cases) {
-        SCOPED_TRACE(static_cast<int>(result.outcome));
-        const Messages::Box box{QString::fromStdString(cli::BoxName(result.field)),
-                                QString::fromStdString(text), result.field < kCountFields};
+        SCOPED_TRACE(static_cast<int>(result.outcome()));
+        Messages::Box box;
+        if (const auto* refused = result.If<Process::Refused>()) {
+            box = {QString::fromStdString(cli::BoxName(refused->field)),
+                   QString::fromStdString(text), refused->field < kCountFields};
+        }
         const MessageText window =
             Messages::Saved(result, QStringLiteral("/saves/game.zst"), box, QStringLiteral("."),
                             QString::fromStdString(DefaultJournalFolder()));
@@ -144,8 +130,9 @@ TEST(CliWording, TitlesAndReasonsSayWhatHappened) {
               std::string::npos);
     EXPECT_NE(cli::SaveOutcome(replaced, "x.zst", {}, ".").find(words), std::string::npos);
     // A snapshot whose version line is not whole is told so, not that it has no signature.
-    Result header = Make(Outcome::BadSnapshot);
-    header.format = FormatProblem::BadHeader;
+    Unpatchable badHeader;
+    badHeader.problem = FormatProblem::BadHeader;
+    const Result header = Result::Of<Outcome::BadSnapshot>(badHeader);
     const std::string text = OneLine(Messages::LoadFailed(header, "x.000").text);
     EXPECT_NE(text.find("its first line is not"), std::string::npos) << text;
     EXPECT_EQ(text.find("begins with none"), std::string::npos) << text;

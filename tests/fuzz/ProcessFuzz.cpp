@@ -83,45 +83,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A snapshot: whatever the load and the save make of it, a save that did not
         // succeed leaves it as it was.
         std::optional<Process::Basis> basis;
-        if (load.outcome == Process::Outcome::Loaded) basis = Process::Basis{path, load.fieldBytes};
+        if (load.outcome() == Process::Outcome::Loaded)
+            basis = Process::Basis{path, load.As<Process::Values>().fieldBytes};
         FaultyFileLayer saveFiles(saveFault, keepFailing);
         const auto save = Process::SaveStateFile(path, model, basis, {saveFiles, separator});
-        const bool written = save.outcome == Process::Outcome::Saved ||
-                             save.outcome == Process::Outcome::CloseFailed;
-        const bool damaged = save.outcome == Process::Outcome::WriteFailed && !save.restored;
+        const bool written = save.outcome() == Process::Outcome::Saved ||
+                             save.outcome() == Process::Outcome::CloseFailed;
+        const bool damaged = save.outcome() == Process::Outcome::WriteFailed &&
+                             !save.As<Process::NotWritten>().restored;
         if (!written && !damaged) Require(ReadFile(path) == before);
         return 0;
     }
-    if (load.outcome == Process::Outcome::Loaded) {
+    if (load.outcome() == Process::Outcome::Loaded) {
         Require(isState && fileSize >= kMinimumStateSize);
         for (std::size_t i = 0; i < kCountFields; ++i) {
             const unsigned value =
                 before[kFieldByteOffsets[2 * i]] + 256u * before[kFieldByteOffsets[2 * i + 1]];
-            Require(load.texts[i] == std::to_string(value));
+            Require(load.As<Process::Values>().texts[i] == std::to_string(value));
         }
     } else {
         Require(!isState || fileSize < kMinimumStateSize || loadFiles.failed());
     }
 
     std::optional<Process::Basis> basis;
-    if (load.outcome == Process::Outcome::Loaded) {
-        basis = Process::Basis{path, load.fieldBytes};
+    if (load.outcome() == Process::Outcome::Loaded) {
+        basis = Process::Basis{path, load.As<Process::Values>().fieldBytes};
         if (staleBasis) basis->fieldBytes[0] ^= 1;
     }
     FaultyFileLayer saveFiles(saveFault, keepFailing);
     const auto save = Process::SaveStateFile(path, model, basis, {saveFiles, separator});
     const Bytes after = ReadFile(path);
     Require(after.size() == before.size());
-    if (save.outcome == Process::Outcome::Saved) Require(isState && basis && !staleBasis);
+    if (save.outcome() == Process::Outcome::Saved) Require(isState && basis && !staleBasis);
 
     const auto patches = ExpectedPatchBytes(model);
     std::set<std::uint64_t> allowed(kFieldByteOffsets.begin(), kFieldByteOffsets.end());
     for (const auto& [offset, value] : patches) allowed.insert(offset);
 
-    const bool written =
-        save.outcome == Process::Outcome::Saved || save.outcome == Process::Outcome::CloseFailed;
-    const bool damaged = save.outcome == Process::Outcome::WriteFailed && !save.restored;
-    if (save.outcome == Process::Outcome::WriteFailed && save.restored) Require(after == before);
+    const bool written = save.outcome() == Process::Outcome::Saved ||
+                         save.outcome() == Process::Outcome::CloseFailed;
+    const bool damaged =
+        save.outcome() == Process::Outcome::WriteFailed && !save.As<Process::NotWritten>().restored;
+    if (save.outcome() == Process::Outcome::WriteFailed && save.As<Process::NotWritten>().restored)
+        Require(after == before);
     for (std::uint64_t offset : ChangedOffsets(before, after)) {
         Require((written || damaged) && allowed.count(offset));
     }

@@ -8,9 +8,12 @@
 
 #include "ExpectedWrites.h"
 #include "Process.h"
+#include "Results.h"
 #include "StateFixtures.h"
 
 namespace kelvane {
+
+using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
@@ -113,14 +116,14 @@ TEST(Differential, RandomModelsAgainstRandomFiles) {
 
         // The load shows each count as low + 256 * high and each time byte as it is.
         const auto loaded = Process::LoadStateFile(path);
-        ASSERT_EQ(loaded.outcome, Process::Outcome::Loaded);
+        ASSERT_EQ(loaded.outcome(), Process::Outcome::Loaded);
         for (std::size_t i = 0; i < kCountFields; ++i) {
             const long value =
                 before[kFieldByteOffsets[2 * i]] + 256L * before[kFieldByteOffsets[2 * i + 1]];
-            ASSERT_EQ(loaded.texts[i], std::to_string(value));
+            ASSERT_EQ(TextsOf(loaded)[i], std::to_string(value));
         }
         for (std::size_t i = kCountFields; i < kFieldCount; ++i) {
-            ASSERT_EQ(loaded.texts[i], std::to_string(before[kFieldByteOffsets[i + 6]]));
+            ASSERT_EQ(TextsOf(loaded)[i], std::to_string(before[kFieldByteOffsets[i + 6]]));
         }
 
         EditorModel model;
@@ -153,19 +156,19 @@ TEST(Differential, RandomModelsAgainstRandomFiles) {
         expected.merge(ExpectedPatchBytes(model));
 
         const auto result =
-            Process::SaveStateFile(path, model, Process::Basis{path, loaded.fieldBytes});
+            Process::SaveStateFile(path, model, Process::Basis{path, FieldBytesOf(loaded)});
         const Bytes after = ReadFile(path);
         ASSERT_EQ(after.size(), before.size());
         if (refuse) {
-            ASSERT_EQ(result.outcome, Process::Outcome::InvalidEntry);
+            ASSERT_EQ(result.outcome(), Process::Outcome::InvalidEntry);
             ASSERT_EQ(after, before);
             ++refusedEntries;
         } else if (expected.rbegin()->first >= before.size()) {
-            ASSERT_EQ(result.outcome, Process::Outcome::TooShort);
+            ASSERT_EQ(result.outcome(), Process::Outcome::TooShort);
             ASSERT_EQ(after, before);
             ++tooShort;
         } else {
-            ASSERT_EQ(result.outcome, Process::Outcome::Saved);
+            ASSERT_EQ(result.outcome(), Process::Outcome::Saved);
             Bytes want = before;
             for (auto [offset, value] : expected) want[offset] = value;
             ASSERT_EQ(ChangedOffsets(want, after), std::vector<std::uint64_t>{});

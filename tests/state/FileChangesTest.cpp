@@ -9,10 +9,13 @@
 
 #include "FaultyFileLayer.h"
 #include "Process.h"
+#include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
 
 namespace kelvane {
+
+using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
@@ -23,9 +26,9 @@ class FileChangesTest : public ::testing::Test {
     void SetUp() override {
         WriteFile(path, before);
         const auto loaded = Process::LoadStateFile(path);
-        ASSERT_EQ(loaded.outcome, Outcome::Loaded);
-        basis = Process::Basis{path, loaded.fieldBytes};
-        model.texts = loaded.texts;
+        ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
+        basis = Process::Basis{path, FieldBytesOf(loaded)};
+        model.texts = TextsOf(loaded);
         model.SetChecked(Check::Regions, true);
         model.texts[0] = "77";
     }
@@ -55,22 +58,22 @@ TEST_F(FileChangesTest, TruncatedBeforeTheSaveIsRefusedAndKeepsItsLength) {
     ASSERT_EQ(truncate(path.c_str(), 30000), 0);
     const Bytes shortened = ReadFile(path);
     const auto result = Process::SaveStateFile(path, model, basis);
-    EXPECT_EQ(result.outcome, Outcome::TooShort);
+    EXPECT_EQ(result.outcome(), Outcome::TooShort);
     EXPECT_EQ(ReadFile(path), shortened);
 }
 
 TEST_F(FileChangesTest, DeletedBeforeTheSaveIsNotCreatedAgain) {
     ASSERT_EQ(unlink(path.c_str()), 0);
     const auto result = Process::SaveStateFile(path, model, basis);
-    EXPECT_EQ(result.outcome, Outcome::OpenFailed);
+    EXPECT_EQ(result.outcome(), Outcome::OpenFailed);
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(result.reason, "No such file or directory");
+    EXPECT_EQ(FailureOf(result).reason, "No such file or directory");
 }
 
 TEST_F(FileChangesTest, ReplacedByALinkToAMissingFileIsNotFollowedIntoCreation) {
     ASSERT_EQ(unlink(path.c_str()), 0);
     std::filesystem::create_symlink(dir / "elsewhere.zst", path);
-    EXPECT_EQ(Process::SaveStateFile(path, model, basis).outcome, Outcome::OpenFailed);
+    EXPECT_EQ(Process::SaveStateFile(path, model, basis).outcome(), Outcome::OpenFailed);
     EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.zst"));
 }
 
@@ -79,7 +82,7 @@ TEST_F(FileChangesTest, MadeReadOnlyBeforeTheSaveIsRefusedWithTheSystemsReason) 
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     const int outcome = AsOrdinaryUser([&] {
         const auto result = Process::SaveStateFile(path, model, basis);
-        return result.reason == "Permission denied" ? result.outcome : Outcome::Saved;
+        return FailureOf(result).reason == "Permission denied" ? result.outcome() : Outcome::Saved;
     });
     EXPECT_EQ(outcome, static_cast<int>(Outcome::OpenFailed));
     EXPECT_EQ(ReadFile(path), before);
@@ -90,7 +93,7 @@ TEST_F(FileChangesTest, UnreadableFileIsNotLoaded) {
     ASSERT_EQ(chmod(path.c_str(), 0000), 0);
     const int outcome = AsOrdinaryUser([&] {
         const auto result = Process::LoadStateFile(path);
-        return result.reason == "Permission denied" ? result.outcome : Outcome::Loaded;
+        return FailureOf(result).reason == "Permission denied" ? result.outcome() : Outcome::Loaded;
     });
     EXPECT_EQ(outcome, static_cast<int>(Outcome::OpenFailed));
 }
@@ -99,23 +102,23 @@ TEST_F(FileChangesTest, UnreadableFileIsNotLoaded) {
 TEST_F(FileChangesTest, ReadOnlyFileLoadsForAnOrdinaryUser) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    const int outcome = AsOrdinaryUser([&] { return Process::LoadStateFile(path).outcome; });
+    const int outcome = AsOrdinaryUser([&] { return Process::LoadStateFile(path).outcome(); });
     EXPECT_EQ(outcome, static_cast<int>(Outcome::Loaded));
 }
 
 // The saved file is whole and readable again by the emulator's reader: a second load shows
 // the saved values.
 TEST_F(FileChangesTest, SaveAfterLoadReadsBackTheSameValues) {
-    ASSERT_EQ(Process::SaveStateFile(path, model, basis).outcome, Outcome::Saved);
+    ASSERT_EQ(Process::SaveStateFile(path, model, basis).outcome(), Outcome::Saved);
     const auto again = Process::LoadStateFile(path);
-    ASSERT_EQ(again.outcome, Outcome::Loaded);
-    EXPECT_EQ(again.texts, model.texts);
+    ASSERT_EQ(again.outcome(), Outcome::Loaded);
+    EXPECT_EQ(TextsOf(again), model.texts);
 }
 
 // A second name is no reason for doubt: the file still has this one.
 TEST_F(FileChangesTest, AStateWithASecondHardLinkIsSaved) {
     ASSERT_EQ(link(path.c_str(), (dir / "slot-copy.zst").c_str()), 0);
-    EXPECT_EQ(Process::SaveStateFile(path, model, basis).outcome, Outcome::Saved);
+    EXPECT_EQ(Process::SaveStateFile(path, model, basis).outcome(), Outcome::Saved);
     EXPECT_EQ(ReadFile(dir / "slot-copy.zst"), ReadFile(path)) << "the same file";
 }
 
@@ -125,8 +128,8 @@ TEST_F(FileChangesTest, AFileThatGrowsDuringTheSaveIsUncertain) {
         std::ofstream(path, std::ios::binary | std::ios::app).put('\0');
     };
     const auto result = Process::SaveStateFile(path, model, basis, {files});
-    EXPECT_EQ(result.outcome, Outcome::Resized);
-    EXPECT_EQ(result.sizeNow, kStateSize + 1);
+    EXPECT_EQ(result.outcome(), Outcome::Resized);
+    EXPECT_EQ(result.As<Process::Regrown>().sizeNow, kStateSize + 1);
 }
 
 // Another program renamed its own new file to the snapshot's name during the save: that file
@@ -142,8 +145,8 @@ TEST_F(FileChangesTest, ARewriteNeverGoesOverAFileThatTookTheNameMeanwhile) {
         std::filesystem::rename(dir / "theirs.tmp", snapshot);
     };
     const auto result =
-        Process::SaveStateFile(snapshot, model, {{snapshot, loaded.fieldBytes}}, {files});
-    EXPECT_EQ(result.outcome, Outcome::WrittenMeanwhile);
+        Process::SaveStateFile(snapshot, model, {{snapshot, FieldBytesOf(loaded)}}, {files});
+    EXPECT_EQ(result.outcome(), Outcome::WrittenMeanwhile);
     EXPECT_EQ(ReadFile(snapshot), theirs);
 }
 
@@ -157,7 +160,8 @@ TEST_F(FileChangesTest, ARewriteThatCannotKeepTheGroupIsRefused) {
     ASSERT_EQ(chown(snapshot.c_str(), 65534, 0), 0);  // the owner's, but root's group
     const auto loaded = Process::LoadStateFile(snapshot);
     const int outcome = AsOrdinaryUser([&] {
-        return Process::SaveStateFile(snapshot, model, {{snapshot, loaded.fieldBytes}}).outcome;
+        return Process::SaveStateFile(snapshot, model, {{snapshot, FieldBytesOf(loaded)}})
+            .outcome();
     });
     EXPECT_EQ(outcome, static_cast<int>(Outcome::NotRewritten));
     EXPECT_EQ(ReadFile(snapshot), before);

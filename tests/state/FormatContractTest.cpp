@@ -10,10 +10,13 @@
 
 #include "ExpectedWrites.h"
 #include "Process.h"
+#include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
 
 namespace kelvane {
+
+using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
@@ -59,15 +62,15 @@ class FormatContract : public ::testing::TestWithParam<FormatMaker> {
 
 TEST_P(FormatContract, ShowsTheValuesOfItsWorkRam) {
     const auto loaded = Process::LoadStateFile(Write(GetParam().make(ram)));
-    ASSERT_EQ(loaded.outcome, Outcome::Loaded);
+    ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
     const auto at = [&](std::uint64_t zsnesOffset) { return ram[zsnesOffset - kZsnes]; };
     for (std::size_t i = 0; i < 6; ++i) {
         const unsigned value =
             at(kFieldByteOffsets[2 * i]) + 256u * at(kFieldByteOffsets[2 * i + 1]);
-        EXPECT_EQ(loaded.texts[i], std::to_string(value)) << i;
+        EXPECT_EQ(TextsOf(loaded)[i], std::to_string(value)) << i;
     }
     for (std::size_t i = 6; i < 10; ++i)
-        EXPECT_EQ(loaded.texts[i], std::to_string(at(kFieldByteOffsets[i + 6]))) << i;
+        EXPECT_EQ(TextsOf(loaded)[i], std::to_string(at(kFieldByteOffsets[i + 6]))) << i;
 }
 
 TEST_P(FormatContract, ASaveChangesExactlyTheWorkRamBytesItNames) {
@@ -78,7 +81,7 @@ TEST_P(FormatContract, ASaveChangesExactlyTheWorkRamBytesItNames) {
     model.SetChecked(Check::Regions, true);
     model.SetChecked(Check::Ceres, true);
     model.statue = StatueChoice::NoAccess;
-    ASSERT_EQ(Process::SaveStateFile(path, model, {{path, loaded.fieldBytes}}).outcome,
+    ASSERT_EQ(Process::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}}).outcome(),
               Outcome::Saved);
     const Bytes after = ReadFile(path);
 
@@ -96,8 +99,8 @@ TEST_P(FormatContract, ASaveThatChangesNothingWritesNothing) {
     struct stat old {};
     ASSERT_EQ(stat(path.c_str(), &old), 0);
     EditorModel model;
-    model.texts = loaded.texts;
-    EXPECT_EQ(Process::SaveStateFile(path, model, {{path, loaded.fieldBytes}}).outcome,
+    model.texts = TextsOf(loaded);
+    EXPECT_EQ(Process::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}}).outcome(),
               Outcome::Saved);
     struct stat now {};
     ASSERT_EQ(stat(path.c_str(), &now), 0);
@@ -110,11 +113,10 @@ TEST_P(FormatContract, AFileCutShortIsRefusedAndLeftAsItIs) {
     Bytes cut = GetParam().make(ram);
     cut.resize(200);
     const auto loaded = Process::LoadStateFile(Write(cut));
-    EXPECT_NE(loaded.outcome, Outcome::Loaded);
+    EXPECT_NE(loaded.outcome(), Outcome::Loaded);
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
-    EXPECT_NE(Process::SaveStateFile(path, model, {{path, loaded.fieldBytes}}).outcome,
-              Outcome::Saved);
+    EXPECT_NE(Process::SaveStateFile(path, model, {{path, {}}}).outcome(), Outcome::Saved);
     EXPECT_EQ(ReadFile(path), cut);
 }
 

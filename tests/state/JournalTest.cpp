@@ -13,9 +13,12 @@
 #include "FaultyFileLayer.h"
 #include "Journal.h"
 #include "Process.h"
+#include "Results.h"
 #include "StateFixtures.h"
 
 namespace kelvane {
+
+using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
@@ -36,8 +39,8 @@ class JournalTest : public ::testing::Test {
     void SetUp() override {
         WriteFile(path, before);
         const auto loaded = Process::LoadStateFile(path, context);
-        ASSERT_EQ(loaded.outcome, Outcome::Loaded);
-        basis = Process::Basis{path, loaded.fieldBytes};
+        ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
+        basis = Process::Basis{path, FieldBytesOf(loaded)};
         model.texts = {"300", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
         for (Check check :
              {Check::Guns, Check::Tanks, Check::Misc, Check::Energy, Check::Ceres, Check::Regions})
@@ -53,7 +56,7 @@ class JournalTest : public ::testing::Test {
     int WritesOfTheSave() {
         FaultyFileLayer probe;
         Process::Context counted{probe, ".", false, context.journalFolder};
-        EXPECT_EQ(Process::SaveStateFile(path, model, basis, counted).outcome, Outcome::Saved);
+        EXPECT_EQ(Process::SaveStateFile(path, model, basis, counted).outcome(), Outcome::Saved);
         WriteFile(path, before);
         return probe.Count(Call::WriteAt);
     }
@@ -76,10 +79,10 @@ TEST_F(JournalTest, ALoadUndoesASaveCutShortAfterAnyWrite) {
         ASSERT_EQ(Names(context.journalFolder).size(), 1u);
 
         const auto loaded = Process::LoadStateFile(path, context);
-        EXPECT_EQ(loaded.outcome, Outcome::Loaded);
+        EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
         EXPECT_EQ(loaded.recovery, Recovery::Undone);
         EXPECT_EQ(ReadFile(path), before);
-        EXPECT_EQ(loaded.fieldBytes, basis.fieldBytes) << "the values from before the save";
+        EXPECT_EQ(FieldBytesOf(loaded), basis.fieldBytes) << "the values from before the save";
         EXPECT_TRUE(Names(context.journalFolder).empty()) << "the journal is gone";
     }
     std::printf("journal: %d deaths, one after each write of a save, each undone\n", writes);
@@ -88,11 +91,11 @@ TEST_F(JournalTest, ALoadUndoesASaveCutShortAfterAnyWrite) {
 TEST_F(JournalTest, ASaveUndoesASaveCutShortAndWritesNothingElse) {
     SaveAndDieAfterWrite(7);
     const auto result = Process::SaveStateFile(path, model, basis, context);
-    EXPECT_EQ(result.outcome, Outcome::Recovered);
+    EXPECT_EQ(result.outcome(), Outcome::Recovered);
     EXPECT_EQ(result.recovery, Recovery::Undone);
     EXPECT_EQ(ReadFile(path), before);
     // And the save after it goes through.
-    EXPECT_EQ(Process::SaveStateFile(path, model, basis, context).outcome, Outcome::Saved);
+    EXPECT_EQ(Process::SaveStateFile(path, model, basis, context).outcome(), Outcome::Saved);
     EXPECT_TRUE(Names(context.journalFolder).empty());
 }
 
@@ -106,7 +109,7 @@ TEST_F(JournalTest, AJournalOfAFileRewrittenSinceIsRemovedAndTheFileLeftAlone) {
     WriteFile(path, rewritten);  // in place, the same file
 
     const auto loaded = Process::LoadStateFile(path, context);
-    EXPECT_EQ(loaded.outcome, Outcome::Loaded);
+    EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
     EXPECT_EQ(loaded.recovery, Recovery::Stale);
     EXPECT_EQ(ReadFile(path), rewritten);
     EXPECT_TRUE(Names(context.journalFolder).empty());
@@ -118,8 +121,8 @@ TEST_F(JournalTest, ASaveThatCannotWriteItsJournalWritesNothing) {
     const Process::Context nowhere{files, ".", false,
                                    (dir / "not-a-folder" / "kelvane-sse").string()};
     const auto result = Process::SaveStateFile(path, model, basis, nowhere);
-    EXPECT_EQ(result.outcome, Outcome::JournalFailed);
-    EXPECT_EQ(result.reason, "Not a directory");
+    EXPECT_EQ(result.outcome(), Outcome::JournalFailed);
+    EXPECT_EQ(FailureOf(result).reason, "Not a directory");
     EXPECT_EQ(files.Count(Call::WriteAt), 0);
     EXPECT_EQ(ReadFile(path), before);
 }
@@ -133,8 +136,8 @@ TEST_F(JournalTest, TheJournalIsNamedByAHashOfThePathOnly) {
     FaultyFileLayer files;
     files.beforeFirstWrite = [&] { seen = Names(context.journalFolder); };
     const Process::Context watched{files, ".", false, context.journalFolder};
-    const auto basisOdd = Process::Basis{odd, Process::LoadStateFile(odd, context).fieldBytes};
-    ASSERT_EQ(Process::SaveStateFile(odd, model, basisOdd, watched).outcome, Outcome::Saved);
+    const auto basisOdd = Process::Basis{odd, FieldBytesOf(Process::LoadStateFile(odd, context))};
+    ASSERT_EQ(Process::SaveStateFile(odd, model, basisOdd, watched).outcome(), Outcome::Saved);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(std::regex_match(seen[0], std::regex("journal-[0-9a-f]{16}"))) << seen[0];
     EXPECT_EQ(
@@ -160,7 +163,7 @@ TEST_F(JournalTest, JournalsOfFilesThatAreGoneAreRemovedAtStartUp) {
     const std::string other = (dir / "other.zst").string();
     WriteFile(other, before);
     const auto otherBasis =
-        Process::Basis{other, Process::LoadStateFile(other, context).fieldBytes};
+        Process::Basis{other, FieldBytesOf(Process::LoadStateFile(other, context))};
     const pid_t child = fork();
     if (child == 0) {
         FaultyFileLayer files;
@@ -217,7 +220,7 @@ std::vector<int> OwnCalls(const FaultyFileLayer& probe, Call call) {
 TEST_F(JournalTest, AJournalThatIsNotSurelyGoneIsSaidToBe) {
     FaultyFileLayer probe;
     ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe, ".", false, context.journalFolder})
-                  .outcome,
+                  .outcome(),
               Outcome::Saved);
     const int removal = OwnCalls(probe, Call::Remove).back();
     const int lastSync = OwnCalls(probe, Call::SyncFolder).back();
@@ -234,9 +237,9 @@ TEST_F(JournalTest, AJournalThatIsNotSurelyGoneIsSaidToBe) {
         FaultyFileLayer files(c.failing);
         const auto result =
             Process::SaveStateFile(path, model, basis, {files, ".", false, context.journalFolder});
-        EXPECT_EQ(result.outcome, c.outcome);
-        EXPECT_EQ(result.reason, kInjectedFault);
-        EXPECT_EQ(result.folder, context.journalFolder);
+        EXPECT_EQ(result.outcome(), c.outcome);
+        EXPECT_EQ(FailureOf(result).reason, kInjectedFault);
+        EXPECT_EQ(result.As<Process::JournalLeft>().folder, context.journalFolder);
     }
 }
 
@@ -264,8 +267,8 @@ TEST_F(JournalTest, AnUndoIsFlushedBeforeItsJournalIsRemoved) {
     const int remove = static_cast<int>(removal - calls.begin()) + 1;
     FaultyFileLayer failing(std::set<int>{remove, remove + 1});
     const auto loaded = Process::LoadStateFile(path, {failing, ".", false, context.journalFolder});
-    EXPECT_EQ(loaded.outcome, Outcome::RecoveryFailed);
-    EXPECT_EQ(loaded.reason, kInjectedFault);
+    EXPECT_EQ(loaded.outcome(), Outcome::RecoveryFailed);
+    EXPECT_EQ(FailureOf(loaded).reason, kInjectedFault);
 }
 
 TEST(JournalFolder, FollowsTheXdgRules) {

@@ -7,10 +7,13 @@
 
 #include "FaultyFileLayer.h"
 #include "Process.h"
+#include "Results.h"
 #include "SavePlan.h"
 #include "StateFixtures.h"
 
 namespace kelvane {
+
+using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
@@ -41,8 +44,8 @@ TEST_P(LoadCountTest, ShowsTheUnsignedLittleEndianValue) {
     state[5593] = GetParam().low;
     state[5594] = GetParam().high;
     const auto result = Process::LoadStateFile(MakeState(state));
-    ASSERT_EQ(result.outcome, Outcome::Loaded);
-    EXPECT_EQ(result.texts[0], GetParam().text);
+    ASSERT_EQ(result.outcome(), Outcome::Loaded);
+    EXPECT_EQ(TextsOf(result)[0], GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoadCountTest,
@@ -62,18 +65,18 @@ TEST_F(LoadTest, ReturnsAllTenTextsInFieldOrderAndTheirBytes) {
     state[5613] = 255;  // msec
 
     const auto result = Process::LoadStateFile(MakeState(state));
-    ASSERT_EQ(result.outcome, Outcome::Loaded);
+    ASSERT_EQ(result.outcome(), Outcome::Loaded);
     const std::array<std::string, kFieldCount> expected{"1",     "258", "3",  "4",  "99",
                                                         "10000", "200", "75", "30", "255"};
-    EXPECT_EQ(result.texts, expected);
+    EXPECT_EQ(TextsOf(result), expected);
     const FieldBytes bytes{1, 0, 2, 1, 3, 0, 4, 0, 0x63, 0, 0x10, 0x27, 200, 75, 30, 255};
-    EXPECT_EQ(result.fieldBytes, bytes);
-    EXPECT_EQ(Process::LoadStateFile(MakeState(state)).texts, expected) << "the same twice";
+    EXPECT_EQ(FieldBytesOf(result), bytes);
+    EXPECT_EQ(TextsOf(Process::LoadStateFile(MakeState(state))), expected) << "the same twice";
 }
 
 TEST_F(LoadTest, ReadsOnlyTheSignatureAndTheSixteenFieldBytes) {
     FaultyFileLayer files;
-    ASSERT_EQ(Process::LoadStateFile(MakeState(state), {files}).outcome, Outcome::Loaded);
+    ASSERT_EQ(Process::LoadStateFile(MakeState(state), {files}).outcome(), Outcome::Loaded);
     // Each read lies in the signature or in a field.
     const std::vector<ByteRange> allowed = Shifted(FieldRanges(), 3091);
     for (const CallRecord& call : files.calls()) {
@@ -92,7 +95,7 @@ TEST_F(LoadTest, ReadsOnlyTheSignatureAndTheSixteenFieldBytes) {
 
 TEST_F(LoadTest, EmptyPathDoesNothing) {
     FaultyFileLayer files;
-    EXPECT_EQ(Process::LoadStateFile("", {files}).outcome, Outcome::NoFile);
+    EXPECT_EQ(Process::LoadStateFile("", {files}).outcome(), Outcome::NoFile);
     EXPECT_TRUE(files.calls().empty());
 }
 
@@ -153,9 +156,9 @@ TEST_P(LoadRefusalTest, SaysWhyAndLeavesTheFileAsItWas) {
 
     const auto result = Process::LoadStateFile(path);
 
-    EXPECT_EQ(result.outcome, GetParam().outcome);
-    EXPECT_EQ(result.problem, GetParam().problem);
-    EXPECT_EQ(result.reason, GetParam().reason);
+    EXPECT_EQ(result.outcome(), GetParam().outcome);
+    EXPECT_EQ(FailureOf(result).problem, GetParam().problem);
+    EXPECT_EQ(FailureOf(result).reason, GetParam().reason);
     EXPECT_EQ(std::filesystem::is_regular_file(path), isFile) << "no file may be created";
     if (isFile) {
         EXPECT_EQ(ReadFile(path), before);
@@ -184,13 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoadTest, TooShortSaysHowLongTheFileIsAndHowLongItMustBe) {
     state.resize(kMinimumStateSize - 1);
     const auto result = Process::LoadStateFile(MakeState(state));
-    EXPECT_EQ(result.fileSize, 5619u);
-    EXPECT_EQ(result.neededSize, 5620u);
+    EXPECT_EQ(result.As<Process::Short>().size, 5619u);
+    EXPECT_EQ(result.As<Process::Short>().needed, 5620u);
 }
 
 TEST_F(LoadTest, FileOfExactlyTheMinimumSizeLoads) {
     state.resize(kMinimumStateSize);
-    EXPECT_EQ(Process::LoadStateFile(MakeState(state)).outcome, Outcome::Loaded);
+    EXPECT_EQ(Process::LoadStateFile(MakeState(state)).outcome(), Outcome::Loaded);
 }
 
 // A failure of any single file call gives no texts and says why.
@@ -207,12 +210,12 @@ TEST_F(LoadTest, FailureOfAnyCallIsReported) {
         FaultyFileLayer files(n);
         const auto result = Process::LoadStateFile(path, {files});
         EXPECT_TRUE(files.failed());
-        EXPECT_NE(result.outcome, Outcome::Loaded);
-        EXPECT_EQ(result.reason, kInjectedFault);
-        EXPECT_EQ(result.texts[0], "");
+        EXPECT_NE(result.outcome(), Outcome::Loaded);
+        EXPECT_EQ(FailureOf(result).reason, kInjectedFault);
+        EXPECT_EQ(result.If<Process::Values>(), nullptr) << "a failed load shows no values";
     }
     FaultyFileLayer closeFails(calls);
-    EXPECT_EQ(Process::LoadStateFile(path, {closeFails}).outcome, Outcome::Loaded);
+    EXPECT_EQ(Process::LoadStateFile(path, {closeFails}).outcome(), Outcome::Loaded);
     EXPECT_EQ(ReadFile(path), state);
 }
 

@@ -16,10 +16,13 @@
 #include "FaultyFileLayer.h"
 #include "Journal.h"
 #include "Process.h"
+#include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
 
 namespace kelvane {
+
+using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
@@ -56,8 +59,8 @@ class ManyProcessesTest : public ::testing::Test {
 
     Process::Basis Loaded(const std::string& file) {
         const auto result = Process::LoadStateFile(file, context);
-        EXPECT_EQ(result.outcome, Outcome::Loaded);
-        return {file, result.fieldBytes};
+        EXPECT_EQ(result.outcome(), Outcome::Loaded);
+        return {file, FieldBytesOf(result)};
     }
 
     Process::Context With(FileLayer& files, std::chrono::milliseconds patience = {}) const {
@@ -72,7 +75,7 @@ class ManyProcessesTest : public ::testing::Test {
         WriteFile(copy, before);
         EXPECT_EQ(
             Process::SaveStateFile(copy, model, Process::Basis{copy, basis.fieldBytes}, context)
-                .outcome,
+                .outcome(),
             Outcome::Saved);
         const Bytes saved = ReadFile(copy);
         std::filesystem::remove(copy);
@@ -86,7 +89,7 @@ class ManyProcessesTest : public ::testing::Test {
         FaultyFileLayer probe;
         EXPECT_EQ(
             Process::SaveStateFile(copy, model, Process::Basis{copy, basis.fieldBytes}, With(probe))
-                .outcome,
+                .outcome(),
             Outcome::Saved);
         std::filesystem::remove(copy);
         return probe.Count(Call::WriteAt);
@@ -155,15 +158,15 @@ TEST_F(ManyProcessesTest, ALoadBesideALiveSaveLeavesItAloneAndSaysTheFileIsBusy)
 
     FaultyFileLayer files;
     const auto loaded = Process::LoadStateFile(path, With(files));
-    EXPECT_EQ(loaded.outcome, Outcome::Busy);
+    EXPECT_EQ(loaded.outcome(), Outcome::Busy);
     EXPECT_EQ(loaded.recovery, Recovery::None);
     EXPECT_EQ(files.Count(Call::WriteAt), 0);
     const auto second = Process::SaveStateFile(path, model, basis, With(files));
-    EXPECT_EQ(second.outcome, Outcome::Busy);
+    EXPECT_EQ(second.outcome(), Outcome::Busy);
     EXPECT_EQ(ReadFile(path), halfWritten) << "nothing undone, nothing written";
     EXPECT_EQ(Names(context.journalFolder).size(), 1u);
 
-    EXPECT_EQ(live.Finish().outcome, Outcome::Saved);
+    EXPECT_EQ(live.Finish().outcome(), Outcome::Saved);
     EXPECT_EQ(ReadFile(path), saved);
     EXPECT_TRUE(Names(context.journalFolder).empty());
 }
@@ -178,34 +181,34 @@ TEST_F(ManyProcessesTest, ALoadWaitsForALiveSaveToEnd) {
         (void)live.Finish();  // the save ends: the lock is free
     };
     const auto loaded = Process::LoadStateFile(path, With(files, std::chrono::hours(1)));
-    EXPECT_EQ(loaded.outcome, Outcome::Loaded);
+    EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
     EXPECT_EQ(pauses, 1);
     EXPECT_EQ(loaded.recovery, Recovery::None);
-    EXPECT_EQ(loaded.texts[0], "301");
+    EXPECT_EQ(TextsOf(loaded)[0], "301");
 }
 
 // The terminal tool holds the lock from its load to its save: a save of another editor
 // cannot come in between.
 TEST_F(ManyProcessesTest, AHeldFileIsBusyForOthersButNotForItsHolder) {
     Process::Hold hold;
-    ASSERT_EQ(Process::HoldStateFile(path, hold, context).outcome, Outcome::Held);
+    ASSERT_EQ(Process::HoldStateFile(path, hold, context).outcome(), Outcome::Held);
     FaultyFileLayer other;
-    EXPECT_EQ(Process::SaveStateFile(path, model, basis, With(other)).outcome, Outcome::Busy);
+    EXPECT_EQ(Process::SaveStateFile(path, model, basis, With(other)).outcome(), Outcome::Busy);
     EXPECT_EQ(ReadFile(path), before);
     Process::Context holder = context;
     holder.hold = &hold;
     holder.lockPatience = {};
-    EXPECT_EQ(Process::LoadStateFile(path, holder).outcome, Outcome::Loaded);
-    EXPECT_EQ(Process::SaveStateFile(path, model, basis, holder).outcome, Outcome::Saved);
+    EXPECT_EQ(Process::LoadStateFile(path, holder).outcome(), Outcome::Loaded);
+    EXPECT_EQ(Process::SaveStateFile(path, model, basis, holder).outcome(), Outcome::Saved);
     hold = Process::Hold();
-    EXPECT_EQ(Process::LoadStateFile(path, With(other)).outcome, Outcome::Loaded);
+    EXPECT_EQ(Process::LoadStateFile(path, With(other)).outcome(), Outcome::Loaded);
 }
 
 // A lock is the lock of one file. When another file takes the name while the lock is
 // awaited, the load opens the name again and reads the new file.
 TEST_F(ManyProcessesTest, ALockAwaitedWhileTheNameMovesOnFollowsTheName) {
     auto hold = std::make_unique<Process::Hold>();
-    ASSERT_EQ(Process::HoldStateFile(path, *hold, context).outcome, Outcome::Held);
+    ASSERT_EQ(Process::HoldStateFile(path, *hold, context).outcome(), Outcome::Held);
     Bytes newer = before;
     newer[5593] = 42;
     newer[5594] = 0;
@@ -216,8 +219,8 @@ TEST_F(ManyProcessesTest, ALockAwaitedWhileTheNameMovesOnFollowsTheName) {
         hold.reset();
     };
     const auto loaded = Process::LoadStateFile(path, With(files, std::chrono::hours(1)));
-    EXPECT_EQ(loaded.outcome, Outcome::Loaded);
-    EXPECT_EQ(loaded.texts[0], "42");
+    EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
+    EXPECT_EQ(TextsOf(loaded)[0], "42");
     EXPECT_EQ(files.Count(Call::Open), 2);
 }
 
@@ -310,7 +313,7 @@ TEST_F(ManyProcessesTest, AJournalNeverUndoesANewerSave) {
         path, std::filesystem::last_write_time(path) + std::chrono::minutes(10));
 
     const auto loaded = Process::LoadStateFile(path, context);
-    EXPECT_EQ(loaded.outcome, Outcome::Loaded);
+    EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
     EXPECT_EQ(loaded.recovery, Recovery::Stale);
     EXPECT_EQ(ReadFile(path), newer);
     EXPECT_TRUE(Names(context.journalFolder).empty());
@@ -337,8 +340,8 @@ TEST_F(ManyProcessesTest, AnUndoWritesOnlyIntoTheFileItsJournalWasFoundFor) {
         std::filesystem::rename(dir / "slot.tmp", path);
     };
     const auto loaded = Process::LoadStateFile(path, With(files));
-    EXPECT_EQ(loaded.outcome, Outcome::RecoveryFailed);
-    EXPECT_EQ(loaded.problem, IoProblem::FileReplaced);
+    EXPECT_EQ(loaded.outcome(), Outcome::RecoveryFailed);
+    EXPECT_EQ(FailureOf(loaded).problem, IoProblem::FileReplaced);
     EXPECT_EQ(files.Count(Call::WriteAt), 0);
     EXPECT_EQ(ReadFile(path), torn);
     EXPECT_EQ(Names(context.journalFolder).size(), 1u);
@@ -353,8 +356,8 @@ TEST_F(ManyProcessesTest, AFifoInTheJournalFolderBlocksNothing) {
     ASSERT_EQ(mkfifo((context.journalFolder + "/journal-0000000000000001").c_str(), 0600), 0);
     Process::RemoveOrphanJournals(context);
     EXPECT_EQ(Names(context.journalFolder).size(), 2u) << "not the program's to remove";
-    EXPECT_EQ(Process::LoadStateFile(path, context).outcome, Outcome::Loaded);
-    EXPECT_EQ(Process::SaveStateFile(path, model, basis, context).outcome, Outcome::Saved);
+    EXPECT_EQ(Process::LoadStateFile(path, context).outcome(), Outcome::Loaded);
+    EXPECT_EQ(Process::SaveStateFile(path, model, basis, context).outcome(), Outcome::Saved);
 }
 
 // A dry run opens the file for reading only: it undoes nothing and says what the next load
@@ -366,11 +369,11 @@ TEST_F(ManyProcessesTest, ADryRunOnlyReadsAndSaysWhatTheNextLoadWillDo) {
     Process::Context dry = With(files);
     dry.dryRun = true;
     const auto loaded = Process::LoadStateFile(path, dry);
-    EXPECT_EQ(loaded.outcome, Outcome::Loaded);
+    EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
     EXPECT_EQ(loaded.recovery, Recovery::WouldUndo);
     const auto result =
-        Process::SaveStateFile(path, model, Process::Basis{path, loaded.fieldBytes}, dry);
-    EXPECT_EQ(result.outcome, Outcome::DryRun);
+        Process::SaveStateFile(path, model, Process::Basis{path, FieldBytesOf(loaded)}, dry);
+    EXPECT_EQ(result.outcome(), Outcome::DryRun);
     EXPECT_EQ(result.recovery, Recovery::WouldUndo);
     EXPECT_EQ(files.CountAll(Call::WriteAt), 0);
     EXPECT_EQ(files.CountAll(Call::Remove), 0);
@@ -406,7 +409,7 @@ TEST_F(RewriteTest, AWriteOfTheEmulatorBeforeTheRenameIsKept) {
     FaultyFileLayer files;
     files.beforeCommit = [&] { WriteFile(snapshot, emulator); };  // in place, as it saves
     const auto result = Save(files);
-    EXPECT_EQ(result.outcome, Outcome::WrittenMeanwhile);
+    EXPECT_EQ(result.outcome(), Outcome::WrittenMeanwhile);
     EXPECT_EQ(ReadFile(snapshot), emulator);
     struct stat now {};
     ASSERT_EQ(stat(snapshot.c_str(), &now), 0);
@@ -423,8 +426,8 @@ TEST_F(RewriteTest, AWriteIntoTheOldFileAfterTheRenameMakesTheSaveUncertain) {
     files.afterCommit = [&] { ASSERT_EQ(pwrite(old, "x", 1, 40), 1); };
     const auto result = Save(files);
     close(old);
-    EXPECT_EQ(result.outcome, Outcome::OverwroteChange);
-    EXPECT_EQ(Process::LoadStateFile(snapshot, context).texts[0], "301");
+    EXPECT_EQ(result.outcome(), Outcome::OverwroteChange);
+    EXPECT_EQ(TextsOf(Process::LoadStateFile(snapshot, context))[0], "301");
 }
 
 TEST_F(RewriteTest, ASymbolicLinkStaysALinkAndItsTargetIsSaved) {
@@ -432,10 +435,10 @@ TEST_F(RewriteTest, ASymbolicLinkStaysALinkAndItsTargetIsSaved) {
     std::filesystem::create_symlink(snapshot, link);
     const auto result =
         Process::SaveStateFile(link, model, {{link, snapshotBasis.fieldBytes}}, context);
-    EXPECT_EQ(result.outcome, Outcome::Saved);
+    EXPECT_EQ(result.outcome(), Outcome::Saved);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::read_symlink(link), snapshot);
-    EXPECT_EQ(Process::LoadStateFile(snapshot, context).texts[0], "301");
+    EXPECT_EQ(TextsOf(Process::LoadStateFile(snapshot, context))[0], "301");
     EXPECT_TRUE(Leftovers().empty());
 }
 
@@ -476,7 +479,7 @@ TEST_F(RewriteTest, TheNewFileKeepsTheOldOnesAttributesAndNoMorePermission) {
     if (child == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(101);
         const auto result = Process::SaveStateFile(snapshot, model, snapshotBasis, context);
-        _exit(static_cast<int>(result.outcome));
+        _exit(static_cast<int>(result.outcome()));
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -515,7 +518,7 @@ TEST_F(RewriteTest, WhatAKilledRewriteLeftIsRemovedByTheNextLoad) {
 
     const auto loaded = Process::LoadStateFile(snapshot, context);
     close(fd);
-    EXPECT_EQ(loaded.outcome, Outcome::Loaded);
+    EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
     EXPECT_TRUE(loaded.leftover.empty());
     EXPECT_EQ(Leftovers(), std::vector<std::string>{prefix + "-live00"});
     EXPECT_EQ(ReadFile(snapshot), original);

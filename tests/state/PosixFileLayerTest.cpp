@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Process.h"
+#include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
 
@@ -105,6 +106,8 @@ extern "C" int __wrap_fdatasync(int fd) {
 }
 
 namespace kelvane {
+
+using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
@@ -145,7 +148,7 @@ class PosixFileLayerTest : public ::testing::Test {
 TEST_F(PosixFileLayerTest, ASaveSyncsTheFileToDisk) {
     const auto loaded = Process::LoadStateFile(path);
     ASSERT_EQ(
-        Process::SaveStateFile(path, Model(), Process::Basis{path, loaded.fieldBytes}).outcome,
+        Process::SaveStateFile(path, Model(), Process::Basis{path, FieldBytesOf(loaded)}).outcome(),
         Outcome::Saved);
     // The journal (its file, then its folder) is durable before the state's first write; the
     // state is flushed after its last write; the journal's removal is made durable after.
@@ -170,9 +173,9 @@ TEST_F(PosixFileLayerTest, AJournalThatCannotBeSyncedStopsTheSave) {
         fsyncCalls = 0;
         failFsyncCall = failing;
         const auto result =
-            Process::SaveStateFile(path, Model(), Process::Basis{path, loaded.fieldBytes});
-        EXPECT_EQ(result.outcome, Outcome::JournalFailed);
-        EXPECT_EQ(result.reason, "Input/output error");
+            Process::SaveStateFile(path, Model(), Process::Basis{path, FieldBytesOf(loaded)});
+        EXPECT_EQ(result.outcome(), Outcome::JournalFailed);
+        EXPECT_EQ(FailureOf(result).reason, "Input/output error");
         EXPECT_EQ(syncCalls, 0) << "no write, so nothing to flush";
         EXPECT_EQ(ReadFile(path), before);
     }
@@ -183,10 +186,10 @@ TEST_F(PosixFileLayerTest, AFailingSyncFailsTheSaveAndPutsTheBytesBack) {
     const auto loaded = Process::LoadStateFile(path);
     failSyncCall = 1;
     const auto result =
-        Process::SaveStateFile(path, Model(), Process::Basis{path, loaded.fieldBytes});
-    EXPECT_EQ(result.outcome, Outcome::WriteFailed);
-    EXPECT_EQ(result.reason, "Input/output error");
-    EXPECT_TRUE(result.restored);
+        Process::SaveStateFile(path, Model(), Process::Basis{path, FieldBytesOf(loaded)});
+    EXPECT_EQ(result.outcome(), Outcome::WriteFailed);
+    EXPECT_EQ(FailureOf(result).reason, "Input/output error");
+    EXPECT_TRUE(result.As<Process::NotWritten>().restored);
     EXPECT_EQ(syncCalls, 2);
     EXPECT_EQ(ReadFile(path), before);
 }
@@ -232,12 +235,12 @@ TEST_F(PosixFileLayerTest, AReplacementThatCannotBeRenamedLeavesNothingBehind) {
     const Bytes before = MakeSnapshot(SeededBytes(131072, 3));
     WriteFile(snapshot, before);
     const auto loaded = Process::LoadStateFile(snapshot);
-    ASSERT_EQ(loaded.outcome, Outcome::Loaded);
+    ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
     failRename = true;
     const auto result =
-        Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, loaded.fieldBytes});
-    EXPECT_EQ(result.outcome, Outcome::NotRewritten) << "nothing was written into the old file";
-    EXPECT_EQ(result.reason, "Input/output error");
+        Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, FieldBytesOf(loaded)});
+    EXPECT_EQ(result.outcome(), Outcome::NotRewritten) << "nothing was written into the old file";
+    EXPECT_EQ(FailureOf(result).reason, "Input/output error");
     EXPECT_EQ(ReadFile(snapshot), before);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
@@ -253,12 +256,12 @@ TEST_F(PosixFileLayerTest, ACompressionThatFailsWritesNothing) {
     const Bytes before = MakeSnapshot(SeededBytes(131072, 4));
     WriteFile(snapshot, before);
     const auto loaded = Process::LoadStateFile(snapshot);
-    ASSERT_EQ(loaded.outcome, Outcome::Loaded);
+    ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
     failDeflate = true;
     const auto result =
-        Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, loaded.fieldBytes});
-    EXPECT_EQ(result.outcome, Outcome::NotCompressed);
-    EXPECT_EQ(result.compression, Compression::CouldNotStart);
+        Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, FieldBytesOf(loaded)});
+    EXPECT_EQ(result.outcome(), Outcome::NotCompressed);
+    EXPECT_EQ(result.As<Process::CompressionFailure>().compression, Compression::CouldNotStart);
     EXPECT_EQ(ReadFile(snapshot), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
@@ -284,9 +287,10 @@ TEST_F(PosixFileLayerTest, ARewriteIsDurableBeforeAndAfterItsRename) {
     WriteFile(snapshot, MakeSnapshot(SeededBytes(131072, 5)));
     const auto loaded = Process::LoadStateFile(snapshot);
     durability.clear();
-    ASSERT_EQ(Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, loaded.fieldBytes})
-                  .outcome,
-              Outcome::Saved);
+    ASSERT_EQ(
+        Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, FieldBytesOf(loaded)})
+            .outcome(),
+        Outcome::Saved);
     std::vector<std::string> syncs;  // the writes of the new file aside
     std::copy_if(durability.begin(), durability.end(), std::back_inserter(syncs),
                  [](const std::string& what) { return what.rfind("write", 0) != 0; });

@@ -9,11 +9,14 @@
 
 #include "FieldMap.h"
 #include "Process.h"
+#include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
 #include "StateFormat.h"
 
 namespace kelvane {
+
+using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
@@ -60,11 +63,11 @@ TEST_P(RetroArchTest, ShowsWhatTheSameWorkRamShowsInAZsnesState) {
     Bytes zsnes = SeededState(kStateSize, 82);
     std::copy(ram.begin(), ram.end(), zsnes.begin() + kZsnes);
     const auto expected = Process::LoadStateFile(Write("game.zst", zsnes));
-    ASSERT_EQ(expected.outcome, Outcome::Loaded);
+    ASSERT_EQ(expected.outcome(), Outcome::Loaded);
     const auto result = Process::LoadStateFile(Write("game.state", Make(GetParam())));
-    ASSERT_EQ(result.outcome, Outcome::Loaded);
-    EXPECT_EQ(result.texts, expected.texts);
-    EXPECT_EQ(result.kind, GetParam().kind);
+    ASSERT_EQ(result.outcome(), Outcome::Loaded);
+    EXPECT_EQ(TextsOf(result), TextsOf(expected));
+    EXPECT_EQ(result.As<Process::Values>().kind, GetParam().kind);
 }
 
 TEST_P(RetroArchTest, ASaveChangesOnlyTheWorkRamAndKeepsTheRest) {
@@ -74,12 +77,12 @@ TEST_P(RetroArchTest, ASaveChangesOnlyTheWorkRamAndKeepsTheRest) {
     struct stat old {};
     ASSERT_EQ(stat(path.c_str(), &old), 0);
     const auto loaded = Process::LoadStateFile(path);
-    ASSERT_EQ(loaded.outcome, Outcome::Loaded);
+    ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
     EditorModel model;
     model.texts = {"301", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     model.SetChecked(Check::Energy, true);
-    const auto saved = Process::SaveStateFile(path, model, {{path, loaded.fieldBytes}});
-    ASSERT_EQ(saved.outcome, Outcome::Saved);
+    const auto saved = Process::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}});
+    ASSERT_EQ(saved.outcome(), Outcome::Saved);
     const Bytes after = ReadFile(path);
 
     // The work RAM holds the values; nothing else of the snapshot changed.
@@ -91,7 +94,7 @@ TEST_P(RetroArchTest, ASaveChangesOnlyTheWorkRamAndKeepsTheRest) {
         ASSERT_LT(offset, ramAt + 0x09C6 + 2 + 0x20);
     }
     EXPECT_EQ(plainAfter[ramAt + 0x09C2], 0xDB) << "Max Energy";
-    EXPECT_EQ(Process::LoadStateFile(path).texts, model.texts);
+    EXPECT_EQ(TextsOf(Process::LoadStateFile(path)), model.texts);
 
     struct stat now {};
     ASSERT_EQ(stat(path.c_str(), &now), 0);
@@ -126,10 +129,10 @@ TEST_P(RetroArchTest, ASaveThatChangesNoByteWritesNothing) {
     ASSERT_EQ(stat(path.c_str(), &old), 0);
     const auto loaded = Process::LoadStateFile(path);
     EditorModel model;
-    model.texts = loaded.texts;
-    const auto saved = Process::SaveStateFile(path, model, {{path, loaded.fieldBytes}});
-    EXPECT_EQ(saved.outcome, Outcome::Saved);
-    EXPECT_TRUE(saved.nothingChanged);
+    model.texts = TextsOf(loaded);
+    const auto saved = Process::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}});
+    EXPECT_EQ(saved.outcome(), Outcome::Saved);
+    EXPECT_TRUE(saved.As<Process::Written>().nothingChanged);
     struct stat now {};
     ASSERT_EQ(stat(path.c_str(), &now), 0);
     EXPECT_EQ(now.st_ino, old.st_ino);
@@ -205,12 +208,12 @@ TEST_P(RetroArchRefusalTest, IsRefusedAndLeftByteForByte) {
     const Bytes bytes = GetParam().make(MakeSnapshot(SeededBytes(131072, 85), {false}));
     WriteFile(path, bytes);
     const auto loaded = Process::LoadStateFile(path);
-    EXPECT_EQ(loaded.outcome, Outcome::BadSnapshot);
-    EXPECT_EQ(loaded.format, GetParam().problem);
+    EXPECT_EQ(loaded.outcome(), Outcome::BadSnapshot);
+    EXPECT_EQ(loaded.As<Unpatchable>().problem, GetParam().problem);
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
-    const auto saved = Process::SaveStateFile(path, model, {{path, loaded.fieldBytes}});
-    EXPECT_EQ(saved.outcome, Outcome::BadSnapshot);
+    const auto saved = Process::SaveStateFile(path, model, {{path, {}}});
+    EXPECT_EQ(saved.outcome(), Outcome::BadSnapshot);
     EXPECT_EQ(ReadFile(path), bytes);
 }
 

@@ -13,9 +13,12 @@
 #include "ExpectedWrites.h"
 #include "FaultyFileLayer.h"
 #include "Process.h"
+#include "Results.h"
 #include "StateFixtures.h"
 
 namespace kelvane {
+
+using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
@@ -50,8 +53,8 @@ class SaveTest : public ::testing::Test {
     // What a load of the file gives the window to save against.
     std::optional<Process::Basis> Loaded() const {
         const auto result = Process::LoadStateFile(path);
-        EXPECT_EQ(result.outcome, Outcome::Loaded);
-        return Process::Basis{path, result.fieldBytes};
+        EXPECT_EQ(result.outcome(), Outcome::Loaded);
+        return Process::Basis{path, FieldBytesOf(result)};
     }
 
     Process::Result Save(const EditorModel& model, const Process::Context& context = {}) {
@@ -61,7 +64,7 @@ class SaveTest : public ::testing::Test {
     // Saves and asserts that exactly the expected bytes hold exactly their values.
     void SaveAndCheck(const EditorModel& model, const Bytes& fieldValues) {
         const auto result = Save(model);
-        ASSERT_EQ(result.outcome, Outcome::Saved);
+        ASSERT_EQ(result.outcome(), Outcome::Saved);
         const Bytes after = ReadFile(path);
         ASSERT_EQ(after.size(), before.size());
         Bytes want = before;
@@ -83,10 +86,10 @@ const Bytes kPlainValues{0x2C, 1, 5, 0, 10, 0, 20, 0, 0, 0, 7, 0, 12, 34, 56, 7}
 
 TEST_F(SaveTest, ReturnsTheFieldBytesNowInTheFile) {
     const auto result = Save(PlainModel());
-    ASSERT_EQ(result.outcome, Outcome::Saved);
-    EXPECT_EQ(Process::LoadStateFile(path).fieldBytes, result.fieldBytes);
+    ASSERT_EQ(result.outcome(), Outcome::Saved);
+    EXPECT_EQ(FieldBytesOf(Process::LoadStateFile(path)), FieldBytesOf(result));
     const FieldBytes plain{0x2C, 1, 5, 0, 10, 0, 20, 0, 0, 0, 7, 0, 12, 34, 56, 7};
-    EXPECT_EQ(result.fieldBytes, plain);
+    EXPECT_EQ(FieldBytesOf(result), plain);
 }
 
 struct ModelCase {
@@ -123,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SaveTest, NoControlOnWritesOnlyTheSixteenFieldBytes) {
     FaultyFileLayer files;
-    ASSERT_EQ(Save(PlainModel(), {files}).outcome, Outcome::Saved);
+    ASSERT_EQ(Save(PlainModel(), {files}).outcome(), Outcome::Saved);
     // Every write lies in a field, and a flush of the state follows the last one.
     const std::vector<ByteRange> fields = Shifted(FieldRanges(), kZsnesWorkRam);
     int lastWrite = 0, lastFlush = 0;
@@ -150,7 +153,7 @@ TEST_F(SaveTest, OnlyAllMapsWritesNinetyNineMoreBytes) {
     EditorModel model = PlainModel();
     model.SetChecked(Check::Regions, true);
     const Bytes fresh = before;
-    ASSERT_EQ(Save(model).outcome, Outcome::Saved);
+    ASSERT_EQ(Save(model).outcome(), Outcome::Saved);
     std::size_t written = 0;
     const Bytes after = ReadFile(path);
     for (std::size_t o = 0; o < after.size(); ++o)
@@ -200,12 +203,12 @@ TEST_F(SaveTest, LoadThenSaveGivesTheFileBack) {
         before[5594] = 0xFF;  // a count of at least 65280
         WriteFile(path, before);
         const auto loaded = Process::LoadStateFile(path);
-        ASSERT_EQ(loaded.outcome, Outcome::Loaded);
+        ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
         EditorModel model;
-        model.texts = loaded.texts;
-        ASSERT_EQ(
-            Process::SaveStateFile(path, model, Process::Basis{path, loaded.fieldBytes}).outcome,
-            Outcome::Saved);
+        model.texts = TextsOf(loaded);
+        ASSERT_EQ(Process::SaveStateFile(path, model, Process::Basis{path, FieldBytesOf(loaded)})
+                      .outcome(),
+                  Outcome::Saved);
         ExpectUnchanged();
     }
 }
@@ -226,8 +229,8 @@ TEST_P(SaveEntryRefusalTest, RefusesTheWholeSaveBeforeAnyWrite) {
     const auto basis = Loaded();
     FaultyFileLayer files;
     const auto result = Process::SaveStateFile(path, model, basis, {files});
-    EXPECT_EQ(result.outcome, Outcome::InvalidEntry);
-    EXPECT_EQ(result.field, GetParam().field);
+    EXPECT_EQ(result.outcome(), Outcome::InvalidEntry);
+    EXPECT_EQ(result.As<Process::Refused>().field, GetParam().field);
     EXPECT_TRUE(files.calls().empty()) << "the file is not even opened";
     ExpectUnchanged();
 }
@@ -244,14 +247,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SaveTest, TimeBoxesTakeTheGivenDecimalSeparator) {
     EditorModel model = PlainModel();
     model.texts[8] = "2,5";
-    ASSERT_EQ(Save(model, {SystemFiles(), ","}).outcome, Outcome::Saved);
+    ASSERT_EQ(Save(model, {SystemFiles(), ","}).outcome(), Outcome::Saved);
     EXPECT_EQ(ReadFile(path)[5615], 2);
-    EXPECT_EQ(Save(model).outcome, Outcome::InvalidEntry);
+    EXPECT_EQ(Save(model).outcome(), Outcome::InvalidEntry);
 }
 
 TEST_F(SaveTest, EmptyPathDoesNothing) {
     FaultyFileLayer files;
-    EXPECT_EQ(Process::SaveStateFile("", PlainModel(), Loaded(), {files}).outcome, Outcome::NoFile);
+    EXPECT_EQ(Process::SaveStateFile("", PlainModel(), Loaded(), {files}).outcome(),
+              Outcome::NoFile);
     EXPECT_TRUE(files.calls().empty());
     ExpectUnchanged();
 }
@@ -263,13 +267,13 @@ TEST_F(SaveTest, RefusesToWritePastTheEnd) {
     EditorModel model = PlainModel();
     model.statue = StatueChoice::HaveAccess;
     const auto result = Save(model);
-    EXPECT_EQ(result.outcome, Outcome::TooShort);
-    EXPECT_EQ(result.fileSize, 58000u);
-    EXPECT_EQ(result.neededSize, 58432u);
+    EXPECT_EQ(result.outcome(), Outcome::TooShort);
+    EXPECT_EQ(result.As<Process::Short>().size, 58000u);
+    EXPECT_EQ(result.As<Process::Short>().needed, 58432u);
     ExpectUnchanged();
 
     model.statue = StatueChoice::DontChange;
-    EXPECT_EQ(Save(model).outcome, Outcome::Saved);
+    EXPECT_EQ(Save(model).outcome(), Outcome::Saved);
     EXPECT_EQ(ReadFile(path).size(), 58000u);
 }
 
@@ -282,8 +286,8 @@ TEST_F(SaveTest, RefusesFilesItCannotOpenAndCreatesNone) {
         SCOPED_TRACE(target.string());
         const auto result = Process::SaveStateFile(target.string(), PlainModel(),
                                                    Process::Basis{target.string(), {}});
-        EXPECT_EQ(result.outcome, Outcome::OpenFailed);
-        EXPECT_NE(result.problem, IoProblem::None);
+        EXPECT_EQ(result.outcome(), Outcome::OpenFailed);
+        EXPECT_NE(FailureOf(result).problem, IoProblem::None);
     }
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
@@ -301,7 +305,7 @@ TEST_F(SaveTest, FailureOfAnyCallLeavesTheFileWholeAndIsReported) {
 
     const auto basis = Loaded();
     FaultyFileLayer probe;
-    ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe}).outcome, Outcome::Saved);
+    ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe}).outcome(), Outcome::Saved);
     const Bytes saved = ReadFile(path);
     const auto calls = probe.calls();
     ASSERT_GT(probe.Count(Call::WriteAt), 5);
@@ -321,19 +325,21 @@ TEST_F(SaveTest, FailureOfAnyCallLeavesTheFileWholeAndIsReported) {
         if (failing.call == Call::Remove && failing.own) {
             // A journal that cannot be removed is emptied of its mark, durably, and can
             // never be played back: as good as removed.
-            EXPECT_EQ(result.outcome, Outcome::Saved);
+            EXPECT_EQ(result.outcome(), Outcome::Saved);
             EXPECT_EQ(ReadFile(path), saved);
             continue;
         }
-        EXPECT_NE(result.outcome, Outcome::Saved);
-        EXPECT_EQ(result.reason, kInjectedFault);
+        EXPECT_NE(result.outcome(), Outcome::Saved);
+        EXPECT_EQ(FailureOf(result).reason, kInjectedFault);
         if (n > flush) {
             const std::set<Outcome> written{Outcome::CloseFailed, Outcome::StatusFailed,
                                             Outcome::JournalKept, Outcome::JournalUnsynced};
-            EXPECT_TRUE(written.count(result.outcome)) << static_cast<int>(result.outcome);
+            EXPECT_TRUE(written.count(result.outcome())) << static_cast<int>(result.outcome());
             EXPECT_EQ(ReadFile(path), saved);
         } else {
-            EXPECT_TRUE(result.restored);
+            // Refused before the first write, or written and put back.
+            const auto* notWritten = result.If<Process::NotWritten>();
+            EXPECT_TRUE(!notWritten || notWritten->restored);
             EXPECT_EQ(ReadFile(path), before);
         }
     }
@@ -358,8 +364,8 @@ TEST_F(SaveTest, FailedRestoreIsReportedAsPossibleDamage) {
     WriteFile(path, before);
     FaultyFileLayer files(probe.First(Call::WriteAt) + 1, true);
     const auto result = Process::SaveStateFile(path, PlainModel(), basis, {files});
-    EXPECT_EQ(result.outcome, Outcome::WriteFailed);
-    EXPECT_FALSE(result.restored);
+    EXPECT_EQ(result.outcome(), Outcome::WriteFailed);
+    EXPECT_FALSE(result.As<Process::NotWritten>().restored);
 }
 
 // A write that fails having written nothing (a full disk, the file-size limit) leaves the
@@ -369,8 +375,8 @@ TEST_F(SaveTest, WritesThatChangeNothingAreReportedAsNothingChanged) {
     FaultyFileLayer files;
     files.FailWritesWithoutWriting();
     const auto result = Process::SaveStateFile(path, EverythingOn(), basis, {files});
-    EXPECT_EQ(result.outcome, Outcome::WriteFailed);
-    EXPECT_TRUE(result.restored);
+    EXPECT_EQ(result.outcome(), Outcome::WriteFailed);
+    EXPECT_TRUE(result.As<Process::NotWritten>().restored);
     ExpectUnchanged();
 }
 
@@ -379,7 +385,8 @@ TEST_F(SaveTest, WritesThatChangeNothingAreReportedAsNothingChanged) {
 TEST_F(SaveTest, EveryFailedPutBackCounts) {
     const auto basis = Loaded();
     FaultyFileLayer probe;
-    ASSERT_EQ(Process::SaveStateFile(path, EverythingOn(), basis, {probe}).outcome, Outcome::Saved);
+    ASSERT_EQ(Process::SaveStateFile(path, EverythingOn(), basis, {probe}).outcome(),
+              Outcome::Saved);
     WriteFile(path, before);
     const int thirdWrite = probe.First(Call::WriteAt) + 2;
     // The put-back starts with the first range, 5128-5220, which was written in full.
@@ -391,8 +398,8 @@ TEST_F(SaveTest, EveryFailedPutBackCounts) {
         WriteFile(path, before);
         FaultyFileLayer files(failing);
         const auto result = Process::SaveStateFile(path, EverythingOn(), basis, {files});
-        EXPECT_EQ(result.outcome, Outcome::WriteFailed);
-        EXPECT_FALSE(result.restored);
+        EXPECT_EQ(result.outcome(), Outcome::WriteFailed);
+        EXPECT_FALSE(result.As<Process::NotWritten>().restored);
         EXPECT_NE(ReadFile(path), before) << "the file really is damaged";
         // Its journal was kept: the next open puts the old bytes back.
         EXPECT_EQ(Process::LoadStateFile(path).recovery, Process::Recovery::Undone);
@@ -418,8 +425,8 @@ TEST_F(SaveTest, PutBackThatIsNotFlushedIsNotReportedAsDone) {
 
     FaultyFileLayer files(std::set<int>{thirdWrite, restoreFlush});
     const auto result = Process::SaveStateFile(path, EverythingOn(), basis, {files});
-    EXPECT_EQ(result.outcome, Outcome::WriteFailed);
-    EXPECT_FALSE(result.restored);
+    EXPECT_EQ(result.outcome(), Outcome::WriteFailed);
+    EXPECT_FALSE(result.As<Process::NotWritten>().restored);
 }
 
 // Under a file-size limit below the statue bytes the writes there fail with EFBIG instead of
@@ -431,7 +438,9 @@ TEST_F(SaveTest, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
         const rlimit limit{6144, 6144};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(101);
         const auto result = Process::SaveStateFile(path, EverythingOn(), basis);
-        _exit(result.outcome == Outcome::WriteFailed && result.restored ? 0 : 102);
+        _exit(result.outcome() == Outcome::WriteFailed && result.As<Process::NotWritten>().restored
+                  ? 0
+                  : 102);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -450,7 +459,7 @@ TEST_F(SaveTest, RefusesAFileThatIsNotASaveState) {
         FaultyFileLayer files;
         const auto result =
             Process::SaveStateFile(path, EverythingOn(), Process::Basis{path, {}}, {files});
-        EXPECT_EQ(result.outcome, Outcome::NotAState);
+        EXPECT_EQ(result.outcome(), Outcome::NotAState);
         EXPECT_EQ(files.Count(Call::WriteAt), 0);
         EXPECT_EQ(ReadFile(path), foreign);
     }
@@ -466,16 +475,16 @@ TEST_F(SaveTest, RefusesToWriteOverValuesThatWereNotLoaded) {
     WriteFile(path, rewritten);
 
     const auto result = Process::SaveStateFile(path, EverythingOn(), basis);
-    EXPECT_EQ(result.outcome, Outcome::Changed);
-    EXPECT_FALSE(result.otherFile);
+    EXPECT_EQ(result.outcome(), Outcome::Changed);
+    EXPECT_FALSE(result.As<Process::Found>().otherFile);
     EXPECT_EQ(ReadFile(path), rewritten);
-    EXPECT_EQ(result.texts[0], std::to_string(rewritten[5593] + 256 * rewritten[5594]));
-    EXPECT_EQ(result.texts[7], "75");
+    EXPECT_EQ(TextsOf(result)[0], std::to_string(rewritten[5593] + 256 * rewritten[5594]));
+    EXPECT_EQ(TextsOf(result)[7], "75");
 
     // Saving over what the user has now been shown goes ahead.
     const auto anyway =
-        Process::SaveStateFile(path, EverythingOn(), Process::Basis{path, result.fieldBytes});
-    EXPECT_EQ(anyway.outcome, Outcome::Saved);
+        Process::SaveStateFile(path, EverythingOn(), Process::Basis{path, FieldBytesOf(result)});
+    EXPECT_EQ(anyway.outcome(), Outcome::Saved);
     EXPECT_EQ(ReadFile(path)[5593], 0x2C);
 }
 
@@ -484,7 +493,7 @@ TEST_F(SaveTest, RefusesAFileRenamedOverTheOneThatWasLoaded) {
     Bytes other = SeededState(kStateSize, 99);
     WriteFile(dir / "new.zst", other);
     std::filesystem::rename(dir / "new.zst", path);
-    EXPECT_EQ(Process::SaveStateFile(path, PlainModel(), basis).outcome, Outcome::Changed);
+    EXPECT_EQ(Process::SaveStateFile(path, PlainModel(), basis).outcome(), Outcome::Changed);
     EXPECT_EQ(ReadFile(path), other);
 }
 
@@ -493,8 +502,8 @@ TEST_F(SaveTest, RefusesValuesThatCameFromAnotherFileOrFromNone) {
     const auto elsewhere = Process::Basis{(dir / "other.zst").string(), Loaded()->fieldBytes};
     for (const auto& basis : {std::optional<Process::Basis>{}, std::optional{elsewhere}}) {
         const auto result = Process::SaveStateFile(path, PlainModel(), basis);
-        EXPECT_EQ(result.outcome, Outcome::Changed);
-        EXPECT_TRUE(result.otherFile);
+        EXPECT_EQ(result.outcome(), Outcome::Changed);
+        EXPECT_TRUE(result.As<Process::Found>().otherFile);
         ExpectUnchanged();
     }
 }
@@ -503,16 +512,16 @@ TEST_F(SaveTest, ChangesOutsideTheFieldsDoNotStopTheSave) {
     const auto basis = Loaded();
     before[100] ^= 0xFF;  // the emulator's own bytes; the editor never looks at them
     WriteFile(path, before);
-    EXPECT_EQ(Process::SaveStateFile(path, PlainModel(), basis).outcome, Outcome::Saved);
+    EXPECT_EQ(Process::SaveStateFile(path, PlainModel(), basis).outcome(), Outcome::Saved);
 }
 
 TEST_F(SaveTest, DryRunSaysWhatWouldChangeAndWritesNothing) {
-    EditorModel model = ModelWith(Process::LoadStateFile(path).texts);
+    EditorModel model = ModelWith(TextsOf(Process::LoadStateFile(path)));
     model.texts[0] = "301";
     model.SetChecked(Check::Ceres, true);
     FaultyFileLayer files;
     const auto result = Process::SaveStateFile(path, model, Loaded(), {files, ".", true});
-    EXPECT_EQ(result.outcome, Outcome::DryRun);
+    EXPECT_EQ(result.outcome(), Outcome::DryRun);
     EXPECT_EQ(files.Count(Call::WriteAt), 0);
     ExpectUnchanged();
     std::vector<Process::ByteChange> want;
@@ -522,13 +531,13 @@ TEST_F(SaveTest, DryRunSaysWhatWouldChangeAndWritesNothing) {
     if (before[5593] != 0x2D) want.push_back({5593, before[5593], 0x2D});
     if (before[5594] != 0x01) want.push_back({5594, before[5594], 0x01});
     std::erase_if(want, [](const Process::ByteChange& c) { return c.before == c.after; });
-    EXPECT_EQ(result.changes, want);
+    EXPECT_EQ(result.As<Process::Changes>().changes, want);
     // The guards hold for a dry run too.
     const auto basis = Loaded();
     Bytes foreign = before;
     foreign[0] = 'z';
     WriteFile(path, foreign);
-    EXPECT_EQ(Process::SaveStateFile(path, model, basis, {files, ".", true}).outcome,
+    EXPECT_EQ(Process::SaveStateFile(path, model, basis, {files, ".", true}).outcome(),
               Outcome::NotAState);
 }
 
@@ -538,9 +547,9 @@ TEST_F(SaveTest, FileTruncatedDuringTheSaveIsNotReportedAsSaved) {
     FaultyFileLayer files;
     files.beforeFirstWrite = [&] { std::filesystem::resize_file(path, 0); };
     const auto result = Process::SaveStateFile(path, EverythingOn(), basis, {files});
-    EXPECT_EQ(result.outcome, Outcome::Resized);
-    EXPECT_EQ(result.fileSize, kStateSize);
-    EXPECT_EQ(result.sizeNow, std::filesystem::file_size(path));
+    EXPECT_EQ(result.outcome(), Outcome::Resized);
+    EXPECT_EQ(result.As<Process::Regrown>().sizeBefore, kStateSize);
+    EXPECT_EQ(result.As<Process::Regrown>().sizeNow, std::filesystem::file_size(path));
 }
 
 TEST_F(SaveTest, FileReplacedDuringTheSaveIsNotReportedAsSaved) {
@@ -552,7 +561,7 @@ TEST_F(SaveTest, FileReplacedDuringTheSaveIsNotReportedAsSaved) {
         std::filesystem::rename(dir / "new.zst", path);
     };
     const auto result = Process::SaveStateFile(path, EverythingOn(), basis, {files});
-    EXPECT_EQ(result.outcome, Outcome::Unlinked);
+    EXPECT_EQ(result.outcome(), Outcome::Unlinked);
     EXPECT_EQ(ReadFile(path), other) << "the file now at the name is untouched";
 }
 

@@ -8,9 +8,12 @@
 #include "ExpectedWrites.h"
 #include "FaultyFileLayer.h"
 #include "Process.h"
+#include "Results.h"
 #include "Snapshots.h"
 
 namespace kelvane {
+
+using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
@@ -28,8 +31,8 @@ class SnapshotTest : public ::testing::Test {
     }
     Process::Basis Loaded(const std::string& path) {
         const auto result = Process::LoadStateFile(path);
-        EXPECT_EQ(result.outcome, Outcome::Loaded);
-        return {path, result.fieldBytes};
+        EXPECT_EQ(result.outcome(), Outcome::Loaded);
+        return {path, FieldBytesOf(result)};
     }
     std::vector<std::string> Folder() {
         std::vector<std::string> names;
@@ -47,17 +50,18 @@ TEST_F(SnapshotTest, LoadShowsWhatTheSameWorkRamShowsInAZsnesState) {
     Bytes zsnes = SeededState(kStateSize, 62);
     std::copy(ram.begin(), ram.end(), zsnes.begin() + kZsnes);
     const auto fromZsnes = Process::LoadStateFile(Make("game.zst", zsnes));
-    ASSERT_EQ(fromZsnes.outcome, Outcome::Loaded);
+    ASSERT_EQ(fromZsnes.outcome(), Outcome::Loaded);
     for (bool compressed : {false, true}) {
         for (bool big : {false, true}) {
             SCOPED_TRACE(std::string(compressed ? "compressed" : "plain") +
                          (big ? ", big block" : ""));
             const auto result = Process::LoadStateFile(
                 Make("game.000", MakeSnapshot(ram, {compressed, true, 131072, big})));
-            ASSERT_EQ(result.outcome, Outcome::Loaded);
-            EXPECT_EQ(result.texts, fromZsnes.texts);
-            EXPECT_EQ(result.fieldBytes, fromZsnes.fieldBytes);
-            EXPECT_EQ(result.kind, compressed ? StateKind::Snes9xCompressed : StateKind::Snes9x);
+            ASSERT_EQ(result.outcome(), Outcome::Loaded);
+            EXPECT_EQ(TextsOf(result), TextsOf(fromZsnes));
+            EXPECT_EQ(FieldBytesOf(result), FieldBytesOf(fromZsnes));
+            EXPECT_EQ(result.As<Process::Values>().kind,
+                      compressed ? StateKind::Snes9xCompressed : StateKind::Snes9x);
         }
     }
 }
@@ -81,7 +85,7 @@ TEST_P(SnapshotEditTest, ChangesExactlyTheWorkRamBytesAndNothingElse) {
     for (Check check : edit.checks) model.SetChecked(check, true);
     model.statue = edit.statue;
 
-    ASSERT_EQ(Process::SaveStateFile(path, model, Loaded(path)).outcome, Outcome::Saved);
+    ASSERT_EQ(Process::SaveStateFile(path, model, Loaded(path)).outcome(), Outcome::Saved);
 
     // What the same save leaves in a ZSNES state, 3091 bytes earlier in the work RAM.
     std::map<std::uint64_t, std::uint8_t> expected = ExpectedPatchBytes(model);
@@ -163,13 +167,14 @@ TEST_P(SnapshotRefusalTest, IsRefusedAndLeftByteForByteAsItWas) {
     const Bytes before = Prepare();
     const std::string path = Make("game.003", before);
     const auto load = Process::LoadStateFile(path);
-    EXPECT_EQ(load.outcome, GetParam().outcome);
-    EXPECT_EQ(load.format, GetParam().format);
+    EXPECT_EQ(load.outcome(), GetParam().outcome);
+    const auto* bad = load.If<Unpatchable>();
+    EXPECT_EQ(bad ? bad->problem : FormatProblem::None, GetParam().format);
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     model.SetChecked(Check::Regions, true);
     const auto save = Process::SaveStateFile(path, model, Process::Basis{path, {}});
-    EXPECT_EQ(save.outcome, GetParam().outcome);
+    EXPECT_EQ(save.outcome(), GetParam().outcome);
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(Folder(), std::vector<std::string>{"game.003"});
 }
@@ -193,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SnapshotTest, ShortRamBlockSaysHowLongItIs) {
     const auto result =
         Process::LoadStateFile(Make("s.001", MakeSnapshot(ram, {true, true, 65536})));
-    EXPECT_EQ(result.fileSize, 65536u);
+    EXPECT_EQ(result.As<Unpatchable>().workRamSize, 65536u);
 }
 
 TEST_F(SnapshotTest, ACompressedSaveThatFailsBeforeTheRenameLeavesTheOriginal) {
@@ -203,11 +208,11 @@ TEST_F(SnapshotTest, ACompressedSaveThatFailsBeforeTheRenameLeavesTheOriginal) {
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     FaultyFileLayer probe;
-    ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe}).outcome, Outcome::Saved);
+    ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe}).outcome(), Outcome::Saved);
     WriteFile(path, before);
     FaultyFileLayer files(probe.First(Call::Replace));
     const auto result = Process::SaveStateFile(path, model, basis, {files});
-    EXPECT_EQ(result.outcome, Outcome::NotRewritten) << "nothing was written into the old file";
+    EXPECT_EQ(result.outcome(), Outcome::NotRewritten) << "nothing was written into the old file";
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(Folder(), std::vector<std::string>{"game.000"});
 }
@@ -220,14 +225,14 @@ TEST_F(SnapshotTest, ACompressedSaveKeepsTheFilesModeAndItsLinkGoes) {
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     struct stat old {};
     stat(path.c_str(), &old);
-    ASSERT_EQ(Process::SaveStateFile(path, model, basis).outcome, Outcome::Saved);
+    ASSERT_EQ(Process::SaveStateFile(path, model, basis).outcome(), Outcome::Saved);
     struct stat now {};
     stat(path.c_str(), &now);
     EXPECT_EQ(now.st_mode & 07777, 0640u);
     EXPECT_EQ(now.st_uid, old.st_uid);
     EXPECT_EQ(now.st_gid, old.st_gid);
     EXPECT_NE(now.st_ino, old.st_ino) << "a new file took the name";
-    EXPECT_EQ(Process::LoadStateFile(path).texts[0], "1");
+    EXPECT_EQ(TextsOf(Process::LoadStateFile(path))[0], "1");
 }
 
 // The emulator saved into the slot between the load and the save: the stale-save check
@@ -242,7 +247,7 @@ TEST_F(SnapshotTest, ACompressedSnapshotRewrittenSinceTheLoadIsNotWrittenOver) {
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     const auto result = Process::SaveStateFile(path, model, basis);
-    EXPECT_EQ(result.outcome, Outcome::Changed);
+    EXPECT_EQ(result.outcome(), Outcome::Changed);
     EXPECT_EQ(ReadFile(path), rewritten);
 }
 
@@ -255,7 +260,7 @@ TEST_F(SnapshotTest, APlainSnapshotIsPatchedInPlace) {
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     FaultyFileLayer files;
-    ASSERT_EQ(Process::SaveStateFile(path, model, Loaded(path), {files}).outcome, Outcome::Saved);
+    ASSERT_EQ(Process::SaveStateFile(path, model, Loaded(path), {files}).outcome(), Outcome::Saved);
     EXPECT_EQ(files.Count(Call::Replace), 0);
     EXPECT_EQ(files.Bytes(Call::WriteAt), 16u) << "only the field bytes, in place";
     struct stat now {};
@@ -268,7 +273,7 @@ TEST_F(SnapshotTest, APlainSnapshotIsPatchedInPlace) {
 TEST_F(SnapshotTest, ARamBlockThatEndsTheSnapshotAndAShortCompressedFileLoad) {
     Bytes plain = MakeSnapshot(ram, {false});
     plain.resize(WorkRamIn(plain) + 131072);
-    EXPECT_EQ(Process::LoadStateFile(Make("last.000", plain)).outcome, Outcome::Loaded);
+    EXPECT_EQ(Process::LoadStateFile(Make("last.000", plain)).outcome(), Outcome::Loaded);
     // A megabyte of zeros before a work RAM of zeros: a few kilobytes once compressed.
     const std::string head = "#!s9xsnp:0011\nPAD:--";
     Bytes snapshot(head.begin(), head.end());
@@ -282,8 +287,8 @@ TEST_F(SnapshotTest, ARamBlockThatEndsTheSnapshotAndAShortCompressedFileLoad) {
     ASSERT_EQ(Gzip(snapshot, zeros, why), Compression::Whole);
     ASSERT_LT(zeros.size(), 131072u);
     const auto loaded = Process::LoadStateFile(Make("zeros.000", zeros));
-    EXPECT_EQ(loaded.outcome, Outcome::Loaded);
-    EXPECT_EQ(loaded.texts[0], "0");
+    EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
+    EXPECT_EQ(TextsOf(loaded)[0], "0");
 }
 
 // A file that begins as gzip does in its first byte only is no gzip file: it is not read
@@ -293,7 +298,7 @@ TEST_F(SnapshotTest, AForeignFileIsReadNoFurtherThanItsSignature) {
     foreign[0] = 0x1F;
     const std::string path = Make("foreign.000", foreign);
     FaultyFileLayer files;
-    EXPECT_EQ(Process::LoadStateFile(path, {files}).outcome, Outcome::NotAState);
+    EXPECT_EQ(Process::LoadStateFile(path, {files}).outcome(), Outcome::NotAState);
     EXPECT_EQ(files.Bytes(Call::ReadAt), 21u);
 }
 

@@ -28,6 +28,7 @@
 #include "FakeDialogs.h"
 #include "FileLayer.h"
 #include "ForwardingFileLayer.h"
+#include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
 #include "ValueBox.h"
@@ -36,6 +37,8 @@
 using namespace kelvane::fixtures;
 
 namespace {
+
+using namespace kelvane::results;
 
 // Records the mouse pointer at the moment the file is opened.
 class CursorWatchingFiles final : public kelvane::fixtures::ForwardingFileLayer {
@@ -1188,7 +1191,8 @@ void frmEditorTest::saveBesideAnotherProgramsSaveWritesNothing() {
     editor_->txtMissiles[0]->clear();
     Type(editor_->txtMissiles[0], QStringLiteral("77"));
     auto hold = std::make_unique<kelvane::Process::Hold>();
-    QCOMPARE(kelvane::Process::HoldStateFile(path, *hold).outcome, kelvane::Process::Outcome::Held);
+    QCOMPARE(kelvane::Process::HoldStateFile(path, *hold).outcome(),
+             kelvane::Process::Outcome::Held);
     Save();
     QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Not Saved"));
     QVERIFY2(dialogs_->messages.back().text.contains(
@@ -1198,7 +1202,7 @@ void frmEditorTest::saveBesideAnotherProgramsSaveWritesNothing() {
     hold.reset();
     Save();
     QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Saved"));
-    QCOMPARE(kelvane::Process::LoadStateFile(path).texts[0], std::string("77"));
+    QCOMPARE(TextsOf(kelvane::Process::LoadStateFile(path))[0], std::string("77"));
 }
 
 // A save whose journal was kept wrote the values all the same: the next save must not ask
@@ -1218,7 +1222,7 @@ void frmEditorTest::aSaveWithAWarningIsRememberedAsTheFilesValues() {
     Save();
     QVERIFY(dialogs_->questions.empty());
     QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Saved"));
-    QCOMPARE(kelvane::Process::LoadStateFile(path).texts[0], std::string("13"));
+    QCOMPARE(TextsOf(kelvane::Process::LoadStateFile(path))[0], std::string("13"));
 }
 
 // A save that finds the journal of an interrupted save into a file written since says so,
@@ -1230,10 +1234,10 @@ void frmEditorTest::aStaleJournalFoundByASaveIsTold() {
     // write (the maps); then the emulator saved the slot: the maps are neither old nor new.
     const auto loaded = kelvane::Process::LoadStateFile(path);
     kelvane::EditorModel model;
-    model.texts = loaded.texts;
+    model.texts = TextsOf(loaded);
     model.SetChecked(kelvane::Check::Regions, true);
     const Bytes before = ReadFile(path);
-    QVERIFY(kelvane::fixtures::SaveAndDieAfterWrite(path, model, {path, loaded.fieldBytes},
+    QVERIFY(kelvane::fixtures::SaveAndDieAfterWrite(path, model, {path, FieldBytesOf(loaded)},
                                                     kelvane::DefaultJournalFolder(), 1));
     Bytes rewritten = ReadFile(path);
     rewritten[5128] = before[5128] == 0x11 ? 0x22 : 0x11;

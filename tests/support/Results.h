@@ -1,0 +1,81 @@
+// What the tests read out of a load's or a save's result, whichever case carries it. Asking a
+// result for what its case does not carry throws, which fails the test: a test that expects
+// field bytes from a refusal learns it got a refusal.
+#pragma once
+
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+#include "Process.h"
+
+namespace kelvane::results {
+
+// The field bytes a load read (Loaded), a save found instead of the ones loaded (Changed), or
+// a save wrote.
+inline const FieldBytes& FieldBytesOf(const Process::Result& result) {
+    return std::visit(
+        [](const auto& payload) -> const FieldBytes& {
+            using P = std::decay_t<decltype(payload)>;
+            if constexpr (std::is_same_v<P, Process::Values> || std::is_same_v<P, Process::Found> ||
+                          std::is_base_of_v<Process::Written, P>) {
+                return payload.fieldBytes;
+            } else {
+                throw std::logic_error("the result carries no field bytes");
+            }
+        },
+        result.payload());
+}
+
+// The field bytes as texts: of a load, or of a save that found other values (Changed).
+inline const std::array<std::string, kFieldCount>& TextsOf(const Process::Result& result) {
+    if (const auto* values = result.If<Process::Values>()) return values->texts;
+    return result.As<Process::Found>().texts;
+}
+
+// The failed file call a result reports; none (IoStatus::Ok) where its case carries none.
+inline IoStatus FailureOf(const Process::Result& result) {
+    return std::visit(
+        [](const auto& payload) -> IoStatus {
+            using P = std::decay_t<decltype(payload)>;
+            if constexpr (std::is_same_v<P, IoStatus>) {
+                return payload;
+            } else if constexpr (requires { payload.failure; }) {
+                return payload.failure;
+            } else {
+                return IoStatus::Ok();
+            }
+        },
+        result.payload());
+}
+
+namespace detail {
+template <std::size_t... kIndex>
+Process::Result MakeResult(Process::Outcome outcome, const IoStatus& failure,
+                           std::index_sequence<kIndex...>) {
+    Process::Result result;
+    const auto make = [&]<Process::Outcome kOutcome>() {
+        typename Process::PayloadOf<kOutcome>::type payload{};
+        if constexpr (std::is_same_v<decltype(payload), IoStatus>) {
+            payload = failure;
+        } else if constexpr (requires { payload.failure; }) {
+            payload.failure = failure;
+        }
+        result = Process::Result::Of<kOutcome>(std::move(payload));
+    };
+    ((outcome == static_cast<Process::Outcome>(kIndex)
+          ? make.template operator()<static_cast<Process::Outcome>(kIndex)>()
+          : void()),
+     ...);
+    return result;
+}
+}  // namespace detail
+
+// A result of any outcome, its case's payload as it is by default but for the failed file
+// call, where the case carries one; for the tests of what each outcome is called.
+inline Process::Result MakeResult(Process::Outcome outcome, const IoStatus& failure = {}) {
+    constexpr auto kOutcomes = static_cast<std::size_t>(Process::kLastOutcome) + 1;
+    return detail::MakeResult(outcome, failure, std::make_index_sequence<kOutcomes>());
+}
+
+}  // namespace kelvane::results
