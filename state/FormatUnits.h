@@ -48,25 +48,31 @@ class PartSource final : public ByteSource {
 inline constexpr std::size_t kHeadSize = 21;  // the longest signature: ZSNES's
 using Head = std::span<const std::uint8_t>;
 
-// One format: whether a head is its signature, and where the work RAM lies behind it. A unit
-// that holds another format inside finds it with LocateInner; a compression unit sets
-// `layout.content`, `inPlace = false` and `encode`.
+// One format: whether a head is its signature, and where the work RAM lies behind it (or
+// why it cannot be patched, or the read that failed). A unit that holds another format
+// inside finds it with LocateInner; a compression unit with LocateCompressed.
 struct Unit {
     bool (*recognises)(Head head);
-    FormatProblem (*locate)(ByteSource& source, StateLayout& layout, IoStatus& io);
+    Located (*locate)(ByteSource& source);
 };
 
 // The format inside a container or a compression: one of `inner`, or NotAState.
-FormatProblem LocateInner(ByteSource& source, std::span<const Unit* const> inner,
-                          StateLayout& layout, IoStatus& io);
+Located LocateInner(ByteSource& source, std::span<const Unit* const> inner);
 
 // A compression unit's last step: finds one of `inner` in the decompressed `content` and
 // makes the layout that of a file written anew: `content` patched, `encode` writing it again
-// (the file's bytes as read are `packed`).
-FormatProblem LocateCompressed(std::vector<std::uint8_t> content, std::vector<std::uint8_t> packed,
-                               std::span<const Unit* const> inner, StateKind kind,
-                               decltype(StateLayout::encode) encode, StateLayout& layout,
-                               IoStatus& io);
+// (the file's bytes as read are `packed`). The file is of `kind`, patchable or not.
+Located LocateCompressed(std::vector<std::uint8_t> content, std::vector<std::uint8_t> packed,
+                         std::span<const Unit* const> inner, StateKind kind,
+                         decltype(StateLayout::encode) encode);
+
+// Why a file of `kind` cannot be patched.
+inline Unpatchable Refusal(FormatProblem problem, StateKind kind) {
+    Unpatchable refusal;
+    refusal.problem = problem;
+    refusal.kind = kind;
+    return refusal;
+}
 
 extern const Unit kZsnes, kSnapshot, kGzip, kRastate, kRzip;
 

@@ -12,20 +12,28 @@ namespace {
 
 bool Recognises(Head head) { return head.size() >= 2 && head[0] == 0x1F && head[1] == 0x8B; }
 
-FormatProblem Locate(ByteSource& source, StateLayout& layout, IoStatus& io) {
-    if (source.size() > kMaxState) return FormatProblem::NotAState;
+Located Locate(ByteSource& source) {
+    if (source.size() > kMaxState)
+        return Refusal(FormatProblem::NotAState, StateKind::Snes9xCompressed);
     std::vector<std::uint8_t> packed(static_cast<std::size_t>(source.size()));
-    if (io = source.ReadAt(0, packed); !io) return FormatProblem::None;
+    if (IoStatus io = source.ReadAt(0, packed); !io) return io;
     std::vector<std::uint8_t> content;
-    layout.compression = Gunzip(packed, content, layout.why);
+    std::string why;
+    const Compression compression = Gunzip(packed, content, why);
     const std::array<const Unit*, 1> inner{&kSnapshot};
-    const FormatProblem problem = LocateCompressed(std::move(content), std::move(packed), inner,
-                                                   StateKind::Snes9xCompressed, Gzip, layout, io);
-    if (layout.compression != Compression::Whole) {
-        // Damaged, or cut short: a snapshot only if what it gives so far says so.
-        return problem == FormatProblem::NotAState ? problem : FormatProblem::DamagedCompression;
+    Located located = LocateCompressed(std::move(content), std::move(packed), inner,
+                                       StateKind::Snes9xCompressed, Gzip);
+    if (compression == Compression::Whole || std::holds_alternative<IoStatus>(located))
+        return located;
+    // Damaged, or cut short: a snapshot only if what it gives so far says so.
+    if (const auto* refusal = std::get_if<Unpatchable>(&located);
+        refusal && refusal->problem == FormatProblem::NotAState) {
+        return located;
     }
-    return problem;
+    Unpatchable damaged = Refusal(FormatProblem::DamagedCompression, StateKind::Snes9xCompressed);
+    damaged.compression = compression;
+    damaged.why = std::move(why);
+    return damaged;
 }
 
 }  // namespace

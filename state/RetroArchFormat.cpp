@@ -28,31 +28,40 @@ bool IsRastate(Head head) { return StartsWith(head, kRastateMagic); }
 // Blocks of a four-letter id, a 32-bit little-endian length and the data, padded with zeros
 // to a multiple of 8; "MEM " holds the core's data, "END " ends them, and ids the editor does
 // not know (achievements, a replay) are passed over.
-FormatProblem LocateRastate(ByteSource& source, StateLayout& layout, IoStatus& io) {
+Located LocateRastate(ByteSource& source) {
+    const auto refused = [](FormatProblem problem) {
+        return Refusal(problem, StateKind::RetroArch);
+    };
     std::array<std::uint8_t, 8> header{};
-    if (source.size() < header.size()) return FormatProblem::DamagedContainer;
-    if (io = source.ReadAt(0, header); !io) return FormatProblem::None;
-    if (header[7] != 1) return FormatProblem::UnknownVersion;
+    if (source.size() < header.size()) return refused(FormatProblem::DamagedContainer);
+    if (IoStatus io = source.ReadAt(0, header); !io) return io;
+    if (header[7] != 1) return refused(FormatProblem::UnknownVersion);
     std::uint64_t at = header.size();
     while (at + header.size() <= source.size()) {
-        if (io = source.ReadAt(at, header); !io) return FormatProblem::None;
+        if (IoStatus io = source.ReadAt(at, header); !io) return io;
         const std::string_view id(reinterpret_cast<const char*>(header.data()), 4);
         const std::uint64_t length = LittleEndian(std::span(header).subspan(4));
         const std::uint64_t data = at + header.size();
         if (id == "END ") break;
-        if (length > source.size() - data) return FormatProblem::DamagedContainer;
+        if (length > source.size() - data) return refused(FormatProblem::DamagedContainer);
         if (id == "MEM ") {
             PartSource core(source, data, length);
             const std::array<const Unit*, 1> inner{&kSnapshot};
-            const FormatProblem problem = LocateInner(core, inner, layout, io);
-            layout.kind = StateKind::RetroArch;
-            layout.workRam += data;
-            layout.workRamEnd += data;
-            return problem == FormatProblem::NotAState ? FormatProblem::NoSnapshot : problem;
+            Located located = LocateInner(core, inner);
+            if (auto* layout = std::get_if<StateLayout>(&located)) {
+                layout->kind = StateKind::RetroArch;
+                layout->workRam += data;
+                layout->workRamEnd += data;
+            } else if (auto* refusal = std::get_if<Unpatchable>(&located)) {
+                refusal->kind = StateKind::RetroArch;
+                if (refusal->problem == FormatProblem::NotAState)
+                    refusal->problem = FormatProblem::NoSnapshot;
+            }
+            return located;
         }
         at = (data + length + 7) / 8 * 8;
     }
-    return FormatProblem::NoSnapshot;
+    return refused(FormatProblem::NoSnapshot);
 }
 
 bool IsRzip(Head head) { return StartsWith(head, kRzipMagic); }
@@ -114,33 +123,43 @@ Compression Deflate(int version, std::span<const std::uint8_t> plain,
     return Compression::Whole;
 }
 
-FormatProblem LocateRzip(ByteSource& source, StateLayout& layout, IoStatus& io) {
-    if (source.size() > kMaxState) return FormatProblem::NotAState;
+Located LocateRzip(ByteSource& source) {
+    const auto refused = [](FormatProblem problem) {
+        return Refusal(problem, StateKind::RetroArchCompressed);
+    };
+    if (source.size() > kMaxState) return refused(FormatProblem::NotAState);
     std::vector<std::uint8_t> packed(static_cast<std::size_t>(source.size()));
-    if (io = source.ReadAt(0, packed); !io) return FormatProblem::None;
+    if (IoStatus io = source.ReadAt(0, packed); !io) return io;
     RzipHeader header;
     if (const FormatProblem problem = ReadRzipHeader(packed, header);
         problem != FormatProblem::None) {
-        return problem;
+        return refused(problem);
     }
     std::vector<std::uint8_t> content;
     int version = 0;
     std::uint32_t chunkSize = 0;
-    layout.compression = Unrzip(packed, content, layout.why, version, chunkSize);
-    if (layout.compression != Compression::Whole) {
-        layout.kind = StateKind::RetroArchCompressed;
-        return layout.compression == Compression::Mismatch ? FormatProblem::WrongSize
-                                                           : FormatProblem::DamagedCompression;
+    std::string why;
+    if (const Compression compression = Unrzip(packed, content, why, version, chunkSize);
+        compression != Compression::Whole) {
+        Unpatchable damaged =
+            refused(compression == Compression::Mismatch ? FormatProblem::WrongSize
+                                                         : FormatProblem::DamagedCompression);
+        damaged.compression = compression;
+        damaged.why = std::move(why);
+        return damaged;
     }
     const std::array<const Unit*, 2> inner{&kRastate, &kSnapshot};
-    const FormatProblem problem = LocateCompressed(
+    Located located = LocateCompressed(
         std::move(content), std::move(packed), inner, StateKind::RetroArchCompressed,
         [version, chunkSize](std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& file,
                              std::string& why) {
             return Rzip(bytes, version, chunkSize, file, why);
-        },
-        layout, io);
-    return problem == FormatProblem::NotAState ? FormatProblem::NoSnapshot : problem;
+        });
+    if (auto* refusal = std::get_if<Unpatchable>(&located);
+        refusal && refusal->problem == FormatProblem::NotAState) {
+        refusal->problem = FormatProblem::NoSnapshot;
+    }
+    return located;
 }
 
 }  // namespace

@@ -27,40 +27,46 @@ bool Recognises(Head head) {
     return StartsWith(head, kSignature) || StartsWith(head, kOldSignature);
 }
 
-FormatProblem Locate(ByteSource& source, StateLayout& layout, IoStatus& io) {
+Located Locate(ByteSource& source) {
+    const auto refused = [](FormatProblem problem) { return Refusal(problem, StateKind::Snes9x); };
     std::array<std::uint8_t, kHeaderLine> line{};
-    if (source.size() < kHeaderLine) return FormatProblem::BadHeader;
-    if (io = source.ReadAt(0, line); !io) return FormatProblem::None;
+    if (source.size() < kHeaderLine) return refused(FormatProblem::BadHeader);
+    if (IoStatus io = source.ReadAt(0, line); !io) return io;
     if (!std::all_of(line.begin() + 9, line.begin() + 13, IsDigit) || line[13] != '\n')
-        return FormatProblem::BadHeader;
-    layout.kind = StateKind::Snes9x;
-    layout.inPlace = true;
+        return refused(FormatProblem::BadHeader);
 
     const std::uint64_t size = source.size();
     std::uint64_t at = kHeaderLine;
     std::array<std::uint8_t, kBlockHeader> header{};
     while (at + kBlockHeader <= size) {
-        if (io = source.ReadAt(at, header); !io) return FormatProblem::None;
-        if (header[3] != ':' || header[10] != ':') return FormatProblem::NoWorkRam;
+        if (IoStatus io = source.ReadAt(at, header); !io) return io;
+        if (header[3] != ':' || header[10] != ':') return refused(FormatProblem::NoWorkRam);
         std::uint64_t length = 0;
         if (header[4] == '-' && header[5] == '-') {
             for (int i = 6; i < 10; ++i) length = length << 8 | header[i];
         } else if (std::all_of(header.begin() + 4, header.begin() + 10, IsDigit)) {
             for (int i = 4; i < 10; ++i) length = length * 10 + (header[i] - '0');
         } else {
-            return FormatProblem::NoWorkRam;
+            return refused(FormatProblem::NoWorkRam);
         }
         const std::uint64_t data = at + kBlockHeader;
         if (std::string_view(reinterpret_cast<const char*>(header.data()), 3) == "RAM") {
+            if (length != kWorkRamSize) {
+                Unpatchable refusal = refused(FormatProblem::WorkRamSize);
+                refusal.workRamSize = length;
+                return refusal;
+            }
+            if (data + length > size) return refused(FormatProblem::NoWorkRam);
+            StateLayout layout;
+            layout.kind = StateKind::Snes9x;
+            layout.inPlace = true;
             layout.workRam = data;
-            layout.workRamSize = length;
             layout.workRamEnd = data + length;
-            if (length != kWorkRamSize) return FormatProblem::WorkRamSize;
-            return data + length <= size ? FormatProblem::None : FormatProblem::NoWorkRam;
+            return layout;
         }
         at = data + length;
     }
-    return FormatProblem::NoWorkRam;
+    return refused(FormatProblem::NoWorkRam);
 }
 
 }  // namespace

@@ -29,14 +29,6 @@ std::uint64_t LittleEndian(std::span<const std::uint8_t> bytes) {
 
 namespace {
 
-// The first bytes of a source; fewer when it is shorter. A failed read is `io`.
-std::vector<std::uint8_t> ReadHead(ByteSource& source, IoStatus& io) {
-    std::vector<std::uint8_t> head(
-        static_cast<std::size_t>(std::min<std::uint64_t>(source.size(), kHeadSize)));
-    io = source.ReadAt(0, head);
-    return head;
-}
-
 class FileSource final : public ByteSource {
   public:
     FileSource(OpenFile& file, std::uint64_t size) : file_(file), size_(size) {}
@@ -55,42 +47,41 @@ constexpr std::array<const Unit*, 5> kFormats{&kZsnes, &kSnapshot, &kGzip, &kRas
 
 }  // namespace
 
-FormatProblem LocateInner(ByteSource& source, std::span<const Unit* const> inner,
-                          StateLayout& layout, IoStatus& io) {
-    const std::vector<std::uint8_t> head = ReadHead(source, io);
-    if (!io) return FormatProblem::None;
+Located LocateInner(ByteSource& source, std::span<const Unit* const> inner) {
+    // The first bytes; fewer when the source is shorter.
+    std::vector<std::uint8_t> head(
+        static_cast<std::size_t>(std::min<std::uint64_t>(source.size(), kHeadSize)));
+    if (IoStatus io = source.ReadAt(0, head); !io) return io;
     for (const Unit* unit : inner) {
-        if (unit->recognises(head)) return unit->locate(source, layout, io);
+        if (unit->recognises(head)) return unit->locate(source);
     }
-    return FormatProblem::NotAState;
+    return Refusal(FormatProblem::NotAState, StateKind::Zsnes);
 }
 
-FormatProblem LocateCompressed(std::vector<std::uint8_t> content, std::vector<std::uint8_t> packed,
-                               std::span<const Unit* const> inner, StateKind kind,
-                               decltype(StateLayout::encode) encode, StateLayout& layout,
-                               IoStatus& io) {
-    MemorySource plain(content);
-    const FormatProblem problem = LocateInner(plain, inner, layout, io);
-    layout.kind = kind;
-    layout.inPlace = false;
-    layout.content = std::move(content);
-    layout.packed = std::move(packed);
-    layout.encode = std::move(encode);
-    return problem;
+Located LocateCompressed(std::vector<std::uint8_t> content, std::vector<std::uint8_t> packed,
+                         std::span<const Unit* const> inner, StateKind kind,
+                         decltype(StateLayout::encode) encode) {
+    Located located = [&] {
+        MemorySource plain(content);
+        return LocateInner(plain, inner);
+    }();
+    if (auto* layout = std::get_if<StateLayout>(&located)) {
+        layout->kind = kind;
+        layout->inPlace = false;
+        layout->content = std::move(content);
+        layout->packed = std::move(packed);
+        layout->encode = std::move(encode);
+    } else if (auto* refusal = std::get_if<Unpatchable>(&located)) {
+        refusal->kind = kind;
+    }
+    return located;
 }
 
 }  // namespace formats
 
 Located LocateWorkRam(OpenFile& file, std::uint64_t size) {
     formats::FileSource source(file, size);
-    StateLayout layout;
-    IoStatus io;
-    const FormatProblem problem = formats::LocateInner(source, formats::kFormats, layout, io);
-    if (!io) return io;
-    if (problem != FormatProblem::None)
-        return Unpatchable{problem, layout.kind, layout.workRamSize, layout.compression,
-                           std::move(layout.why)};
-    return layout;
+    return formats::LocateInner(source, formats::kFormats);
 }
 
 }  // namespace kelvane

@@ -69,15 +69,12 @@ struct StateLayout {
     // new bytes.
     bool inPlace = true;
     std::uint64_t workRam = 0;
-    std::uint64_t workRamSize = 0;      // a snapshot's "RAM" block length
     std::uint64_t workRamEnd = 0;       // how far the bytes behind `workRam` reach
     std::vector<std::uint8_t> content;  // the file without its compression
     std::vector<std::uint8_t> packed;   // the file's bytes as they were read
     std::function<Compression(std::span<const std::uint8_t> content,
                               std::vector<std::uint8_t>& file, std::string& why)>
         encode;
-    Compression compression = Compression::Whole;  // DamagedCompression: how
-    std::string why;                               // DamagedCompression: the library's words
 };
 
 // Why a file cannot be patched, with what its format told of it.

@@ -12,13 +12,13 @@ bool Recognises(Head head) {
            std::equal(kStateSignature.begin(), kStateSignature.end(), head.begin());
 }
 
-FormatProblem Locate(ByteSource& source, StateLayout& layout, IoStatus&) {
+Located Locate(ByteSource& source) {
+    StateLayout layout;
     layout.kind = StateKind::Zsnes;
     layout.inPlace = true;
     layout.workRam = kZsnesWorkRam;
-    layout.workRamSize = kWorkRamSize;
     layout.workRamEnd = source.size();  // the file may end before the work RAM does
-    return FormatProblem::None;
+    return layout;
 }
 
 }  // namespace

@@ -181,6 +181,13 @@ const Refusal kRefusals[] = {
          return file;
      },
      FormatProblem::UnknownVersion},
+    {"UnknownRastateVersion",
+     [](const Bytes& s) {
+         Bytes file = MakeRetroArchState(s, {true, false, 0, 0});
+         file[7] = 2;
+         return file;
+     },
+     FormatProblem::UnknownVersion},
     {"MemRunsPastTheEnd",
      [](const Bytes& s) {
          Bytes file = MakeRetroArchState(s, {true, false, 0, 0});
@@ -210,6 +217,10 @@ TEST_P(RetroArchRefusalTest, IsRefusedAndLeftByteForByte) {
     const auto loaded = Process::LoadStateFile(path);
     EXPECT_EQ(loaded.outcome(), Outcome::BadSnapshot);
     EXPECT_EQ(loaded.As<Unpatchable>().problem, GetParam().problem);
+    // Told as what it is, which the refusal's words name.
+    const bool compressed = bytes[0] == '#';
+    EXPECT_EQ(loaded.As<Unpatchable>().kind,
+              compressed ? StateKind::RetroArchCompressed : StateKind::RetroArch);
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     const auto saved = Process::SaveStateFile(path, model, {{path, {}}});
