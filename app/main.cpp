@@ -16,8 +16,15 @@ struct CommandLine {
     QString file;
 };
 
-// Read before the window exists, so that --help and --version need no display.
+// Read before the window exists, so that --help and --version need no display. A line of at
+// most one file and no option needs no parser: the window starts without making an
+// application of its own first.
 CommandLine ReadCommandLine(int argc, char* argv[]) {
+    if (argc == 1 || (argc == 2 && argv[1][0] != '-' && argv[1][0] != '\0')) {
+        CommandLine line;
+        if (argc == 2) line.file = QString::fromLocal8Bit(argv[1]);
+        return line;
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvane-sse"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION));

@@ -1,15 +1,9 @@
-// The editor's own start (as in app/main.cpp), reporting when its window is painted.
-#include <QApplication>
-
+// The editor's own start, app/main.cpp as it is (the command line, the translations, the
+// journal sweep, the window), with the probe that reports the first paint.
 #include "PaintProbe.h"
-#include "frmEditor.h"
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelvane Save State Editor"));
-    QApplication::setDesktopFileName(QStringLiteral("kelvane-sse"));
-    frmEditor editor;
-    PaintProbe probe(&editor);
-    editor.show();
-    return QApplication::exec();
-}
+#define main EditorMain
+#include "../app/main.cpp"
+#undef main
+
+int main(int argc, char* argv[]) { return EditorMain(argc, argv); }

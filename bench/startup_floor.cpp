@@ -15,7 +15,6 @@ int main(int argc, char* argv[]) {
     client->setFixedSize(443, 345);
     window.setCentralWidget(client);
     window.setFixedSize(window.sizeHint());
-    PaintProbe probe(&window);
     window.show();
     return QApplication::exec();
 }
