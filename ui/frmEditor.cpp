@@ -1,7 +1,6 @@
 #include "frmEditor.h"
 
 #include <algorithm>
-#include <limits>
 
 #include <QAction>
 #include <QApplication>
@@ -289,46 +288,19 @@ void frmEditor::BuildControls() {
 
 namespace {
 
-// How many times too large a caption that needs `needed` pixels is for `room`: at most one
-// exactly when it fits.
-double Overflow(int needed, int room) {
-    if (room <= 0) return needed <= room ? 1 : std::numeric_limits<double>::infinity();
-    return static_cast<double>(needed) / room;
-}
-
-// Makes the font of `widget` smaller in quarter points, its family kept, to the largest size
-// at which `overflow()` is at most one (or to 5 points). The search starts at the size the
-// overflow points to and walks from there: each size tried sets up a font of its own, which
-// is what start-up spends here, so it tries two or three instead of every step down.
-template <typename Measure>
-void ShrinkUntil(QWidget* widget, Measure overflow) {
-    const double first = overflow();
-    if (first <= 1) return;
+// Makes the font of `widget` smaller, its family kept, until `fits` says the caption fits.
+template <typename Fits>
+void ShrinkUntil(QWidget* widget, Fits fits) {
     QFont font = widget->font();
-    std::vector<qreal> sizes{font.pointSizeF()};  // the steps, as one step after another
-    while (sizes.back() > 5) sizes.push_back(sizes.back() - 0.25);
-    if (sizes.size() == 1) return;  // as small as it gets
-    const auto fitsAt = [&](std::size_t step) {
-        font.setPointSizeF(sizes[step]);
+    while (!fits() && font.pointSizeF() > 5) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
         widget->setFont(font);
-        return overflow() <= 1;
-    };
-    const qreal aim = sizes[0] / first;  // the size at which the caption would just fit
-    std::size_t step = 1;
-    while (step + 1 < sizes.size() && sizes[step] > aim) ++step;
-    if (fitsAt(step)) {
-        while (step > 1 && fitsAt(step - 1)) --step;
-    } else {
-        while (step + 1 < sizes.size() && !fitsAt(++step)) {
-        }
     }
-    font.setPointSizeF(sizes[step]);
-    widget->setFont(font);
 }
 
 // A control whose own size hint holds its caption.
 void ShrinkToFit(QWidget* widget) {
-    ShrinkUntil(widget, [widget] { return Overflow(widget->sizeHint().width(), widget->width()); });
+    ShrinkUntil(widget, [widget] { return widget->sizeHint().width() <= widget->width(); });
 }
 
 // The y of a frame's border line below its title, in the frame.
@@ -359,9 +331,8 @@ void frmEditor::FitToTheDesign() {
             const int limit = i + 1 < labels.size() ? labels[i + 1]->x() - gap : end;
             const int bottom = label->parentWidget()->height() - 2;  // above a frame's bottom line
             ShrinkUntil(label, [label, limit, bottom] {
-                const QSize hint = label->sizeHint();
-                return std::max(Overflow(hint.width(), limit - label->x()),
-                                Overflow(hint.height(), bottom - label->y()));
+                return label->x() + label->sizeHint().width() <= limit &&
+                       label->y() + label->sizeHint().height() <= bottom;
             });
             label->adjustSize();
         }
@@ -369,8 +340,7 @@ void frmEditor::FitToTheDesign() {
     fitRow({lblEditor[1], lblEditor[2], lblEditor[3], lblEditor[4]}, fraTime->width() - gap);
     fitRow({lblEditor[5], lblEditor[6], lblEditor[7]}, right);
     for (QGroupBox* frame : {fraTime, fraTourian}) {
-        ShrinkUntil(frame,
-                    [frame] { return Overflow(frame->minimumSizeHint().width(), frame->width()); });
+        ShrinkUntil(frame, [frame] { return frame->minimumSizeHint().width() <= frame->width(); });
     }
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
              optStatues[0], optStatues[1], optStatues[2], chkEnergy, chkCeres, chkRegions}) {
@@ -382,8 +352,8 @@ void frmEditor::FitToTheDesign() {
             box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
             box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
         ShrinkUntil(box, [box, indicator] {
-            return Overflow(QFontMetrics(box->font()).horizontalAdvance(box->text()),
-                            box->width() - indicator);
+            return indicator + QFontMetrics(box->font()).horizontalAdvance(box->text()) <=
+                   box->width();
         });
     }
     // What the design puts on a frame's border line moves down by the least that clears it.
