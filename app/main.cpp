@@ -1,9 +1,16 @@
 // Starts the editor with its main window, opening the file named on the command line if
 // there is one; the program ends when the window closes.
 #include <QApplication>
+#include <QBuffer>
 #include <QCommandLineParser>
+#include <QImageReader>
 #include <QLocale>
 #include <cstdio>
+#include <future>
+#include <system_error>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 #include "Process.h"
 #include "Translations.h"
@@ -58,20 +65,75 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
     return line;
 }
 
+// What Qt does first for the window, done on a second core while the main thread goes on
+// (each a good part of the time to the first frame): reading the desktop's font
+// configuration, which needs nothing of Qt, while Qt connects to the display; then, once
+// the application is made, loading the image-format plugins, which Qt asks about its own
+// pictures (a frame's border is one), while the main thread builds the window. Qt finds the
+// first done and waits for the second where it is not yet. Where no thread can be started,
+// Qt does both itself, as it always can.
+class StartHelper {
+  public:
+    StartHelper() {
+        try {
+            thread_ = std::thread([this] {
+                (void)FcInit();
+                fontsRead_.set_value();
+                applicationMade_.get_future().wait();
+                // As Qt reads a picture of its own: it asks every plugin, loading each.
+                QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+                QBuffer picture(&signature);
+                (void)QImageReader(&picture, "png").canRead();
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~StartHelper() { Finish(); }
+    StartHelper(const StartHelper&) = delete;
+    StartHelper& operator=(const StartHelper&) = delete;
+
+    void ApplicationMade() {
+        made_ = true;
+        if (thread_.joinable()) applicationMade_.set_value();
+    }
+    // Before the first font is used: Qt would read the configuration again beside the thread.
+    void AwaitFonts() {
+        if (thread_.joinable()) fontsRead_.get_future().wait();
+    }
+    // Before the application goes.
+    void Finish() {
+        if (!thread_.joinable()) return;
+        if (!made_) applicationMade_.set_value();
+        made_ = true;
+        thread_.join();
+    }
+
+  private:
+    std::promise<void> fontsRead_;
+    std::promise<void> applicationMade_;
+    bool made_ = false;
+    std::thread thread_;  // last: started once the promises are there
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     const CommandLine line = ReadCommandLine(argc, argv);
     if (line.exitCode >= 0) return line.exitCode;
 
+    StartHelper helper;
     QApplication app(argc, argv);
+    helper.ApplicationMade();
     QApplication::setApplicationName(QStringLiteral("Kelvane Save State Editor"));
     QApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("kelvane-sse"));
     InstallTranslations(app);
     kelvane::Process::RemoveOrphanJournals();
+    helper.AwaitFonts();
     frmEditor editor;
     editor.show();
     if (!line.file.isEmpty()) editor.OpenStateFile(line.file);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    helper.Finish();
+    return status;
 }

@@ -25,10 +25,11 @@ int Number(QByteArrayView word) {
 QPixmap Stored(const QString& file) {
     QResource resource(QStringLiteral(":/art/%1.ppm").arg(file));
     if (!resource.isValid()) resource.setFileName(QStringLiteral(":/art/%1.pam").arg(file));
-    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
-        return {};
-    const QImage image = FromNetpbm(QByteArrayView(resource.data(), resource.size()));
-    return QPixmap::fromImage(image);
+    if (!resource.isValid()) return {};
+    if (resource.compressionAlgorithm() == QResource::NoCompression)
+        return QPixmap::fromImage(FromNetpbm(QByteArrayView(resource.data(), resource.size())));
+    const QByteArray unpacked = resource.uncompressedData();
+    return QPixmap::fromImage(FromNetpbm(unpacked));
 }
 
 }  // namespace

@@ -104,7 +104,12 @@ void ArtTest::everyPictureOfTheProgramReads() {
         QVERIFY2(picture.hasAlphaChannel() == file.endsWith(QLatin1String(".pam")),
                  qPrintable(file));
     }
-    QCOMPARE(Art::Picture(QStringLiteral("equipment")).size(), QSize(256, 162));
+    // On a screen scaled by two (this test runs once so), the picture drawn at twice the
+    // pixels, which is stored compressed, shown at the same size.
+    const QPixmap equipment = Art::Picture(QStringLiteral("equipment"));
+    const int scale = qApp->devicePixelRatio() > 1 ? 2 : 1;
+    QCOMPARE(equipment.size(), QSize(256, 162) * scale);
+    QCOMPARE(equipment.deviceIndependentSize(), QSizeF(256, 162));
     QVERIFY(Art::Picture(QStringLiteral("no-such-picture")).isNull());
 }
 
