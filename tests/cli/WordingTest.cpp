@@ -138,6 +138,22 @@ TEST(CliWording, TitlesAndReasonsSayWhatHappened) {
     EXPECT_EQ(text.find("begins with none"), std::string::npos) << text;
 }
 
+// Each outcome's words read only what its case carries: none of them asks a result for
+// another case's payload (which would end the program), and each says something.
+TEST(CliWording, EveryOutcomeIsWordedFromItsOwnPayload) {
+    for (int i = 0; i <= static_cast<int>(Process::kLastOutcome); ++i) {
+        const auto outcome = static_cast<Outcome>(i);
+        SCOPED_TRACE(i);
+        const Result result = Make(outcome, IoProblem::System, "Input/output error");
+        EXPECT_NO_THROW({
+            EXPECT_FALSE(Messages::Saved(result, "x.zst", {}, ".").text.isEmpty());
+            EXPECT_FALSE(Messages::LoadFailed(result, "x.zst").text.isEmpty());
+            EXPECT_FALSE(cli::SaveOutcome(result, "x.zst", {}, ".").empty());
+            EXPECT_FALSE(cli::LoadFailed(result, "x.zst", true).empty());
+        });
+    }
+}
+
 TEST(CliWording, BoxesAreNamedAsTheWindowNamesThem) {
     frmEditor window;
     const std::array<ValueBox*, kFieldCount> boxes{window.txtMissiles[0],  window.txtMissiles[1],
