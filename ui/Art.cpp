@@ -28,8 +28,9 @@ QPixmap Stored(const QString& file) {
     if (!resource.isValid()) return {};
     if (resource.compressionAlgorithm() == QResource::NoCompression)
         return QPixmap::fromImage(FromNetpbm(QByteArrayView(resource.data(), resource.size())));
+    // The unpacked bytes go when this returns: the pixmap must not keep them.
     const QByteArray unpacked = resource.uncompressedData();
-    return QPixmap::fromImage(FromNetpbm(unpacked));
+    return QPixmap::fromImage(FromNetpbm(unpacked).copy());
 }
 
 }  // namespace
