@@ -2,8 +2,9 @@
 """Start-up of the editor against the floor of a minimal Qt 6 Widgets program.
 
 Runs the two programs alternately, each run timed from just before the process is started to
-the moment its window has been shown and painted, and reports medians, their ratio and the
-peak memory (RSS) of each. Usage: startup.py BUILD_DIR [RUNS]
+the moment its window has been shown and painted, and inside the process from its first static
+initialiser to that paint; reports the medians, their ratios and the peak memory (RSS) of
+each. Usage: startup.py BUILD_DIR [RUNS]
 """
 import os
 import statistics

@@ -119,15 +119,19 @@ class FileLayer {
     // Creates `folder` and its missing parents, for the user alone.
     virtual IoStatus MakeFolder(const std::string& folder) = 0;
     // Creates a new file only the user may read, in `folder`, named `prefix` and a unique
-    // ending, opened for writing and locked; `path` gets its name.
+    // ending, opened for writing and locked; `path` gets its name, which still leads to the
+    // file once it is locked (a RemoveUnheld of another process never takes it from here on).
     virtual IoStatus CreateUnique(const std::string& folder, const std::string& prefix,
                                   std::unique_ptr<OpenFile>& file, std::string& path) = 0;
     // Reads a whole regular file of at most `limit` bytes, never waiting on a FIFO and never
     // following a link at its name.
     virtual IoStatus ReadWhole(const std::string& path, std::uint64_t limit,
                                std::vector<std::uint8_t>& bytes) = 0;
-    // Busy while a live process holds the lock of the file at `path`; Ok when nobody does.
-    virtual IoStatus Unheld(const std::string& path) = 0;
+    // Removes the file at `path` unless a live process holds its lock: Busy while one does,
+    // and the file is left. The name goes while this call holds the lock, so that a process
+    // making that file, which locks it a moment after creating it, finds it gone and makes
+    // another.
+    virtual IoStatus RemoveUnheld(const std::string& path) = 0;
     virtual IoStatus Rename(const std::string& from, const std::string& to) = 0;
     virtual IoStatus Remove(const std::string& path) = 0;
     // Makes the folder's entries durable: what was created, renamed or removed in it.

@@ -66,11 +66,15 @@ Located LocateCompressed(std::vector<std::uint8_t> content, std::vector<std::uin
                          std::span<const Unit* const> inner, StateKind kind,
                          decltype(StateLayout::encode) encode);
 
-// Why a file of `kind` cannot be patched.
-inline Unpatchable Refusal(FormatProblem problem, StateKind kind) {
+// Why a file of `kind` cannot be patched; for a damaged compression, how, in the library's
+// words where it has any.
+inline Unpatchable Refusal(FormatProblem problem, StateKind kind,
+                           Compression compression = Compression::Whole, std::string why = {}) {
     Unpatchable refusal;
     refusal.problem = problem;
     refusal.kind = kind;
+    refusal.compression = compression;
+    refusal.why = std::move(why);
     return refusal;
 }
 

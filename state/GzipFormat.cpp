@@ -30,10 +30,8 @@ Located Locate(ByteSource& source) {
         refusal && refusal->problem == FormatProblem::NotAState) {
         return located;
     }
-    Unpatchable damaged = Refusal(FormatProblem::DamagedCompression, StateKind::Snes9xCompressed);
-    damaged.compression = compression;
-    damaged.why = std::move(why);
-    return damaged;
+    return Refusal(FormatProblem::DamagedCompression, StateKind::Snes9xCompressed, compression,
+                   std::move(why));
 }
 
 }  // namespace

@@ -202,23 +202,23 @@ int Journal::RemoveObsolete() const {
     for (const std::string& name : names) {
         if (name.rfind(kPrefix, 0) != 0) continue;
         const std::string path = folder_ + "/" + name;
-        bool obsolete = false;
         if (name.find(kPartial) != std::string::npos) {
             // A journal in the making whose writer is gone.
-            obsolete = files_.Unheld(path).ok();
-        } else {
-            std::vector<std::uint8_t> bytes;
-            const IoStatus read = files_.ReadWhole(path, kMaxJournal, bytes);
-            if (!read) continue;  // not a regular file, or unreadable: not ours to judge
-            const auto record = DecodeJournal(bytes);
-            FileStatus folder, state;
-            if (!record) {
-                obsolete = true;  // torn or damaged
-            } else if (files_.Identify(FolderOf(record->path), folder)) {
-                const IoStatus found = files_.Identify(record->path, state);
-                obsolete = found.problem == IoProblem::Missing ||
-                           (found.ok() && state.id.object != record->file.object);
-            }
+            if (files_.RemoveUnheld(path)) ++removed;
+            continue;
+        }
+        std::vector<std::uint8_t> bytes;
+        const IoStatus read = files_.ReadWhole(path, kMaxJournal, bytes);
+        if (!read) continue;  // not a regular file, or unreadable: not ours to judge
+        const auto record = DecodeJournal(bytes);
+        bool obsolete = false;
+        FileStatus folder, state;
+        if (!record) {
+            obsolete = true;  // torn or damaged
+        } else if (files_.Identify(FolderOf(record->path), folder)) {
+            const IoStatus found = files_.Identify(record->path, state);
+            obsolete = found.problem == IoProblem::Missing ||
+                       (found.ok() && state.id.object != record->file.object);
         }
         if (obsolete && files_.Remove(path)) ++removed;
     }

@@ -55,6 +55,13 @@ IoStatus WriteAll(int fd, std::span<const std::uint8_t> bytes, std::uint64_t off
 
 // flock's lock belongs to the open file description, so the system drops it when the last
 // descriptor of it closes, which is at the latest when the process ends.
+// Whether the name still leads to the file opened as `opened`.
+bool SameFile(const std::string& name, const struct stat& opened) {
+    struct stat named {};
+    return ::lstat(name.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+
 IoStatus LockDescriptor(int fd) {
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
@@ -322,24 +329,32 @@ class PosixFileLayer final : public FileLayer {
 
     IoStatus CreateUnique(const std::string& folder, const std::string& prefix,
                           std::unique_ptr<OpenFile>& file, std::string& path) override {
-        std::string name = folder + "/" + prefix + "XXXXXX";
-        const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // 0600, O_EXCL
-        if (fd < 0) return SystemError(errno);
-        struct stat info {};
-        if (::fstat(fd, &info) != 0) {
-            const int error = errno;
-            ::close(fd);
-            ::unlink(name.c_str());
-            return SystemError(error);
+        // Between the creation and the lock, another process's RemoveUnheld may take the new
+        // file for a dead one's: then it holds the lock, or the name is gone, and the next
+        // name is tried.
+        IoStatus status = IoStatus::Failed(IoProblem::Busy);
+        for (int attempt = 0; attempt < 8 && status.problem == IoProblem::Busy; ++attempt) {
+            std::string name = folder + "/" + prefix + "XXXXXX";
+            const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // 0600, O_EXCL
+            if (fd < 0) return SystemError(errno);
+            struct stat info {};
+            if (::fstat(fd, &info) != 0) {
+                const int error = errno;
+                ::close(fd);
+                ::unlink(name.c_str());
+                return SystemError(error);
+            }
+            auto made = std::make_unique<PosixFile>(fd, info, true);
+            status = made->Lock();
+            if (status && !SameFile(name, info)) status = IoStatus::Failed(IoProblem::Busy);
+            if (status) {
+                file = std::move(made);
+                path = name;
+            } else if (status.problem != IoProblem::Busy) {
+                ::unlink(name.c_str());
+            }
         }
-        auto made = std::make_unique<PosixFile>(fd, info, true);
-        if (IoStatus status = made->Lock(); !status) {
-            ::unlink(name.c_str());
-            return status;
-        }
-        file = std::move(made);
-        path = name;
-        return IoStatus::Ok();
+        return status;
     }
 
     IoStatus ReadWhole(const std::string& path, std::uint64_t limit,
@@ -358,10 +373,15 @@ class PosixFileLayer final : public FileLayer {
         return file.ReadAt(0, bytes);
     }
 
-    IoStatus Unheld(const std::string& path) override {
+    IoStatus RemoveUnheld(const std::string& path) override {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) return NameError(errno);
-        const IoStatus status = LockDescriptor(fd);
+        IoStatus status = LockDescriptor(fd);
+        struct stat info {};
+        if (status && ::fstat(fd, &info) != 0) status = SystemError(errno);
+        // Only the file locked here: another may have taken the name meanwhile.
+        if (status && !SameFile(path, info)) status = IoStatus::Failed(IoProblem::Missing);
+        if (status && ::unlink(path.c_str()) != 0) status = NameError(errno);
         ::close(fd);
         return status;
     }

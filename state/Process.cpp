@@ -178,8 +178,12 @@ void RemoveLeftovers(const OpenState& state, const Context& context, std::string
     for (const std::string& name : names) {
         if (name.rfind(prefix, 0) != 0) continue;
         const std::string path = folder + "/" + name;
-        if (!context.files.Unheld(path)) continue;  // a rewrite in progress, or not ours
-        if (!context.files.Remove(path)) leftover = path;
+        const IoStatus status = context.files.RemoveUnheld(path);
+        // Left to a rewrite in progress, and to what is gone or not ours to open.
+        if (!status && status.problem != IoProblem::Busy && status.problem != IoProblem::Missing &&
+            status.problem != IoProblem::Denied) {
+            leftover = path;
+        }
     }
 }
 
@@ -194,13 +198,13 @@ std::optional<Result> Prepare(const std::string& path, OpenMode mode, std::uint6
     Located located = LocateWorkRam(*state.file, state.opened.size);
     if (const IoStatus* failed = std::get_if<IoStatus>(&located))
         return Result::Of<Outcome::ReadFailed>(*failed);
-    if (Unpatchable* bad = std::get_if<Unpatchable>(&located)) {
-        if (bad->problem == FormatProblem::NotAState) return Result::Of<Outcome::NotAState>();
-        if (Compressed(bad->kind) && !context.dryRun) RemoveLeftovers(state, context, leftover);
-        return Result::Of<Outcome::BadSnapshot>(std::move(*bad));
-    }
+    Unpatchable* bad = std::get_if<Unpatchable>(&located);
+    if (bad && bad->problem == FormatProblem::NotAState) return Result::Of<Outcome::NotAState>();
+    // A compressed state of a known format, patchable or not, may have leftovers of rewrites.
+    const StateKind kind = bad ? bad->kind : std::get<StateLayout>(located).kind;
+    if (Compressed(kind) && !context.dryRun) RemoveLeftovers(state, context, leftover);
+    if (bad) return Result::Of<Outcome::BadSnapshot>(std::move(*bad));
     StateLayout& layout = state.layout = std::get<StateLayout>(std::move(located));
-    if (!layout.inPlace && !context.dryRun) RemoveLeftovers(state, context, leftover);
     if (layout.workRamEnd < layout.workRam + needed)
         return Result::Of<Outcome::TooShort>({state.opened.size, layout.workRam + needed});
     return std::nullopt;

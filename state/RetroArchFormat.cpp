@@ -141,12 +141,9 @@ Located LocateRzip(ByteSource& source) {
     std::string why;
     if (const Compression compression = Unrzip(packed, content, why, version, chunkSize);
         compression != Compression::Whole) {
-        Unpatchable damaged =
-            refused(compression == Compression::Mismatch ? FormatProblem::WrongSize
-                                                         : FormatProblem::DamagedCompression);
-        damaged.compression = compression;
-        damaged.why = std::move(why);
-        return damaged;
+        return Refusal(compression == Compression::Mismatch ? FormatProblem::WrongSize
+                                                            : FormatProblem::DamagedCompression,
+                       StateKind::RetroArchCompressed, compression, std::move(why));
     }
     const std::array<const Unit*, 2> inner{&kRastate, &kSnapshot};
     Located located = LocateCompressed(

@@ -93,11 +93,10 @@ TEST_P(FileLayerContract, NamesLeadToFilesAndFoldersHoldThem) {
     ASSERT_TRUE(layer->CreateUnique(folder, "journal-x.partial-", made, name).ok());
     EXPECT_EQ(std::filesystem::status(name).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    EXPECT_EQ(layer->Unheld(name).problem, IoProblem::Busy) << "locked while it is made";
+    EXPECT_EQ(layer->RemoveUnheld(name).problem, IoProblem::Busy) << "locked while it is made";
     ASSERT_TRUE(made->WriteAt(0, Bytes{1, 2, 3}).ok());
     ASSERT_TRUE(made->Flush().ok());
     ASSERT_TRUE(made->Close().ok());
-    EXPECT_TRUE(layer->Unheld(name).ok());
     Bytes whole;
     ASSERT_TRUE(layer->ReadWhole(name, 100, whole).ok());
     EXPECT_EQ(whole, (Bytes{1, 2, 3}));
@@ -108,7 +107,9 @@ TEST_P(FileLayerContract, NamesLeadToFilesAndFoldersHoldThem) {
     std::vector<std::string> names;
     ASSERT_TRUE(layer->List(folder, names).ok());
     EXPECT_EQ(names, std::vector<std::string>{"journal-y"});
-    ASSERT_TRUE(layer->Remove(moved).ok());
+    // Once its maker has let it go, it is removed by the next that asks.
+    EXPECT_TRUE(layer->RemoveUnheld(moved).ok());
+    EXPECT_EQ(layer->RemoveUnheld(moved).problem, IoProblem::Missing);
     EXPECT_EQ(layer->Remove(moved).problem, IoProblem::Missing);
 }
 

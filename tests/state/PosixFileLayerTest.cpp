@@ -105,6 +105,37 @@ extern "C" int __wrap_fdatasync(int fd) {
     return __real_fdatasync(fd);
 }
 
+// Another process's start-up sweep, coming upon a journal in the making in the moment after
+// it was created and before its writer locked it.
+extern "C" int __real_flock(int fd, int operation);
+namespace {
+enum class Sweep { None, RemovesIt, HoldsItAtTheLock };
+Sweep sweep = Sweep::None;
+}  // namespace
+extern "C" int __wrap_flock(int fd, int operation) {
+    char link[64], target[4096] = {};
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    if (sweep == Sweep::None || readlink(link, target, sizeof target - 1) <= 0 ||
+        std::string(target).find(".partial-") == std::string::npos) {
+        return __real_flock(fd, operation);
+    }
+    const Sweep now = sweep;
+    sweep = Sweep::None;  // once; and the sweep's own lock below is a plain one
+    if (now == Sweep::RemovesIt) {
+        (void)kelvane::SystemFiles().RemoveUnheld(target);
+        return __real_flock(fd, operation);
+    }
+    // The sweep has it locked when its writer tries, then removes it.
+    const int other = open(target, O_RDONLY | O_CLOEXEC);
+    (void)__real_flock(other, LOCK_EX | LOCK_NB);
+    const int result = __real_flock(fd, operation);
+    const int error = errno;
+    unlink(target);
+    close(other);
+    errno = error;
+    return result;
+}
+
 namespace kelvane {
 
 using namespace results;
@@ -123,6 +154,7 @@ class PosixFileLayerTest : public ::testing::Test {
         failRename = false;
         failDeflate = false;
         shortWrites = false;
+        sweep = Sweep::None;
         durability.clear();
         WriteFile(path, before);
     }
@@ -178,6 +210,26 @@ TEST_F(PosixFileLayerTest, AJournalThatCannotBeSyncedStopsTheSave) {
         EXPECT_EQ(FailureOf(result).reason, "Input/output error");
         EXPECT_EQ(syncCalls, 0) << "no write, so nothing to flush";
         EXPECT_EQ(ReadFile(path), before);
+    }
+}
+
+// A journal taken for a dead writer's by another process's sweep, before its writer could
+// lock it, is made again under another name: the save goes on.
+TEST_F(PosixFileLayerTest, AJournalSweptAwayWhileItIsMadeIsMadeAgain) {
+    const auto loaded = Process::LoadStateFile(path);
+    for (Sweep how : {Sweep::RemovesIt, Sweep::HoldsItAtTheLock}) {
+        SCOPED_TRACE(how == Sweep::RemovesIt ? "removed before the lock" : "held at the lock");
+        WriteFile(path, before);
+        sweep = how;
+        const auto result =
+            Process::SaveStateFile(path, Model(), Process::Basis{path, FieldBytesOf(loaded)});
+        EXPECT_EQ(sweep, Sweep::None) << "the sweep came";
+        EXPECT_EQ(result.outcome(), Outcome::Saved);
+        EXPECT_NE(ReadFile(path), before);
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(DefaultJournalFolder()))
+            left.push_back(entry.path().filename().string());
+        EXPECT_TRUE(left.empty()) << left.front();
     }
 }
 

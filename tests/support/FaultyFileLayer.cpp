@@ -138,9 +138,9 @@ IoStatus FaultyFileLayer::ReadWhole(const std::string& path, std::uint64_t limit
     return inner_layer().ReadWhole(path, limit, bytes);
 }
 
-IoStatus FaultyFileLayer::Unheld(const std::string& path) {
-    if (!Next({Call::Unheld, 0, 0, true})) return Injected();
-    return inner_layer().Unheld(path);
+IoStatus FaultyFileLayer::RemoveUnheld(const std::string& path) {
+    if (!Next({Call::RemoveUnheld, 0, 0, true})) return Injected();
+    return inner_layer().RemoveUnheld(path);
 }
 
 IoStatus FaultyFileLayer::Rename(const std::string& from, const std::string& to) {

@@ -30,7 +30,7 @@ enum class Call {
     MakeFolder,
     CreateUnique,
     ReadWhole,
-    Unheld,
+    RemoveUnheld,
     Rename,
     Remove,
     SyncFolder,
@@ -84,7 +84,7 @@ class FaultyFileLayer final : public ForwardingFileLayer {
                           std::unique_ptr<OpenFile>& file, std::string& path) override;
     IoStatus ReadWhole(const std::string& path, std::uint64_t limit,
                        std::vector<std::uint8_t>& bytes) override;
-    IoStatus Unheld(const std::string& path) override;
+    IoStatus RemoveUnheld(const std::string& path) override;
     IoStatus Rename(const std::string& from, const std::string& to) override;
     IoStatus Remove(const std::string& path) override;
     IoStatus SyncFolder(const std::string& folder) override;

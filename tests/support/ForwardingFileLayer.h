@@ -54,7 +54,7 @@ class ForwardingFileLayer : public FileLayer {
                        std::vector<std::uint8_t>& bytes) override {
         return inner_.ReadWhole(path, limit, bytes);
     }
-    IoStatus Unheld(const std::string& path) override { return inner_.Unheld(path); }
+    IoStatus RemoveUnheld(const std::string& path) override { return inner_.RemoveUnheld(path); }
     IoStatus Rename(const std::string& from, const std::string& to) override {
         return inner_.Rename(from, to);
     }
