@@ -18,7 +18,7 @@ std::string Reason(const IoStatus& status) {
 std::string KindName(StateKind kind) { return Fill(s::ForKind(kind)); }
 
 std::string CompressionProblem(Compression compression, const std::string& why) {
-    if (const char* words = s::ForCompression(compression)) return Fill(words);
+    if (const char* words = s::ForCompression(compression, why)) return Fill(words);
     return why;
 }
 
@@ -61,6 +61,11 @@ std::string FileFailure(const Result& result, const std::string& file,
             return Fill(s::kCouldNotBeOpened, {file, Reason(result.As<IoStatus>()), unchanged});
         case Outcome::Busy:
             return Fill(s::kBeingSavedByAnotherProgram, {file, unchanged});
+        case Outcome::JournalFolderUnsafe: {
+            const auto& failed = result.As<FolderFailure>();
+            return Fill(s::kJournalFolderUnsafe,
+                        {file, failed.folder, Reason(failed.failure), unchanged});
+        }
         default: {
             const auto* failure = result.If<IoStatus>();
             return Fill(s::kCouldNotBeRead,
@@ -76,7 +81,11 @@ std::string BoxName(std::size_t field) { return std::string(kFieldWords.at(field
 std::string RecoveryNote(const Result& result, const std::string& file) {
     switch (result.recovery) {
         case Process::Recovery::Undone:
+            if (!result.recoveredAs.empty())
+                return Fill(s::kUndoneUnderAnotherName, {file, result.recoveredAs});
             return Fill(s::kUndone, {file});
+        case Process::Recovery::Misfit:
+            return Fill(s::kAJournalThatDoesNotFit, {file});
         case Process::Recovery::Stale:
             return Fill(s::kAJournalInterruptedSaveInto, {file});
         // What only a dry run of the terminal tool says.
@@ -102,14 +111,17 @@ std::string LeftoverNote(const Result& result) {
 
 std::string LoadFailed(const Result& result, const std::string& file, bool forSave) {
     if (result.outcome() == Outcome::RecoveryFailed) return SaveOutcome(result, file, {}, {});
-    std::string text = FileFailure(result, file, forSave ? Fill(s::kNothingWasSavedAsWas) : "");
+    const auto* io = result.If<IoStatus>();
+    std::string text = FileFailure(
+        result, file, forSave ? Fill(s::Unchanged(io ? io->problem : IoProblem::None)) : "");
     if (!forSave) text.pop_back();  // the space before the sentence left out
     return text;
 }
 
 std::string SaveOutcome(const Result& result, const std::string& file, const std::string& text,
                         const std::string& decimalSeparator) {
-    const std::string unchanged = Fill(s::kNothingWasSavedAsWas);
+    const auto* io = result.If<IoStatus>();
+    const std::string unchanged = Fill(s::Unchanged(io ? io->problem : IoProblem::None));
     // The journal's folder as the call named it, or where journals go.
     const auto journalIn = [](const std::string& folder) {
         return folder.empty() ? DefaultJournalFolder() : folder;
@@ -150,6 +162,11 @@ std::string SaveOutcome(const Result& result, const std::string& file, const std
             return Fill(s::kWasNotSavedAnotherProgram, {file});
         case Outcome::OverwroteChange:
             return Fill(s::kWasSavedButAnotherProgram, {file});
+        case Outcome::WrittenAlongside:
+            return Fill(s::kWasSavedButWrittenAlongside, {file});
+        case Outcome::OtherNamesKept:
+            return Fill(s::kWasSavedOtherNamesKept,
+                        {file, std::to_string(result.As<LinksLeft>().otherNames)});
         case Outcome::CloseFailed:
             return Fill(s::kCloseFailed, {file, failure()});
         case Outcome::Resized: {
@@ -165,6 +182,8 @@ std::string SaveOutcome(const Result& result, const std::string& file, const std
             return Fill(s::kUndoFailed, {file, Reason(result.As<IoStatus>())});
         case Outcome::JournalFailed: {
             const auto& failed = result.As<FolderFailure>();
+            if (failed.failure.problem == IoProblem::Unnamed)
+                return Fill(s::kWasNotSavedNoJournalFolder, {file, unchanged});
             return Fill(s::kWasNotSavedJournalThat,
                         {file, journalIn(failed.folder), Reason(failed.failure), unchanged});
         }

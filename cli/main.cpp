@@ -282,7 +282,6 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    Process::RemoveOrphanJournals();
     CLI::App app{
         "Shows and changes the ammunition and the play time of ZSNES, Snes9x and RetroArch "
         "save states, as "
@@ -351,5 +350,7 @@ int main(int argc, char** argv) {
                   << "\nRun with --help for more information.\n";
         return 2;
     }
+    // Only a command that loads or saves sweeps the journal folder; a dry run changes nothing.
+    if (show->parsed() || !edits.dryRun) Process::RemoveOrphanJournals();
     return show->parsed() ? Show(showFiles, json) : Set(setFiles, edits);
 }

@@ -281,16 +281,6 @@ Entfernen Sie das Journal aus dem Ordner %3, bevor die Datei wieder geöffnet wi
         <translation>die komprimierten Daten ergaben nicht wieder, was gespeichert werden sollte</translation>
     </message>
     <message>
-        <source>The file:
-%1
-is being saved by another program (another window of this editor, or kelvane-sse-cli) right now. Try again when it has finished.
-%2</source>
-        <translation>Die Datei:
-%1
-wird gerade von einem anderen Programm gespeichert (einem anderen Fenster dieses Editors oder kelvane-sse-cli). Versuchen Sie es erneut, wenn es fertig ist.
-%2</translation>
-    </message>
-    <message>
         <source>Temporary File Left</source>
         <translation>Temporäre Datei übrig</translation>
     </message>
@@ -489,6 +479,102 @@ ist ein %2 ohne vollständigen Arbeitsspeicher-Block („RAM“).
 %1</source>
         <translation>Speichern schreibt weiter in die Datei:
 %1</translation>
+    </message>
+    <message>
+        <source>it belongs to another user</source>
+        <translation>er gehört einem anderen Benutzer</translation>
+    </message>
+    <message>
+        <source>other users may write into it</source>
+        <translation>andere Benutzer dürfen in ihn schreiben</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link, or no folder</source>
+        <translation>er ist ein symbolischer Link oder kein Ordner</translation>
+    </message>
+    <message>
+        <source>no folder can be named for it, as neither XDG_STATE_HOME nor HOME is set</source>
+        <translation>es lässt sich kein Ordner dafür nennen, da weder XDG_STATE_HOME noch HOME gesetzt ist</translation>
+    </message>
+    <message>
+        <source>it unpacks to more than any save state holds</source>
+        <translation>entpackt ergibt sie mehr, als ein Spielstand enthalten kann</translation>
+    </message>
+    <message>
+        <source>its data cannot be unpacked</source>
+        <translation>ihre Daten lassen sich nicht entpacken</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is locked by another program right now: another window of this editor, kelvane-sse-cli, or any program that locks the file while it works on it. Try again when it has finished.
+%2</source>
+        <translation>Die Datei:
+%1
+ist gerade von einem anderen Programm gesperrt: einem anderen Fenster dieses Editors, kelvane-sse-cli oder einem Programm, das die Datei sperrt, während es mit ihr arbeitet. Versuchen Sie es erneut, wenn es fertig ist.
+%2</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+was left alone: the folder %2, where the editor keeps the journals that undo an interrupted save, is not yours alone: %3.
+No journal there can be trusted. Make it a folder of your own that only you may write into (chmod 700), or set XDG_STATE_HOME to another.
+%4</source>
+        <translation>Die Datei:
+%1
+blieb unberührt: Der Ordner %2, in dem der Editor die Journale ablegt, mit denen sich ein unterbrochenes Speichern rückgängig machen lässt, gehört nicht Ihnen allein: %3.
+Keinem Journal darin kann vertraut werden. Machen Sie ihn zu Ihrem eigenen Ordner, in den nur Sie schreiben dürfen (chmod 700), oder setzen Sie XDG_STATE_HOME auf einen anderen.
+%4</translation>
+    </message>
+    <message>
+        <source>The last save into the file:
+%1
+was made while it had the name %2, and was interrupted before it was complete. It has been undone: the file holds the values it had before that save.</source>
+        <translation>Das letzte Speichern in die Datei:
+%1
+geschah, als sie noch %2 hieß, und wurde unterbrochen, bevor es fertig war. Es ist rückgängig gemacht: Die Datei enthält die Werte, die sie vor diesem Speichern hatte.</translation>
+    </message>
+    <message>
+        <source>A journal of an interrupted save into the file:
+%1
+was found, but it does not fit the file: it would write outside the game&apos;s work RAM, or into a state that is compressed. The journal was removed; the file was not changed.</source>
+        <translation>Ein Journal eines unterbrochenen Speicherns in die Datei:
+%1
+wurde gefunden, passt aber nicht zu der Datei: Es würde außerhalb des Arbeitsspeichers des Spiels schreiben oder in einen komprimierten Spielstand. Das Journal wurde entfernt; die Datei blieb unverändert.</translation>
+    </message>
+    <message>
+        <source>Nothing was saved.</source>
+        <translation>Es wurde nichts gespeichert.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+was saved, but another program wrote into it during the save, so it may hold neither this save nor that program&apos;s as each was meant.
+If that was the emulator, save the state in it again; open the file again to see the values it holds now.</source>
+        <translation>Die Datei:
+%1
+wurde gespeichert, aber ein anderes Programm hat während des Speicherns in sie geschrieben; sie enthält daher vielleicht weder dieses Speichern noch das des anderen Programms so, wie es gemeint war.
+War das der Emulator, speichern Sie den Spielstand dort erneut; öffnen Sie die Datei erneut, um ihre jetzigen Werte zu sehen.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+was saved, but it has %2 other name(s) (hard links), and they still lead to the state as it was before: a compressed state is written anew, and only this name leads to the new one.
+Open the state in the emulator by this name.</source>
+        <translation>Die Datei:
+%1
+wurde gespeichert, aber sie hat %2 weitere(n) Namen (harte Links), und diese führen weiter zum Spielstand, wie er vorher war: Ein komprimierter Spielstand wird neu geschrieben, und nur dieser Name führt zum neuen.
+Öffnen Sie den Spielstand im Emulator unter diesem Namen.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+was not saved: the journal that lets a save cut short be undone has no folder, as neither XDG_STATE_HOME nor HOME is set.
+%2</source>
+        <translation>Die Datei:
+%1
+wurde nicht gespeichert: Für das Journal, mit dem sich ein abgebrochenes Speichern rückgängig machen lässt, gibt es keinen Ordner, da weder XDG_STATE_HOME noch HOME gesetzt ist.
+%2</translation>
     </message>
 </context>
 <context>

@@ -24,6 +24,11 @@ enum class IoProblem {
     Busy,            // another process holds the lock
     TooLarge,        // larger than the caller's limit
     Denied,          // the user may not look there (with the system's words)
+    // A folder for the program's own files that is not the user's alone:
+    OtherOwner,    // it belongs to another user
+    OpenToOthers,  // its group or others may write into it
+    Link,          // it is a symbolic link, or no folder
+    Unnamed,       // no folder can be named for it (neither XDG_STATE_HOME nor HOME is set)
 };
 
 // The outcome of one file call.
@@ -116,15 +121,20 @@ class FileLayer {
                              std::span<const std::uint8_t> bytes,
                              std::unique_ptr<Replacement>& replacement) = 0;
 
-    // Creates `folder` and its missing parents, for the user alone.
+    // Creates `folder` and its missing parents, for the user alone, and makes each new folder
+    // durable in its parent.
     virtual IoStatus MakeFolder(const std::string& folder) = 0;
+    // Whether `folder` is a folder of the user's own that nobody else may write into, opened
+    // without following a link at its name and checked on that handle: Ok; Missing; or
+    // OtherOwner, OpenToOthers or Link.
+    virtual IoStatus CheckOwnFolder(const std::string& folder) = 0;
     // Creates a new file only the user may read, in `folder`, named `prefix` and a unique
     // ending, opened for writing and locked; `path` gets its name, which still leads to the
     // file once it is locked (a RemoveUnheld of another process never takes it from here on).
     virtual IoStatus CreateUnique(const std::string& folder, const std::string& prefix,
                                   std::unique_ptr<OpenFile>& file, std::string& path) = 0;
     // Reads a whole regular file of at most `limit` bytes, never waiting on a FIFO and never
-    // following a link at its name.
+    // following a link at its name (a link, like a FIFO, is NotRegularFile).
     virtual IoStatus ReadWhole(const std::string& path, std::uint64_t limit,
                                std::vector<std::uint8_t>& bytes) = 0;
     // Removes the file at `path` unless a live process holds its lock: Busy while one does,

@@ -13,21 +13,27 @@ namespace {
 bool Recognises(Head head) { return head.size() >= 2 && head[0] == 0x1F && head[1] == 0x8B; }
 
 Located Locate(ByteSource& source) {
-    if (source.size() > kMaxState)
-        return Refusal(FormatProblem::NotAState, StateKind::Snes9xCompressed);
+    // gzip's signature: a snapshot or not, it is told as what it is.
+    if (source.size() > kMaxState) {
+        return Refusal(FormatProblem::DamagedCompression, StateKind::Snes9xCompressed,
+                       Compression::TooLarge);
+    }
     std::vector<std::uint8_t> packed(static_cast<std::size_t>(source.size()));
     if (IoStatus io = source.ReadAt(0, packed); !io) return io;
     std::vector<std::uint8_t> content;
     std::string why;
     const Compression compression = Gunzip(packed, content, why);
+    const std::size_t unpacked = content.size();
     const std::array<const Unit*, 1> inner{&kSnapshot};
     Located located = LocateCompressed(std::move(content), std::move(packed), inner,
                                        StateKind::Snes9xCompressed, Gzip);
     if (compression == Compression::Whole || std::holds_alternative<IoStatus>(located))
         return located;
-    // Damaged, or cut short: a snapshot only if what it gives so far says so.
+    // Damaged, or cut short: no snapshot if what it gives so far says so; too little of it
+    // to tell, or more than any state holds, is a damaged gzip file.
     if (const auto* refusal = std::get_if<Unpatchable>(&located);
-        refusal && refusal->problem == FormatProblem::NotAState) {
+        refusal && refusal->problem == FormatProblem::NotAState &&
+        compression != Compression::TooLarge && unpacked >= kHeadSize) {
         return located;
     }
     return Refusal(FormatProblem::DamagedCompression, StateKind::Snes9xCompressed, compression,
@@ -49,16 +55,22 @@ Compression Gunzip(std::span<const std::uint8_t> compressed, std::vector<std::ui
     stream.avail_in = static_cast<uInt>(compressed.size());
     std::array<std::uint8_t, 65536> chunk{};
     int status = Z_OK;
+    bool tooLarge = false;
     while (status == Z_OK) {
         stream.next_out = chunk.data();
         stream.avail_out = chunk.size();
         status = inflate(&stream, Z_NO_FLUSH);
         out.insert(out.end(), chunk.begin(), chunk.begin() + (chunk.size() - stream.avail_out));
-        if (out.size() > formats::kMaxState) status = Z_DATA_ERROR;
+        if (out.size() > formats::kMaxState) {
+            tooLarge = true;
+            break;
+        }
         if (status == Z_BUF_ERROR && stream.avail_in == 0) break;  // the stream was cut short
     }
     Compression result = Compression::Whole;
-    if (status == Z_STREAM_END) {
+    if (tooLarge) {
+        result = Compression::TooLarge;
+    } else if (status == Z_STREAM_END) {
         if (stream.avail_in != 0) result = Compression::TrailingBytes;
     } else if (status == Z_MEM_ERROR) {
         result = Compression::CouldNotStart;

@@ -1,5 +1,6 @@
 #include "Journal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,10 +8,11 @@
 namespace kelvane {
 namespace {
 
-constexpr char kMagic[8] = {'K', 'S', 'S', 'E', 'J', 'R', 'N', '2'};
+constexpr char kMagic[8] = {'K', 'S', 'S', 'E', 'J', 'R', 'N', '3'};
 constexpr std::uint64_t kMaxJournal = 16u << 20;  // far above any real one
 constexpr std::string_view kPrefix = "journal-";
 constexpr std::string_view kPartial = ".partial-";  // a journal still being written
+constexpr std::size_t kPiece = 64 * 1024;  // how much of a state a fingerprint reads at once
 
 // FNV-1a: to tell a whole journal from a torn one, and to name a journal by its state.
 std::uint64_t Checksum(const std::uint8_t* bytes, std::size_t length) {
@@ -18,6 +20,39 @@ std::uint64_t Checksum(const std::uint8_t* bytes, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
     return hash;
 }
+
+// A 64-bit hash of a stream of bytes fed in pieces, eight bytes at a time, so that a
+// fingerprint of a whole state costs little beside reading it. Not for adversaries: it tells
+// one generation of a file from another.
+class StreamHash {
+  public:
+    void Add(std::span<const std::uint8_t> bytes) {
+        for (std::uint8_t byte : bytes) {
+            word_ |= std::uint64_t(byte) << (8 * filled_);
+            if (++filled_ == 8) Mix();
+        }
+        length_ += bytes.size();
+    }
+    std::uint64_t Done() {
+        if (filled_ > 0) Mix();
+        std::uint64_t h = hash_ ^ length_;
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        return h ^ (h >> 33);
+    }
+
+  private:
+    void Mix() {
+        hash_ ^= word_ * 0x9e3779b97f4a7c15ull;
+        hash_ = ((hash_ << 31) | (hash_ >> 33)) * 0xbf58476d1ce4e5b9ull;
+        word_ = 0;
+        filled_ = 0;
+    }
+    std::uint64_t hash_ = 0x2545f4914f6cdd1dull, word_ = 0, length_ = 0;
+    int filled_ = 0;
+};
 
 void Put(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -51,6 +86,26 @@ class Reader {
     std::size_t at_ = 0;
 };
 
+// Whether `ranges` are ascending, apart and not empty, as a save writes them.
+bool Ordered(const std::vector<JournalRange>& ranges) {
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        if (ranges[i].before.empty() || ranges[i].before.size() != ranges[i].after.size())
+            return false;
+        if (i > 0 && ranges[i].offset < ranges[i - 1].end()) return false;
+    }
+    return true;
+}
+
+bool IsJournalName(const std::string& name) { return name.rfind(kPrefix, 0) == 0; }
+bool IsPartial(const std::string& name) { return name.find(kPartial) != std::string::npos; }
+
+// Whether the record is the journal of the state at `path` that is the file `file` (J5).
+// A disk plugged in again may come back under another device number: found by its path, it
+// is still the same file if its number within the disk is.
+bool Fits(const JournalRecord& record, const std::string& path, const FileId& file) {
+    return record.file == file || (record.path == path && record.file.object == file.object);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> EncodeJournal(const JournalRecord& record) {
@@ -60,14 +115,14 @@ std::vector<std::uint8_t> EncodeJournal(const JournalRecord& record) {
     Put(out, record.file.volume, 8);
     Put(out, record.file.object, 8);
     Put(out, record.size, 8);
-    Put(out, static_cast<std::uint64_t>(record.modified), 8);
+    Put(out, record.fingerprint, 8);
     Put(out, static_cast<std::uint64_t>(record.started), 8);
-    Put(out, record.before.size(), 4);
-    for (std::size_t i = 0; i < record.before.size(); ++i) {
-        Put(out, record.before[i].offset, 8);
-        Put(out, record.before[i].bytes.size(), 4);
-        out.insert(out.end(), record.before[i].bytes.begin(), record.before[i].bytes.end());
-        out.insert(out.end(), record.after[i].bytes.begin(), record.after[i].bytes.end());
+    Put(out, record.ranges.size(), 4);
+    for (const JournalRange& range : record.ranges) {
+        Put(out, range.offset, 8);
+        Put(out, range.before.size(), 4);
+        out.insert(out.end(), range.before.begin(), range.before.end());
+        out.insert(out.end(), range.after.begin(), range.after.end());
     }
     Put(out, Checksum(out.data(), out.size()), 8);
     return out;
@@ -87,23 +142,42 @@ std::optional<JournalRecord> DecodeJournal(const std::vector<std::uint8_t>& byte
     std::uint64_t pathLength = 0, ranges = 0;
     if (!in.Take(sizeof kMagic, magic) || !in.Get(pathLength, 4) ||
         !in.Take(pathLength, record.path) || !in.Get(record.file.volume, 8) ||
-        !in.Get(record.file.object, 8) || !in.Get(record.size, 8) || !in.Get(record.modified, 8) ||
-        !in.Get(record.started, 8) || !in.Get(ranges, 4)) {
+        !in.Get(record.file.object, 8) || !in.Get(record.size, 8) ||
+        !in.Get(record.fingerprint, 8) || !in.Get(record.started, 8) || !in.Get(ranges, 4)) {
         return std::nullopt;
     }
     for (std::uint64_t i = 0; i < ranges; ++i) {
-        std::uint64_t offset = 0, length = 0;
-        ByteRange before, after;
-        if (!in.Get(offset, 8) || !in.Get(length, 4) || !in.Take(length, before.bytes) ||
-            !in.Take(length, after.bytes)) {
+        JournalRange range;
+        std::uint64_t length = 0;
+        if (!in.Get(range.offset, 8) || !in.Get(length, 4) || !in.Take(length, range.before) ||
+            !in.Take(length, range.after)) {
             return std::nullopt;
         }
-        before.offset = after.offset = offset;
-        record.before.push_back(std::move(before));
-        record.after.push_back(std::move(after));
+        record.ranges.push_back(std::move(range));
     }
-    if (!in.done()) return std::nullopt;
+    if (!in.done() || !Ordered(record.ranges)) return std::nullopt;
     return record;
+}
+
+IoStatus Fingerprint(OpenFile& file, std::uint64_t size, const std::vector<JournalRange>& skip,
+                     std::uint64_t& fingerprint) {
+    StreamHash hash;
+    std::vector<std::uint8_t> piece;
+    std::uint64_t at = 0;
+    std::size_t next = 0;  // the first range of `skip` at or after `at`
+    while (at < size) {
+        if (next < skip.size() && at >= skip[next].offset) {
+            at = std::max(at, skip[next++].end());
+            continue;
+        }
+        const std::uint64_t stop = next < skip.size() ? std::min(size, skip[next].offset) : size;
+        piece.resize(static_cast<std::size_t>(std::min<std::uint64_t>(stop - at, kPiece)));
+        if (IoStatus status = file.ReadAt(at, piece); !status) return status;
+        hash.Add(piece);
+        at += piece.size();
+    }
+    fingerprint = hash.Done();
+    return IoStatus::Ok();
 }
 
 std::string DefaultJournalFolder() {
@@ -126,14 +200,37 @@ std::string Journal::PathFor(const std::string& path) const {
     return folder_ + "/" + std::string(kPrefix) + NameTag(path);
 }
 
-IoStatus Journal::Write(const JournalRecord& record) const {
-    if (folder_.empty()) return IoStatus::Failed(IoProblem::Missing);
-    if (IoStatus status = files_.MakeFolder(folder_); !status) return status;
-    const std::string path = PathFor(record.path);
+IoStatus Journal::Check() const {
+    if (folder_.empty()) return IoStatus::Failed(IoProblem::Unnamed);
+    return files_.CheckOwnFolder(folder_);
+}
+
+IoStatus Journal::Write(const JournalRecord& record, std::string& name) const {
+    if (folder_.empty()) return IoStatus::Failed(IoProblem::Unnamed);
+    if (IoStatus status = files_.MakeFolder(folder_); !status) return status;  // J3
+    if (IoStatus status = Check(); !status) return status;                     // J2
+    // The state's own name, unless it holds the whole journal of another file: a save of that
+    // file was cut short, and the file took another name since (J5); its journal stays.
+    name = PathFor(record.path);
+    std::vector<std::uint8_t> there;
+    const IoStatus read = files_.ReadWhole(name, kMaxJournal, there);
+    if (!read && read.problem != IoProblem::Missing && read.problem != IoProblem::NotRegularFile &&
+        read.problem != IoProblem::TooLarge) {
+        return read;  // what it would replace cannot be told
+    }
+    if (read) {
+        if (const auto other = DecodeJournal(there);
+            other && !Fits(*other, record.path, record.file)) {
+            char tag[17];
+            std::snprintf(tag, sizeof tag, "%016llx",
+                          static_cast<unsigned long long>(record.file.object));
+            name += std::string("-") + tag;
+        }
+    }
     std::unique_ptr<OpenFile> file;
     std::string partial;
     if (IoStatus status =
-            files_.CreateUnique(folder_, NameOf(path) + std::string(kPartial), file, partial);
+            files_.CreateUnique(folder_, NameOf(name) + std::string(kPartial), file, partial);
         !status) {
         return status;
     }
@@ -142,44 +239,64 @@ IoStatus Journal::Write(const JournalRecord& record) const {
     if (status) status = file->Flush();
     // The rename while the new journal is still open and locked: until it has its name, the
     // start-up sweep of another process sees a journal in the making and leaves it alone.
-    if (status) status = files_.Rename(partial, path);
+    if (status) status = files_.Rename(partial, name);
     const IoStatus closed = file->Close();
     if (status) status = closed;
     if (status) status = files_.SyncFolder(folder_);
     if (!status) {
         // Best effort: whatever of it is left reads as torn and is never played back.
         (void)files_.Remove(partial);
-        (void)files_.Remove(path);
+        (void)files_.Remove(name);
     }
     return status;
 }
 
-IoStatus Journal::Find(const std::string& path, std::optional<JournalRecord>& record) const {
-    record.reset();
-    if (folder_.empty()) return IoStatus::Ok();
-    const std::string name = PathFor(path);
-    std::vector<std::uint8_t> bytes;
-    const IoStatus read = files_.ReadWhole(name, kMaxJournal, bytes);
-    // No journal, a name that is no journal of this program's, or a folder the user may not
-    // look into (one the program could not have written either).
-    if (read.problem == IoProblem::Missing || read.problem == IoProblem::NotRegularFile ||
-        read.problem == IoProblem::Denied) {
-        return IoStatus::Ok();
+IoStatus Journal::Find(const std::string& path, const FileId& file,
+                       std::optional<FoundJournal>& found) const {
+    found.reset();
+    if (folder_.empty()) return IoStatus::Ok();  // no journal can have been written
+    if (IoStatus status = Check(); !status) {
+        // No folder yet: nothing in it. One the user may not look into could not have been
+        // written by the program either.
+        if (status.problem == IoProblem::Missing || status.problem == IoProblem::Denied)
+            return IoStatus::Ok();
+        return status;
     }
-    if (!read && read.problem != IoProblem::TooLarge) return read;
-    record = read ? DecodeJournal(bytes) : std::nullopt;
-    if (!record) {
-        // Damaged: a journal at its name was whole when it got it. The save it belonged to
-        // cannot be undone from it; removing it is all that is left to do.
-        (void)files_.Remove(name);
-        return IoStatus::Ok();
+    std::vector<std::string> names;
+    if (IoStatus status = files_.List(folder_, names); !status)
+        return status.problem == IoProblem::Missing ? IoStatus::Ok() : status;
+    const std::string own = NameOf(PathFor(path));
+    // The state's own name first: the usual case, and the one a damaged journal is removed at.
+    std::stable_partition(names.begin(), names.end(),
+                          [&](const std::string& name) { return name == own; });
+    for (const std::string& name : names) {
+        if (!IsJournalName(name) || IsPartial(name)) continue;
+        const std::string journal = folder_ + "/" + name;
+        std::vector<std::uint8_t> bytes;
+        const IoStatus read = files_.ReadWhole(journal, kMaxJournal, bytes);
+        // Gone meanwhile, or a name that holds no journal of this program's (a FIFO, a link).
+        if (read.problem == IoProblem::Missing || read.problem == IoProblem::NotRegularFile ||
+            read.problem == IoProblem::Denied) {
+            continue;
+        }
+        if (!read && read.problem != IoProblem::TooLarge) return read;
+        std::optional<JournalRecord> record = read ? DecodeJournal(bytes) : std::nullopt;
+        if (!record) {
+            // At the state's own name, a journal that was whole when it got it (J1), now
+            // damaged: the save it belonged to cannot be undone from it; removing it is all
+            // that is left to do. Elsewhere, not ours to judge.
+            if (name == own) (void)files_.Remove(journal);
+            continue;
+        }
+        if (Fits(*record, path, file)) {
+            found = FoundJournal{journal, std::move(*record)};
+            return IoStatus::Ok();
+        }
     }
-    if (record->path != path) record.reset();  // another state's, whose name hashed alike
     return IoStatus::Ok();
 }
 
-IoStatus Journal::Remove(const std::string& path, bool& gone) const {
-    const std::string name = PathFor(path);
+IoStatus Journal::Remove(const std::string& name, bool& gone) const {
     gone = false;
     if (IoStatus status = files_.Remove(name); !status && status.problem != IoProblem::Missing) {
         // Emptied of its mark, a journal reads as torn and is never played back: as good as
@@ -197,30 +314,30 @@ IoStatus Journal::Remove(const std::string& path, bool& gone) const {
 
 int Journal::RemoveObsolete() const {
     std::vector<std::string> names;
-    if (folder_.empty() || !files_.List(folder_, names)) return 0;
+    if (folder_.empty() || !Check() || !files_.List(folder_, names)) return 0;  // J2
     int removed = 0;
     for (const std::string& name : names) {
-        if (name.rfind(kPrefix, 0) != 0) continue;
+        if (!IsJournalName(name)) continue;
         const std::string path = folder_ + "/" + name;
-        if (name.find(kPartial) != std::string::npos) {
+        if (IsPartial(name)) {
             // A journal in the making whose writer is gone.
             if (files_.RemoveUnheld(path)) ++removed;
             continue;
         }
         std::vector<std::uint8_t> bytes;
-        const IoStatus read = files_.ReadWhole(path, kMaxJournal, bytes);
-        if (!read) continue;  // not a regular file, or unreadable: not ours to judge
+        if (!files_.ReadWhole(path, kMaxJournal, bytes)) continue;  // not a regular file
         const auto record = DecodeJournal(bytes);
-        bool obsolete = false;
+        if (!record) continue;  // not ours to judge (J1, J8)
+        // A folder that is not there is a disk that is away: its journals wait for it.
         FileStatus folder, state;
-        if (!record) {
-            obsolete = true;  // torn or damaged
-        } else if (files_.Identify(FolderOf(record->path), folder)) {
-            const IoStatus found = files_.Identify(record->path, state);
-            obsolete = found.problem == IoProblem::Missing ||
-                       (found.ok() && state.id.object != record->file.object);
-        }
-        if (obsolete && files_.Remove(path)) ++removed;
+        if (!files_.Identify(FolderOf(record->path), folder)) continue;
+        const IoStatus found = files_.Identify(record->path, state);
+        const bool seen = found.ok() && state.id.object == record->file.object;
+        // Its file at its path, or perhaps only away (a disk unplugged, a name it took since,
+        // a folder that cannot be looked into now): kept until it has been away for long.
+        const bool away = found.problem == IoProblem::Missing || (found.ok() && !seen);
+        if (seen || !away || files_.Now() - record->started < kKeepUnseen) continue;
+        if (files_.Remove(path)) ++removed;
     }
     if (removed > 0) (void)files_.SyncFolder(folder_);
     return removed;

@@ -4,6 +4,31 @@
 // removed. A journal found later, while nobody holds the state's lock, means a save was cut
 // short: the file's bytes in its ranges are then each either the old or the new value, and
 // the old ones are put back. Every call goes through the file layer.
+//
+// The rules, cited by number where they are relied on:
+//  J1. A journal at its name is whole: it is written under a temporary name, made durable and
+//      then renamed into place, so a journal that does not decode is not one of this
+//      program's (or the disk damaged it) and is never played back.
+//  J2. Journals live only in a folder of the user's own that nobody else may write into and
+//      that is no symbolic link; in any other folder none is read, written or removed.
+//  J3. Every folder the journal creates is made durable in its parent, and the journal itself
+//      is durable, before the first byte of the state is written.
+//  J4. A journal is played back only under the state's lock, so a live save is never taken
+//      for an interrupted one.
+//  J5. A journal is played back only onto the file it was written for: found by its identity
+//      (whatever its name is now) or by its path and the same file number, of the journal's
+//      length, whose fingerprint (every byte outside the journal's ranges) is unchanged, and
+//      whose bytes in the ranges are each the old or the new one. Anything else was written
+//      since: a newer save, which the journal must never undo; the journal is removed.
+//  J6. A journal is played back only into a format patched in place and only inside its work
+//      RAM: never into a compressed or rewritten state, never into a header. Any other
+//      journal is removed and the caller told.
+//  J7. An undo cut short is undone again: its bytes are still old or new, and the rest of
+//      the file is unchanged.
+//  J8. The sweep at start-up removes only what it can prove its own and done with: journals
+//      in the making whose writer is gone, and whole journals whose file has been nowhere to
+//      be seen for kKeepUnseen. A file it cannot decode, and a journal whose file may only be
+//      away (a disk unplugged, a file renamed), stay.
 #pragma once
 
 #include <cstdint>
@@ -12,53 +37,76 @@
 #include <vector>
 
 #include "FileLayer.h"
-#include "SavePlan.h"
 
 namespace kelvane {
 
+// A run of bytes a save changes, with what it held before and what the save writes.
+struct JournalRange {
+    std::uint64_t offset = 0;
+    std::vector<std::uint8_t> before, after;  // of the same length
+    std::uint64_t end() const { return offset + before.size(); }
+    friend bool operator==(const JournalRange&, const JournalRange&) = default;
+};
+
 struct JournalRecord {
-    std::string path;  // the state's resolved path, from the root
-    FileId file;       // the state, as the system knew it when the journal was written
-    // What the state was right before the first write: its length and the time of its last
-    // write. A file that was written after the save could have ended is a newer save.
-    std::uint64_t size = 0;
-    std::int64_t modified = 0;
-    std::int64_t started = 0;              // when the journal was written, on the same clock
-    std::vector<ByteRange> before, after;  // the same ranges, old and new bytes
+    std::string path;  // the state's resolved path, from the root, when the journal was written
+    FileId file;       // the state, as the system knew it then
+    std::uint64_t size = 0;            // the state's length
+    std::uint64_t fingerprint = 0;     // of every byte of the state outside `ranges` (J5)
+    std::int64_t started = 0;          // when the journal was written, on the file layer's clock
+    std::vector<JournalRange> ranges;  // ascending, apart
     friend bool operator==(const JournalRecord&, const JournalRecord&) = default;
 };
+
+// How long the sweep keeps a journal whose file is nowhere to be seen (J8).
+inline constexpr std::int64_t kKeepUnseen = 30ll * 24 * 3600 * 1'000'000'000;  // nanoseconds
 
 // The folder journals are kept in: $XDG_STATE_HOME/kelvane-sse, else
 // ~/.local/state/kelvane-sse; empty when neither can be named. A relative XDG_STATE_HOME is
 // ignored, as the XDG rules ask.
 std::string DefaultJournalFolder();
 
+// A fingerprint of the `size` bytes of an open file outside `skip` (ascending, apart, within
+// the file): every byte is read once, in pieces.
+IoStatus Fingerprint(OpenFile& file, std::uint64_t size, const std::vector<JournalRange>& skip,
+                     std::uint64_t& fingerprint);
+
+// A journal found for a state: its own path, and what it holds.
+struct FoundJournal {
+    std::string name;
+    JournalRecord record;
+};
+
 class Journal {
   public:
     Journal(FileLayer& files, std::string folder) : files_(files), folder_(std::move(folder)) {}
 
     // The journal's own path for the state at `path` (resolved): named by a hash of that
-    // path only, so that no file name can steer where anything is written.
+    // path only, so that no file name can steer where anything is written. A save into a
+    // state whose name holds the journal of another file (renamed away) writes beside it.
     std::string PathFor(const std::string& path) const;
 
-    // Writes the record under a temporary name, makes it durable and puts it at its name,
-    // so that a journal at its name is always whole; creates the folder if need be. On
-    // failure nothing is left behind.
-    IoStatus Write(const JournalRecord& record) const;
+    // Whether the folder may hold journals (J2): Ok, Missing when it is not there yet
+    // (nothing is in it), or why it is no folder of the user's own.
+    IoStatus Check() const;
 
-    // The record for the state at `path`, if a whole one is there. One that is torn or
-    // damaged is removed; a name that holds no regular file is left alone. Fails only when a
-    // journal is there and cannot be read: then nobody can tell what it would undo.
-    IoStatus Find(const std::string& path, std::optional<JournalRecord>& record) const;
+    // Writes the record for the state, creating the folder (J3) and putting the journal at
+    // its name whole (J1); `name` gets the journal's path. On failure nothing is left behind.
+    IoStatus Write(const JournalRecord& record, std::string& name) const;
 
-    // Removes the journal of the state at `path` and makes the removal durable. `gone` tells
-    // whether it is gone (or can never be played back) even when the folder sync failed.
-    IoStatus Remove(const std::string& path, bool& gone) const;
+    // The journal of the state at `path` (resolved) that is the file `file`, if a whole one is
+    // there (J5: by identity, or by path and file number). One at the state's own name that
+    // is torn or damaged is removed; files that hold no journal are left alone. Fails only
+    // when the folder is not the user's own (J2) or a journal cannot be read: then nobody can
+    // tell what it would undo.
+    IoStatus Find(const std::string& path, const FileId& file,
+                  std::optional<FoundJournal>& found) const;
 
-    // Removes every journal shown to be obsolete: the folder of its state is there, and the
-    // state is gone from it or its name holds another file. A journal whose folder is not
-    // there (a disk that is away) is kept. Also removes what saves that died left while they
-    // wrote a journal. Returns how many it removed.
+    // Removes the journal at `name` and makes the removal durable. `gone` tells whether it is
+    // gone (or can never be played back) even when the folder sync failed.
+    IoStatus Remove(const std::string& name, bool& gone) const;
+
+    // The sweep (J8). Returns how many files it removed.
     int RemoveObsolete() const;
 
     const std::string& folder() const { return folder_; }

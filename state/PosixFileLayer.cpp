@@ -257,7 +257,7 @@ class PosixFileLayer final : public FileLayer {
         // created.
         const int access = mode == OpenMode::Read ? O_RDONLY : O_RDWR;
         const int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) return SystemError(errno);
+        if (fd < 0) return NameError(errno);
         struct stat info {};
         if (::fstat(fd, &info) != 0) {
             const int error = errno;
@@ -320,11 +320,37 @@ class PosixFileLayer final : public FileLayer {
         for (std::size_t at = 1; at <= folder.size(); ++at) {
             if (at != folder.size() && folder[at] != '/') continue;
             const std::string part = folder.substr(0, at);
-            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return SystemError(errno);
+            if (::mkdir(part.c_str(), 0700) == 0) {
+                // A new folder's entry lives in its parent: until that is on disk, a power
+                // loss may take the folder, and whatever is written into it, away.
+                if (const int error = SyncFolderOf(FolderOf(part))) return SystemError(error);
+            } else if (errno != EEXIST) {
+                return SystemError(errno);
+            }
         }
         struct stat info {};
         if (::stat(folder.c_str(), &info) != 0) return SystemError(errno);
         return S_ISDIR(info.st_mode) ? IoStatus::Ok() : SystemError(ENOTDIR);
+    }
+
+    IoStatus CheckOwnFolder(const std::string& folder) override {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            // O_NOFOLLOW on a link fails with ELOOP, O_DIRECTORY on anything else that is no
+            // folder with ENOTDIR; so does a path through a file, which leads nowhere.
+            const int error = errno;
+            struct stat named {};
+            if ((error == ELOOP || error == ENOTDIR) && ::lstat(folder.c_str(), &named) == 0)
+                return IoStatus::Failed(IoProblem::Link);
+            return NameError(error);
+        }
+        struct stat info {};
+        const int error = ::fstat(fd, &info) == 0 ? 0 : errno;
+        ::close(fd);
+        if (error) return SystemError(error);
+        if (info.st_uid != ::geteuid()) return IoStatus::Failed(IoProblem::OtherOwner);
+        if (info.st_mode & (S_IWGRP | S_IWOTH)) return IoStatus::Failed(IoProblem::OpenToOthers);
+        return IoStatus::Ok();
     }
 
     IoStatus CreateUnique(const std::string& folder, const std::string& prefix,
@@ -360,6 +386,7 @@ class PosixFileLayer final : public FileLayer {
     IoStatus ReadWhole(const std::string& path, std::uint64_t limit,
                        std::vector<std::uint8_t>& bytes) override {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0 && errno == ELOOP) return IoStatus::Failed(IoProblem::NotRegularFile);  // a link
         if (fd < 0) return NameError(errno);
         struct stat info {};
         const bool known = ::fstat(fd, &info) == 0;

@@ -12,10 +12,6 @@
 namespace kelvane::Process {
 namespace {
 
-// A save's writes all land within moments of its journal (they go to the system's cache;
-// only the flush waits for the disk). A file last written later than this after its journal
-// was written has been saved again since, by the emulator or anyone else.
-constexpr std::int64_t kSaveWindow = 5'000'000'000;  // nanoseconds
 constexpr std::chrono::milliseconds kLockPoll{20};
 constexpr int kReopens = 3;  // a name renamed over again and again while the lock is taken
 
@@ -26,6 +22,12 @@ Result WrittenButFailed(const IoStatus& status, const FieldBytes& bytes) {
     written.fieldBytes = bytes;
     written.failure = status;
     return Result::Of<kOutcome>(std::move(written));
+}
+
+// Why a folder is not the user's own (J2).
+bool UnsafeFolder(const IoStatus& status) {
+    return status.problem == IoProblem::OtherOwner || status.problem == IoProblem::OpenToOthers ||
+           status.problem == IoProblem::Link;
 }
 
 bool Compressed(StateKind kind) {
@@ -46,6 +48,7 @@ struct OpenState {
     FileStatus opened;
     std::string resolved;  // its path from the root, every link resolved
     Recovery recovery = Recovery::None;
+    std::string recoveredAs;  // the path an undone save was made through, when another
     StateLayout layout;
 };
 
@@ -87,44 +90,62 @@ std::optional<Result> OpenLocked(const std::string& path, OpenMode mode, const C
     return Result::Of<Outcome::OpenFailed>(IoStatus::Failed(IoProblem::FileReplaced));
 }
 
-// Whether the file, as it is now, is the one the journal was written for, at the generation
-// the interrupted save left it in: the same file and length, and written at most by that
-// save (not later than it could have ended).
-bool SameGeneration(const JournalRecord& record, const FileStatus& now) {
-    return now.id.object == record.file.object && now.size == record.size &&
-           now.modified >= record.modified &&
-           (now.modified == record.modified || now.modified <= record.started + kSaveWindow);
+// Whether every range of the journal lies inside the work RAM of a state patched in place,
+// as a save of this program writes them (J6).
+bool InsideWorkRam(const JournalRecord& record, const Located& located) {
+    const StateLayout* layout = std::get_if<StateLayout>(&located);
+    if (!layout || !layout->inPlace || record.ranges.empty()) return false;
+    return std::all_of(record.ranges.begin(), record.ranges.end(), [&](const JournalRange& r) {
+        return r.offset >= layout->workRam && r.end() <= layout->workRamEnd;
+    });
 }
 
-// Undoes an interrupted earlier save into the locked file, if its journal is there: where the
-// file is still of that save's generation and every byte of the journal's ranges holds its
-// old or its new value, the old ones are put back and flushed; otherwise the file was
-// written since and is left as it is. A dry run only says which it would be. A result only
-// when the undo failed.
-std::optional<Result> Recover(const std::string& path, OpenMode mode, OpenState& state,
-                              const Context& context) {
-    const Journal journal(context.files, context.journalFolder);
-    std::optional<JournalRecord> record;
-    if (IoStatus status = journal.Find(state.resolved, record); !status)
-        return Result::Of<Outcome::RecoveryFailed>(status);
-    if (!record) return std::nullopt;
-
+// Whether the file, as it is now, is the one the journal was written for, as the interrupted
+// save (or an undo of it cut short) left it (J5, J7): of its length, unchanged outside the
+// journal's ranges, and each byte in them the old or the new one.
+IoStatus Interrupted(OpenFile& file, const JournalRecord& record, bool& interrupted) {
+    interrupted = false;
     FileStatus now;
-    if (IoStatus status = state.file->Status(now); !status)
-        return Result::Of<Outcome::RecoveryFailed>(status);
-    std::vector<ByteRange> found = record->before;
-    bool interrupted = SameGeneration(*record, now) &&
-                       std::all_of(found.begin(), found.end(),
-                                   [&](const ByteRange& r) { return r.end() <= now.size; }) &&
-                       ReadRanges(*state.file, found, found.size()).ok();
-    for (std::size_t i = 0; interrupted && i < found.size(); ++i) {
-        for (std::size_t j = 0; j < found[i].bytes.size(); ++j) {
-            const std::uint8_t byte = found[i].bytes[j];
-            if (byte != record->before[i].bytes[j] && byte != record->after[i].bytes[j]) {
-                interrupted = false;
-                break;
-            }
+    if (IoStatus status = file.Status(now); !status) return status;
+    if (now.size != record.size) return IoStatus::Ok();
+    std::vector<JournalRange> found = record.ranges;
+    for (JournalRange& range : found) {
+        if (IoStatus status = file.ReadAt(range.offset, range.before); !status) return status;
+        for (std::size_t j = 0; j < range.before.size(); ++j) {
+            const std::uint8_t byte = range.before[j];
+            const JournalRange& journaled = record.ranges[&range - found.data()];
+            if (byte != journaled.before[j] && byte != journaled.after[j]) return IoStatus::Ok();
         }
+    }
+    std::uint64_t fingerprint = 0;
+    if (IoStatus status = Fingerprint(file, now.size, record.ranges, fingerprint); !status)
+        return status;
+    interrupted = fingerprint == record.fingerprint;
+    return IoStatus::Ok();
+}
+
+// Undoes an interrupted earlier save into the locked file (J4), if its journal is there and
+// it may be played back here: the old bytes are put back and flushed, then the journal
+// removed. A journal of a file written since (J5), or one that does not fit the file's
+// format (J6), is removed and the file left alone. A dry run only says which it would be.
+// A result only when the undo failed.
+std::optional<Result> Recover(const std::string& path, OpenMode mode, const Located& located,
+                              OpenState& state, const Context& context) {
+    const Journal journal(context.files, context.journalFolder);
+    std::optional<FoundJournal> found;
+    if (IoStatus status = journal.Find(state.resolved, state.opened.id, found); !status) {
+        if (UnsafeFolder(status))
+            return Result::Of<Outcome::JournalFolderUnsafe>({status, context.journalFolder});
+        return Result::Of<Outcome::RecoveryFailed>(status);
+    }
+    if (!found) return std::nullopt;
+    const JournalRecord& record = found->record;
+
+    const bool fits = InsideWorkRam(record, located);
+    bool interrupted = false;
+    if (fits) {
+        if (IoStatus status = Interrupted(*state.file, record, interrupted); !status)
+            return Result::Of<Outcome::RecoveryFailed>(status);
     }
     if (context.dryRun) {
         state.recovery = interrupted ? Recovery::WouldUndo : Recovery::WouldRemove;
@@ -132,38 +153,35 @@ std::optional<Result> Recover(const std::string& path, OpenMode mode, OpenState&
     }
     bool gone = false;
     if (!interrupted) {
-        state.recovery = Recovery::Stale;
-        if (IoStatus status = journal.Remove(state.resolved, gone); !status && !gone)
+        state.recovery = fits ? Recovery::Stale : Recovery::Misfit;
+        if (IoStatus status = journal.Remove(found->name, gone); !status && !gone)
             return Result::Of<Outcome::RecoveryFailed>(status);
         return std::nullopt;
     }
-    if (found != record->before) {
-        // A load reads through a handle that cannot write: the undo takes one of its own,
-        // which must lead to the very file the journal was found for.
-        std::unique_ptr<OpenFile> writable;
-        OpenFile* target = state.file.get();
-        if (mode == OpenMode::Read) {
-            if (IoStatus status = context.files.Open(path, OpenMode::ReadWrite, writable); !status)
-                return Result::Of<Outcome::RecoveryFailed>(status);
-            FileStatus other;
-            if (IoStatus status = writable->Opened(other); !status)
-                return Result::Of<Outcome::RecoveryFailed>(status);
-            if (other.id != state.opened.id) {
-                return Result::Of<Outcome::RecoveryFailed>(
-                    IoStatus::Failed(IoProblem::FileReplaced));
-            }
-            target = writable.get();
-        }
-        for (const ByteRange& range : record->before) {
-            if (IoStatus status = target->WriteAt(range.offset, range.bytes); !status)
-                return Result::Of<Outcome::RecoveryFailed>(status);
-        }
-        if (IoStatus status = target->Flush(); !status)
+    // A load reads through a handle that cannot write: the undo takes one of its own, which
+    // must lead to the very file the journal was found for.
+    std::unique_ptr<OpenFile> writable;
+    OpenFile* target = state.file.get();
+    if (mode == OpenMode::Read) {
+        if (IoStatus status = context.files.Open(path, OpenMode::ReadWrite, writable); !status)
             return Result::Of<Outcome::RecoveryFailed>(status);
-        if (writable) (void)writable->Close();  // flushed: what matters is on disk
+        FileStatus other;
+        if (IoStatus status = writable->Opened(other); !status)
+            return Result::Of<Outcome::RecoveryFailed>(status);
+        if (other.id != state.opened.id)
+            return Result::Of<Outcome::RecoveryFailed>(IoStatus::Failed(IoProblem::FileReplaced));
+        target = writable.get();
     }
+    for (const JournalRange& range : record.ranges) {
+        if (IoStatus status = target->WriteAt(range.offset, range.before); !status)
+            return Result::Of<Outcome::RecoveryFailed>(status);
+    }
+    if (IoStatus status = target->Flush(); !status)
+        return Result::Of<Outcome::RecoveryFailed>(status);
+    if (writable) (void)writable->Close();  // flushed: what matters is on disk
     state.recovery = Recovery::Undone;
-    if (IoStatus status = journal.Remove(state.resolved, gone); !status)
+    if (record.path != state.resolved) state.recoveredAs = record.path;
+    if (IoStatus status = journal.Remove(found->name, gone); !status)
         return Result::Of<Outcome::RecoveryFailed>(status);
     return std::nullopt;
 }
@@ -194,10 +212,12 @@ std::optional<Result> Prepare(const std::string& path, OpenMode mode, std::uint6
                               const Context& context, OpenState& state, std::string& leftover) {
     if (auto failed = OpenLocked(path, mode, context, state)) return failed;
     state.resolved = context.files.Resolve(path);
-    if (auto failed = Recover(path, mode, state, context)) return failed;
+    // The format first: a journal is played back only inside its work RAM (J6), which no
+    // save of this program changes the format by.
     Located located = LocateWorkRam(*state.file, state.opened.size);
     if (const IoStatus* failed = std::get_if<IoStatus>(&located))
         return Result::Of<Outcome::ReadFailed>(*failed);
+    if (auto failed = Recover(path, mode, located, state, context)) return failed;
     Unpatchable* bad = std::get_if<Unpatchable>(&located);
     if (bad && bad->problem == FormatProblem::NotAState) return Result::Of<Outcome::NotAState>();
     // A compressed state of a known format, patchable or not, may have leftovers of rewrites.
@@ -218,22 +238,44 @@ void CopyRanges(const std::vector<std::uint8_t>& content, std::vector<ByteRange>
     }
 }
 
-// Puts back the original bytes of the first `count` ranges and flushes them. The file is
-// as it was only when the flush succeeded and every range reads back as its original,
-// whatever the single writes reported: a write may fail having written nothing.
-bool Restore(OpenFile& file, const std::vector<ByteRange>& originals, std::size_t count) {
+// Puts back the old bytes of the first `count` writes and flushes them. The file is as it
+// was only when the flush succeeded and every range reads back as its old bytes, whatever
+// the single writes reported: a write may fail having written nothing.
+bool Restore(OpenFile& file, const std::vector<JournalRange>& writes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
-        (void)file.WriteAt(originals[i].offset, originals[i].bytes);  // judged by the read-back
+        (void)file.WriteAt(writes[i].offset, writes[i].before);  // judged by the read-back
     if (!file.Flush()) return false;
-    std::vector<ByteRange> now = originals;
-    if (!ReadRanges(file, now, count)) return false;
-    return std::equal(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(count),
-                      originals.begin());
+    std::vector<std::uint8_t> now;
+    for (std::size_t i = 0; i < count; ++i) {
+        now.resize(writes[i].before.size());
+        if (!file.ReadAt(writes[i].offset, now) || now != writes[i].before) return false;
+    }
+    return true;
+}
+
+// The runs of bytes where the plan differs from what the file holds: all that a save
+// writes. A value the user left alone, or a byte that holds its value already, is never
+// written, so that nothing another program saved meanwhile is put back to an older value.
+std::vector<JournalRange> Differences(const std::vector<ByteRange>& originals,
+                                      const std::vector<ByteRange>& planned) {
+    std::vector<JournalRange> runs;
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        for (std::size_t j = 0; j < planned[i].bytes.size(); ++j) {
+            const std::uint8_t old = originals[i].bytes[j], now = planned[i].bytes[j];
+            if (old == now) continue;
+            const std::uint64_t offset = planned[i].offset + j;
+            if (runs.empty() || runs.back().end() != offset) runs.push_back({offset, {}, {}});
+            runs.back().before.push_back(old);
+            runs.back().after.push_back(now);
+        }
+    }
+    return runs;
 }
 
 // What a call found of an interrupted earlier save and of leftovers, on any result.
 Result Noted(Result result, const OpenState& state, const std::string& leftover) {
     result.recovery = state.recovery;
+    result.recoveredAs = state.recoveredAs;
     result.leftover = leftover;
     return result;
 }
@@ -282,63 +324,114 @@ Result DryRun(const SavePlan& ramPlan, const SavePlan& plan,
     return Result::Of<Outcome::DryRun>(std::move(changes));
 }
 
-// A file patched in place, under a journal: either every byte of the plan reaches the disk
-// and the journal goes, or the bytes already written are put back.
-Result PatchInPlace(const SavePlan& plan, const std::vector<ByteRange>& originals, OpenState& state,
-                    const Context& context) {
+// A file patched in place, under a journal: either every byte of `writes` reaches the disk
+// and the journal goes, or the bytes already written are put back. `originals` are the
+// plan's ranges as the file held them, `planned` as the save leaves them.
+Result PatchInPlace(const std::vector<JournalRange>& writes,
+                    const std::vector<ByteRange>& originals, const std::vector<ByteRange>& planned,
+                    OpenState& state, const Context& context) {
     OpenFile& file = *state.file;
-    // Before the first write: the journal, durable, so that a save cut short by a crash or a
-    // power loss is undone at the next open.
-    const Journal journal(context.files, context.journalFolder);
     const FileStatus& before = state.opened;
-    const JournalRecord record{state.resolved,      before.id, before.size, before.modified,
-                               context.files.Now(), originals, plan.ranges};
-    if (IoStatus status = journal.Write(record); !status)
+    const std::uint64_t workRam = state.layout.workRam;
+    // Before the first write: the journal, durable, so that a save cut short by a crash or a
+    // power loss is undone at the next open (J3).
+    JournalRecord record{state.resolved, before.id, before.size, 0, context.files.Now(), writes};
+    if (IoStatus status = Fingerprint(file, before.size, writes, record.fingerprint); !status)
+        return Result::Of<Outcome::ReadFailed>(status);
+    const Journal journal(context.files, context.journalFolder);
+    std::string journalName;
+    if (IoStatus status = journal.Write(record, journalName); !status) {
+        if (UnsafeFolder(status))
+            return Result::Of<Outcome::JournalFolderUnsafe>({status, context.journalFolder});
         return Result::Of<Outcome::JournalFailed>({status, context.journalFolder});
+    }
+    // Nothing written into the state: its journal would undo nothing.
+    const auto dropJournal = [&] {
+        bool gone = false;
+        (void)journal.Remove(journalName, gone);  // a leftover is never played back (J5)
+    };
+
+    // Right before the first write, once more: the file must be as it was read at the open.
+    {
+        FileStatus now;
+        std::vector<ByteRange> again = originals;
+        IoStatus status = file.Status(now);
+        if (status) status = ReadRanges(file, again, again.size());
+        if (!status) {
+            dropJournal();
+            return Result::Of<Outcome::ReadFailed>(status);
+        }
+        const FieldBytes found = FieldBytesIn(again, workRam);
+        if (found != FieldBytesIn(originals, workRam)) {
+            dropJournal();
+            return Result::Of<Outcome::Changed>({found, FieldTexts(found), false});
+        }
+        if (again != originals || now.id != before.id || now.size != before.size ||
+            now.modified != before.modified) {
+            dropJournal();
+            return Result::Of<Outcome::WrittenMeanwhile>();
+        }
+    }
+
     // A failed save whose put-back succeeded needs its journal no more; one whose put-back
     // failed keeps it, so that the next open finishes the undo.
     const auto failedWrite = [&](const IoStatus& status, std::size_t written) {
-        const bool restored = Restore(file, originals, written);
-        bool gone = false;
-        if (restored) (void)journal.Remove(state.resolved, gone);  // played back, harmless
+        const bool restored = Restore(file, writes, written);
+        if (restored) dropJournal();
         return Result::Of<Outcome::WriteFailed>({status, restored});
     };
-    for (std::size_t i = 0; i < plan.ranges.size(); ++i) {
-        if (IoStatus status = file.WriteAt(plan.ranges[i].offset, plan.ranges[i].bytes); !status) {
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (IoStatus status = file.WriteAt(writes[i].offset, writes[i].after); !status)
             return failedWrite(status, i + 1);  // the failed write may be partial
-        }
     }
-    if (IoStatus status = file.Flush(); !status) return failedWrite(status, originals.size());
+    // The time the last write left: a write of another program during the flush moves it.
+    FileStatus written;
+    if (IoStatus status = file.Status(written); !status) return failedWrite(status, writes.size());
+    if (IoStatus status = file.Flush(); !status) return failedWrite(status, writes.size());
 
     // Durable: the journal goes, which is what makes the save stand across a crash.
-    const FieldBytes written = FieldBytesIn(plan.ranges, state.layout.workRam);
+    const FieldBytes wrote = FieldBytesIn(planned, workRam);
     bool gone = false;
-    if (IoStatus status = journal.Remove(state.resolved, gone); !status) {
+    if (IoStatus status = journal.Remove(journalName, gone); !status) {
         // Left behind, it would undo this save at the next open.
         JournalLeft left;
-        left.fieldBytes = written;
+        left.fieldBytes = wrote;
         left.failure = status;
         left.folder = context.journalFolder;
         return gone ? Result::Of<Outcome::JournalUnsynced>(std::move(left))
                     : Result::Of<Outcome::JournalKept>(std::move(left));
     }
 
-    // "Saved" means that the file at that name holds the bytes, at the length it had.
+    // "Saved" means that the file at that name holds the bytes, at the length it had, and
+    // nothing but this save wrote it since the open.
     FileStatus now;
     if (IoStatus status = file.Status(now); !status) {
-        return WrittenButFailed<Outcome::StatusFailed>(status, written);  // not confirmed
+        return WrittenButFailed<Outcome::StatusFailed>(status, wrote);  // not confirmed
+    }
+    bool alongside = false;
+    FieldBytes held = wrote;
+    if (now.links != 0 && now.size == before.size) {
+        std::vector<ByteRange> after = planned;
+        std::uint64_t fingerprint = 0;
+        IoStatus status = ReadRanges(file, after, after.size());
+        if (status) status = Fingerprint(file, now.size, writes, fingerprint);
+        if (!status) return WrittenButFailed<Outcome::StatusFailed>(status, wrote);
+        alongside = after != planned || fingerprint != record.fingerprint ||
+                    now.modified != written.modified;
+        held = FieldBytesIn(after, workRam);
     }
     const IoStatus closed = file.Close();
-    if (now.links == 0) return Result::Of<Outcome::Unlinked>({written});
+    if (now.links == 0) return Result::Of<Outcome::Unlinked>({wrote});
     if (now.size != before.size) {
         Regrown regrown;
-        regrown.fieldBytes = written;
+        regrown.fieldBytes = wrote;
         regrown.sizeBefore = before.size;
         regrown.sizeNow = now.size;
         return Result::Of<Outcome::Resized>(std::move(regrown));
     }
-    if (!closed) return WrittenButFailed<Outcome::CloseFailed>(closed, written);
-    return Result::Of<Outcome::Saved>({written});
+    if (alongside) return Result::Of<Outcome::WrittenAlongside>({held, FieldTexts(held), false});
+    if (!closed) return WrittenButFailed<Outcome::CloseFailed>(closed, wrote);
+    return Result::Of<Outcome::Saved>({wrote});
 }
 
 // Whether the open file still holds exactly what was read of it at the open.
@@ -355,10 +448,11 @@ bool Unchanged(OpenState& state) {
 // A compressed snapshot cannot be patched in place: the work RAM is patched in the
 // decompressed snapshot, which is compressed again into a new file that takes the name of
 // the old one; either the old file or the new one is there at every moment.
-Result Rewrite(const SavePlan& plan, OpenState& state, const Context& context) {
+Result Rewrite(const std::vector<JournalRange>& writes, const FieldBytes& written, OpenState& state,
+               const Context& context) {
     StateLayout& layout = state.layout;
-    for (const ByteRange& range : plan.ranges) {
-        std::copy(range.bytes.begin(), range.bytes.end(),
+    for (const JournalRange& range : writes) {
+        std::copy(range.after.begin(), range.after.end(),
                   layout.content.begin() + static_cast<std::ptrdiff_t>(range.offset));
     }
     std::vector<std::uint8_t> compressed;
@@ -375,7 +469,6 @@ Result Rewrite(const SavePlan& plan, OpenState& state, const Context& context) {
     }
     // Right before the new file takes the name: the emulator may have saved meanwhile.
     if (!Unchanged(state)) return Result::Of<Outcome::WrittenMeanwhile>();
-    const FieldBytes written = FieldBytesIn(plan.ranges, layout.workRam);
     bool swapped = false;
     if (IoStatus status = replacement->Commit(*state.file, swapped); !status) {
         if (!swapped) {
@@ -395,6 +488,13 @@ Result Rewrite(const SavePlan& plan, OpenState& state, const Context& context) {
         return Result::Of<Outcome::OverwroteChange>({written});
     if (IoStatus status = replacement->SyncFolder(); !status)
         return WrittenButFailed<Outcome::FolderUnsynced>(status, written);
+    // The file's other names still lead to the old file, which the new one replaced here only.
+    if (state.opened.links > 1) {
+        LinksLeft left;
+        left.fieldBytes = written;
+        left.otherNames = state.opened.links - 1;
+        return Result::Of<Outcome::OtherNamesKept>(std::move(left));
+    }
     return Result::Of<Outcome::Saved>({written});
 }
 
@@ -425,22 +525,26 @@ Result Save(const std::string& path, const SavePlan& ramPlan, const std::optiona
     if (auto changed = CheckBasis(path, basis, found)) return Noted(*changed, state, leftover);
     if (context.dryRun)
         return Noted(DryRun(ramPlan, plan, originals, state.layout.inPlace), state, leftover);
-    if (originals == plan.ranges) {
+    const std::vector<JournalRange> writes = Differences(originals, plan.ranges);
+    if (writes.empty()) {
         // Every byte already holds its value: nothing is written, so the file keeps its
         // inode, its links and its time, compressed or not.
         return Noted(Result::Of<Outcome::Saved>({found, true}), state, leftover);
     }
-    if (!state.layout.inPlace) return Noted(Rewrite(plan, state, context), state, leftover);
-    return Noted(PatchInPlace(plan, originals, state, context), state, leftover);
+    if (!state.layout.inPlace) {
+        const FieldBytes written = FieldBytesIn(plan.ranges, state.layout.workRam);
+        return Noted(Rewrite(writes, written, state, context), state, leftover);
+    }
+    return Noted(PatchInPlace(writes, originals, plan.ranges, state, context), state, leftover);
 }
 
 }  // namespace
 
 bool WrittenWithAWarning(Outcome outcome) {
     return outcome == Outcome::CloseFailed || outcome == Outcome::StatusFailed ||
-           outcome == Outcome::JournalKept || outcome == Outcome::JournalUnsynced ||
-           outcome == Outcome::FolderUnsynced || outcome == Outcome::Resized ||
-           outcome == Outcome::OverwroteChange;
+           outcome == Outcome::OtherNamesKept || outcome == Outcome::JournalKept ||
+           outcome == Outcome::JournalUnsynced || outcome == Outcome::FolderUnsynced ||
+           outcome == Outcome::Resized || outcome == Outcome::OverwroteChange;
 }
 
 const FieldBytes* WrittenFieldBytes(const Result& result) {

@@ -16,6 +16,7 @@
 #include "EditorModel.h"
 #include "FileLayer.h"
 #include "Journal.h"
+#include "SavePlan.h"
 #include "StateFormat.h"
 
 namespace kelvane::Process {
@@ -42,6 +43,9 @@ enum class Recovery {
     None,    // no journal
     Undone,  // the file held the old or the new bytes; the old ones were put back
     Stale,   // the file was rewritten since; the journal was removed and the file left alone
+    // The journal did not fit the file (a range outside its work RAM, or a state written anew
+    // rather than patched): it was removed and the file left alone.
+    Misfit,
     // A dry run found a journal and left it: the next load or save will undo that save, or
     // (WouldRemove) remove the journal of a file written since.
     WouldUndo,
@@ -77,8 +81,16 @@ enum class Outcome {
     WrittenMeanwhile,  // another program wrote the file during the save; it was left to it
     OverwroteChange,   // saved, but another program's write into the old file was lost
     FolderUnsynced,    // (compressed) saved, but the folder's new entry was not flushed
+    // The journal folder is not the user's own (another owner, open to others, a link): no
+    // journal is read or written there; nothing read, nothing written.
+    JournalFolderUnsafe,
+    // Written and made durable, but another program wrote the file during the save: the
+    // payload holds what the file holds now.
+    WrittenAlongside,
+    // (compressed) saved, but the file's other names (hard links) still hold the old state.
+    OtherNamesKept,
 };
-inline constexpr Outcome kLastOutcome = Outcome::FolderUnsynced;
+inline constexpr Outcome kLastOutcome = Outcome::OtherNamesKept;
 
 // One byte a save changes.
 struct ByteChange {
@@ -99,7 +111,8 @@ struct Values {
     StateKind kind = StateKind::Zsnes;
 };
 
-// Changed: the field bytes found in the file instead of the ones loaded, as texts.
+// Changed: the field bytes found in the file instead of the ones loaded, as texts;
+// WrittenAlongside: the field bytes the file holds after the save and another program's write.
 struct Found {
     FieldBytes fieldBytes{};
     std::array<std::string, kFieldCount> texts;
@@ -122,6 +135,11 @@ struct WrittenBut : Written {
 struct JournalLeft : Written {
     IoStatus failure;
     std::string folder;
+};
+
+// OtherNamesKept: written anew under this name; `otherNames` names still lead to the old file.
+struct LinksLeft : Written {
+    std::uint64_t otherNames = 0;
 };
 
 // Resized: written and made durable, but the file's length changed meanwhile.
@@ -154,7 +172,7 @@ struct NotWritten {
 };
 
 // JournalFailed (the journal folder), NotRewritten (the folder of the new file): a file in
-// `folder` could not be written.
+// `folder` could not be written; JournalFolderUnsafe: why `folder` is not the user's own.
 struct FolderFailure {
     IoStatus failure;
     std::string folder;
@@ -167,8 +185,8 @@ struct CompressionFailure {
 };
 
 using Payload = std::variant<std::monostate, Values, Found, Written, WrittenBut, JournalLeft,
-                             Regrown, Changes, Refused, Short, Unpatchable, IoStatus, NotWritten,
-                             FolderFailure, CompressionFailure>;
+                             LinksLeft, Regrown, Changes, Refused, Short, Unpatchable, IoStatus,
+                             NotWritten, FolderFailure, CompressionFailure>;
 
 // The payload of each outcome; those not named carry none.
 template <Outcome>
@@ -203,6 +221,9 @@ KELVANE_PAYLOAD(WriteFailed, NotWritten);
 KELVANE_PAYLOAD(JournalFailed, FolderFailure);
 KELVANE_PAYLOAD(NotRewritten, FolderFailure);
 KELVANE_PAYLOAD(NotCompressed, CompressionFailure);
+KELVANE_PAYLOAD(JournalFolderUnsafe, FolderFailure);
+KELVANE_PAYLOAD(WrittenAlongside, Found);
+KELVANE_PAYLOAD(OtherNamesKept, LinksLeft);
 #undef KELVANE_PAYLOAD
 
 // What a load or a save did: its outcome and that outcome's payload, with what it found on
@@ -234,6 +255,9 @@ class [[nodiscard]] Result {
 
     // What the call found of an interrupted earlier save into the file.
     Recovery recovery = Recovery::None;
+    // Undone: the path that save was made through, when the file had another name then (a
+    // name it was renamed from, another hard link); empty when it was this one.
+    std::string recoveredAs;
     // A temporary file of an earlier rewrite of this file that died, which could not be
     // removed; empty when there was none or it was removed.
     std::string leftover;
@@ -274,7 +298,8 @@ struct Basis {
     FieldBytes fieldBytes{};
 };
 
-// Checks the signature and reads the ten fields. Reads 21 + 16 bytes, nothing else. Either
+// Tells the format and reads the ten fields; of an uncompressed state it reads the signature
+// (and a container's or a snapshot's block headers) and the field bytes, nothing else. Either
 // call first undoes an interrupted earlier save into the same file; see `recovery`.
 Result LoadStateFile(const std::string& path, const Context& context = {});
 
@@ -288,11 +313,12 @@ void RemoveOrphanJournals(const Context& context = {});
 Result HoldStateFile(const std::string& path, Hold& hold, const Context& context = {});
 
 // Checks every box first. Then, on one open handle: checks the signature and the length,
-// reads the bytes about to be overwritten, and goes on only if the field bytes are the ones
-// of `basis` (else Changed). Writes a journal of the bytes it will change, then the ten
-// fields and the patch sets that are on, makes them durable and removes the journal. Either every
-// named byte is written, or the file is put back as it was and the result says whether that
-// succeeded. Only the named bytes are read or written.
+// reads the bytes of the ten fields and of the patch sets that are on, and goes on only if
+// the field bytes are the ones of `basis` (else Changed). Writes only the bytes that differ
+// from what the file holds: a journal of them first, then, once the file is seen unchanged
+// since the open, the bytes; makes them durable, checks that no other program wrote the file
+// meanwhile, and removes the journal. Either every byte is written, or the file is put back
+// as it was and the result says whether that succeeded.
 Result SaveStateFile(const std::string& path, const EditorModel& model,
                      const std::optional<Basis>& basis, const Context& context = {});
 

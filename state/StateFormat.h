@@ -60,6 +60,7 @@ enum class Compression {
     CutShort,       // the stream ends before it is complete
     Damaged,        // the library found the stream damaged
     Mismatch,       // (writing) the new stream does not give back the planned bytes
+    TooLarge,       // it unpacks to more than any state holds (kMaxState)
 };
 
 struct StateLayout {

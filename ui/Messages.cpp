@@ -20,7 +20,7 @@ QString Messages::Reason(const kelvane::IoStatus& status) {
 QString Messages::KindName(kelvane::StateKind kind) { return T(kelvane::sentences::ForKind(kind)); }
 
 QString Messages::CompressionProblem(kelvane::Compression compression, const std::string& why) {
-    if (const char* words = kelvane::sentences::ForCompression(compression)) return T(words);
+    if (const char* words = kelvane::sentences::ForCompression(compression, why)) return T(words);
     return QString::fromLocal8Bit(why.c_str());
 }
 
@@ -77,6 +77,12 @@ MessageText Messages::FileFailure(const Result& result, const QString& file, con
                                .arg(file, Reason(result.As<kelvane::IoStatus>()), unchanged)};
         case Outcome::Busy:
             return {title, T(kelvane::sentences::kBeingSavedByAnotherProgram).arg(file, unchanged)};
+        case Outcome::JournalFolderUnsafe: {
+            const auto& failed = result.As<FolderFailure>();
+            return {title, T(kelvane::sentences::kJournalFolderUnsafe)
+                               .arg(file, QString::fromLocal8Bit(failed.folder.c_str()),
+                                    Reason(failed.failure), unchanged)};
+        }
         default: {
             const auto* failure = result.If<kelvane::IoStatus>();
             return {title, T(kelvane::sentences::kCouldNotBeRead)
@@ -92,8 +98,16 @@ QString Messages::UndoFailed(const Result& result, const QString& file) {
 MessageText Messages::Recovery(const Result& result, const QString& file) {
     switch (result.recovery) {
         case kelvane::Process::Recovery::Undone:
+            if (!result.recoveredAs.empty()) {
+                return {T(kelvane::sentences::kInterruptedSaveUndone),
+                        T(kelvane::sentences::kUndoneUnderAnotherName)
+                            .arg(file, QString::fromLocal8Bit(result.recoveredAs.c_str()))};
+            }
             return {T(kelvane::sentences::kInterruptedSaveUndone),
                     T(kelvane::sentences::kUndone).arg(file)};
+        case kelvane::Process::Recovery::Misfit:
+            return {T(kelvane::sentences::kOldJournalRemoved),
+                    T(kelvane::sentences::kAJournalThatDoesNotFit).arg(file)};
         case kelvane::Process::Recovery::Stale:
             return {T(kelvane::sentences::kOldJournalRemoved),
                     T(kelvane::sentences::kAJournalInterruptedSaveInto).arg(file)};
@@ -128,7 +142,9 @@ MessageText Messages::LoadFailed(const Result& result, const QString& file,
 MessageText Messages::Saved(const Result& result, const QString& file, const Box& refused,
                             const QString& decimalSeparator, const QString& journalFolder) {
     const QString notSaved = T(kelvane::sentences::kNotSaved);
-    const QString unchanged = T(kelvane::sentences::kNothingWasSavedAsWas);
+    const auto* io = result.If<kelvane::IoStatus>();
+    const QString unchanged =
+        T(kelvane::sentences::Unchanged(io ? io->problem : kelvane::IoProblem::None));
     const QString uncertain = T(kelvane::sentences::kSaveUncertain);
     const QString warning = T(kelvane::sentences::kSavedWithWarning);
     using namespace kelvane::Process;
@@ -179,6 +195,12 @@ MessageText Messages::Saved(const Result& result, const QString& file, const Box
             return {notSaved, T(kelvane::sentences::kWasNotSavedAnotherProgram).arg(file)};
         case Outcome::OverwroteChange:
             return {uncertain, T(kelvane::sentences::kWasSavedButAnotherProgram).arg(file)};
+        case Outcome::WrittenAlongside:
+            return {uncertain, T(kelvane::sentences::kWasSavedButWrittenAlongside).arg(file)};
+        case Outcome::OtherNamesKept:
+            return {warning, T(kelvane::sentences::kWasSavedOtherNamesKept)
+                                 .arg(file)
+                                 .arg(result.As<LinksLeft>().otherNames)};
         case Outcome::CloseFailed:
             return {warning, T(kelvane::sentences::kCloseFailed).arg(file, failure())};
         case Outcome::Resized:
@@ -192,6 +214,9 @@ MessageText Messages::Saved(const Result& result, const QString& file, const Box
             return {notSaved, UndoFailed(result, file)};
         case Outcome::JournalFailed: {
             const auto& failed = result.As<FolderFailure>();
+            if (failed.failure.problem == kelvane::IoProblem::Unnamed)
+                return {notSaved,
+                        T(kelvane::sentences::kWasNotSavedNoJournalFolder).arg(file, unchanged)};
             return {notSaved,
                     T(kelvane::sentences::kWasNotSavedJournalThat)
                         .arg(file, journalIn(failed.folder), Reason(failed.failure), unchanged)};

@@ -541,7 +541,8 @@ kelvane::Process::Result frmEditor::SaveAsked(const QString& file, const std::st
         }
         // A save that undid an interrupted one says so itself; a journal found stale is told
         // on its own.
-        if (result.recovery == kelvane::Process::Recovery::Stale) {
+        if (result.recovery == kelvane::Process::Recovery::Stale ||
+            result.recovery == kelvane::Process::Recovery::Misfit) {
             const MessageText stale = Messages::Recovery(result, file);
             dialogs_->ShowMessage(this, stale.title, stale.text);
         }

@@ -16,6 +16,14 @@ const char* ForProblem(IoProblem problem) {
             return kAnotherProgramSavingRightNow;
         case IoProblem::TooLarge:
             return kLargerThanExpected;
+        case IoProblem::OtherOwner:
+            return kBelongsToAnotherUser;
+        case IoProblem::OpenToOthers:
+            return kOthersMayWriteIntoIt;
+        case IoProblem::Link:
+            return kIsALinkOrNoFolder;
+        case IoProblem::Unnamed:
+            return kNeitherXdgNorHome;
         case IoProblem::None:
         case IoProblem::System:
         case IoProblem::Missing:
@@ -23,6 +31,10 @@ const char* ForProblem(IoProblem problem) {
             break;
     }
     return nullptr;
+}
+
+const char* Unchanged(IoProblem problem) {
+    return problem == IoProblem::Missing ? kNothingWasSaved : kNothingWasSavedAsWas;
 }
 
 const char* ForKind(StateKind kind) {
@@ -39,8 +51,10 @@ const char* ForKind(StateKind kind) {
     return kRetroarchState;
 }
 
-const char* ForCompression(Compression compression) {
+const char* ForCompression(Compression compression, const std::string& why) {
     switch (compression) {
+        case Compression::TooLarge:
+            return kUnpacksToMore;
         case Compression::CouldNotStart:
             return kZlibCouldNotStart;
         case Compression::TrailingBytes:
@@ -53,7 +67,7 @@ const char* ForCompression(Compression compression) {
         case Compression::Whole:
             break;
     }
-    return nullptr;
+    return why.empty() ? kDataCannotBeUnpacked : nullptr;
 }
 
 std::string Fill(const char* sentence, std::initializer_list<std::string> args) {

@@ -23,6 +23,18 @@ inline constexpr const char kAnotherProgramSavingRightNow[] =
     KELVANE_TRANSLATE_NOOP("Messages", "another program is saving it right now");
 inline constexpr const char kLargerThanExpected[] =
     KELVANE_TRANSLATE_NOOP("Messages", "it is larger than expected");
+inline constexpr const char kBelongsToAnotherUser[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "it belongs to another user");
+inline constexpr const char kOthersMayWriteIntoIt[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "other users may write into it");
+inline constexpr const char kIsALinkOrNoFolder[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "it is a symbolic link, or no folder");
+inline constexpr const char kNeitherXdgNorHome[] = KELVANE_TRANSLATE_NOOP(
+    "Messages", "no folder can be named for it, as neither XDG_STATE_HOME nor HOME is set");
+inline constexpr const char kUnpacksToMore[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "it unpacks to more than any save state holds");
+inline constexpr const char kDataCannotBeUnpacked[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "its data cannot be unpacked");
 inline constexpr const char kZsnesSaveState[] =
     KELVANE_TRANSLATE_NOOP("Messages", "ZSNES save state");
 inline constexpr const char kSnesXSnapshot[] =
@@ -85,9 +97,15 @@ inline constexpr const char kCouldNotBeOpened[] =
     KELVANE_TRANSLATE_NOOP("Messages", "The file:\n%1\ncould not be opened: %2.\n%3");
 inline constexpr const char kBeingSavedByAnotherProgram[] =
     KELVANE_TRANSLATE_NOOP("Messages",
-                           "The file:\n%1\nis being saved by another program (another window "
-                           "of this editor, or kelvane-sse-cli) right now. Try again when it "
-                           "has finished.\n%2");
+                           "The file:\n%1\nis locked by another program right now: another "
+                           "window of this editor, kelvane-sse-cli, or any program that locks "
+                           "the file while it works on it. Try again when it has finished.\n%2");
+inline constexpr const char kJournalFolderUnsafe[] = KELVANE_TRANSLATE_NOOP(
+    "Messages",
+    "The file:\n%1\nwas left alone: the folder %2, where the editor keeps the journals that "
+    "undo an interrupted save, is not yours alone: %3.\nNo journal there can be trusted. Make "
+    "it a folder of your own that only you may write into (chmod 700), or set XDG_STATE_HOME "
+    "to another.\n%4");
 inline constexpr const char kCouldNotBeRead[] =
     KELVANE_TRANSLATE_NOOP("Messages", "The file:\n%1\ncould not be read: %2.\n%3");
 inline constexpr const char kUndoFailed[] = KELVANE_TRANSLATE_NOOP(
@@ -101,6 +119,11 @@ inline constexpr const char kUndone[] =
                            "The last save into the file:\n%1\nwas interrupted before it was "
                            "complete, and has been undone: the file holds the values it had before "
                            "that save.");
+inline constexpr const char kUndoneUnderAnotherName[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The last save into the file:\n%1\nwas made while it had the name "
+                           "%2, and was interrupted before it was complete. It has been undone: "
+                           "the file holds the values it had before that save.");
 inline constexpr const char kOldJournalRemoved[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Old Journal Removed");
 inline constexpr const char kAJournalInterruptedSaveInto[] =
@@ -108,6 +131,12 @@ inline constexpr const char kAJournalInterruptedSaveInto[] =
                            "A journal of an interrupted save into the file:\n%1\nwas found, but "
                            "the file has been written again since. The journal was removed; the "
                            "file was not changed.");
+inline constexpr const char kAJournalThatDoesNotFit[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "A journal of an interrupted save into the file:\n%1\nwas found, but it "
+                           "does not fit the file: it would write outside the game's work RAM, or "
+                           "into a state that is compressed. The journal was removed; the file "
+                           "was not changed.");
 inline constexpr const char kTemporaryLeft[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Temporary File Left");
 inline constexpr const char kATemporaryThatEarlierSave[] = KELVANE_TRANSLATE_NOOP(
@@ -122,6 +151,8 @@ inline constexpr const char kSaveStillWritesInto[] =
 inline constexpr const char kNotSaved[] = KELVANE_TRANSLATE_NOOP("Messages", "Not Saved");
 inline constexpr const char kNothingWasSavedAsWas[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Nothing was saved; the file is as it was.");
+inline constexpr const char kNothingWasSaved[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "Nothing was saved.");
 inline constexpr const char kSaveUncertain[] = KELVANE_TRANSLATE_NOOP("Messages", "Save Uncertain");
 inline constexpr const char kSavedWithWarning[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Saved With a Warning");
@@ -176,6 +207,16 @@ inline constexpr const char kWasSavedButAnotherProgram[] = KELVANE_TRANSLATE_NOO
     "The file:\n%1\nwas saved, but another program wrote into it at the same "
     "moment, and what that program wrote is not in the file now.\nIf that "
     "was the emulator, save the state in it again.");
+inline constexpr const char kWasSavedButWrittenAlongside[] = KELVANE_TRANSLATE_NOOP(
+    "Messages",
+    "The file:\n%1\nwas saved, but another program wrote into it during the save, so it may "
+    "hold neither this save nor that program's as each was meant.\nIf that was the emulator, "
+    "save the state in it again; open the file again to see the values it holds now.");
+inline constexpr const char kWasSavedOtherNamesKept[] = KELVANE_TRANSLATE_NOOP(
+    "Messages",
+    "The file:\n%1\nwas saved, but it has %2 other name(s) (hard links), and they still lead "
+    "to the state as it was before: a compressed state is written anew, and only this name "
+    "leads to the new one.\nOpen the state in the emulator by this name.");
 inline constexpr const char kCloseFailed[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nwas saved and flushed to disk, but closing it failed: "
@@ -194,6 +235,10 @@ inline constexpr const char kWasNotSavedJournalThat[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "The file:\n%1\nwas not saved: the journal that lets a save cut short be "
     "undone could not be written in the folder %2: %3.\n%4");
+inline constexpr const char kWasNotSavedNoJournalFolder[] = KELVANE_TRANSLATE_NOOP(
+    "Messages",
+    "The file:\n%1\nwas not saved: the journal that lets a save cut short be undone has no "
+    "folder, as neither XDG_STATE_HOME nor HOME is set.\n%2");
 inline constexpr const char kWasSavedButItsJournal[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nwas saved, but its journal could not be removed: %2.\n"
@@ -222,10 +267,13 @@ inline constexpr const char kCancel[] = KELVANE_TRANSLATE_NOOP("Messages", "Canc
 
 // The words for why a file call failed; nullptr where the system's own words say it.
 const char* ForProblem(IoProblem problem);
+// What a refusal adds about the file: that it is as it was, or (when it is gone) only that
+// nothing was saved.
+const char* Unchanged(IoProblem problem);
 // What a file is, as in "a Snes9x snapshot".
 const char* ForKind(StateKind kind);
-// How a compressed stream failed; nullptr where the library's own words say it.
-const char* ForCompression(Compression compression);
+// How a compressed stream failed: the library's own words where it has any, else ours.
+const char* ForCompression(Compression compression, const std::string& why);
 
 // The sentence in English with %1, %2 … replaced by `args` in their order, as QString::arg
 // does, and each line break made a space: one line for a terminal.

@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 
+#include "Crash.h"
 #include "FaultyFileLayer.h"
 #include "FieldMap.h"
 #include "Journal.h"
@@ -388,11 +389,11 @@ TEST_F(CliTest, AShowOrSetBesideALiveSaveLeavesItAlone) {
 
     const CliRun show = RunCli(dir, {"show", "a.zst"});
     EXPECT_EQ(show.status, 1);
-    EXPECT_NE(show.err.find("is being saved by another program"), std::string::npos) << show.err;
+    EXPECT_NE(show.err.find("is locked by another program"), std::string::npos) << show.err;
     EXPECT_EQ(show.err.find("undone"), std::string::npos) << show.err;
     const CliRun set = RunCli(dir, {"set", "a.zst", "--rockets-left", "7"});
     EXPECT_EQ(set.status, 1);
-    EXPECT_NE(set.err.find("is being saved by another program"), std::string::npos) << set.err;
+    EXPECT_NE(set.err.find("is locked by another program"), std::string::npos) << set.err;
     EXPECT_EQ(ReadFile(dir / "a.zst"), halfSaved);
 
     ASSERT_EQ(::write(toSaver[1], "go\n", 3), 3);
@@ -500,34 +501,41 @@ TEST_F(CliTest, TwoSetsAtOnceKeepBothEdits) {
     }
 }
 
-// Every start of the tool, even for its version, removes the journals of files that are
-// gone, and only those.
-TEST_F(CliTest, EveryStartRemovesTheJournalsOfFilesThatAreGone) {
+// A start of the tool that loads or saves removes the journals of files gone for a month,
+// and only those; one that asks for its version or help, or a dry run, removes nothing.
+TEST_F(CliTest, OnlyALoadOrSaveRemovesTheJournalsOfFilesGoneForAMonth) {
     const Journal journal(SystemFiles(), DefaultJournalFolder());
     std::vector<std::string> names;
-    for (const char* name : {"gone.zst", "b.zs1"}) {
+    for (const char* name : {"gone.zst", "recently-gone.zst", "b.zs1"}) {
         const std::string file = (dir / name).string();
         if (!std::filesystem::exists(file)) WriteFile(file, a);
-        FileStatus status;
-        ASSERT_TRUE(SystemFiles().Identify(file, status).ok());
-        const std::string resolved = SystemFiles().Resolve(file);
-        ASSERT_TRUE(journal
-                        .Write({resolved,
-                                status.id,
-                                status.size,
-                                status.modified,
-                                SystemFiles().Now(),
-                                {{5593, {1}}},
-                                {{5593, {2}}}})
-                        .ok());
-        names.push_back(journal.PathFor(resolved));
+        JournalRecord record = JournalFor(file, {{5593, {1}, {2}}});
+        if (names.empty()) record.started -= kKeepUnseen;  // the first went a month ago
+        std::string journalName;
+        ASSERT_TRUE(journal.Write(record, journalName).ok());
+        names.push_back(journalName);
     }
     std::filesystem::remove(dir / "gone.zst");
-    const CliRun run = RunCli(dir, {"--version"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_FALSE(std::filesystem::exists(names[0])) << "the journal of the file that is gone";
-    EXPECT_TRUE(std::filesystem::exists(names[1])) << "the journal of the file that is there";
-    std::filesystem::remove(names[1]);
+    std::filesystem::remove(dir / "recently-gone.zst");
+    WriteFile(dir / "c.zs2", a);
+    struct Start {
+        std::vector<std::string> args;
+        int status;
+    };
+    for (const Start& start :
+         {Start{{"--version"}, 0}, Start{{"--help"}, 0}, Start{{"show"}, 2},  // a usage error
+          Start{{"set", "c.zs2", "--rockets-left", "1", "--dry-run"}, 0}}) {
+        const CliRun run = RunCli(dir, start.args);
+        EXPECT_EQ(run.status, start.status) << start.args[0] << run.err;
+        for (const std::string& name : names)
+            EXPECT_TRUE(std::filesystem::exists(name)) << start.args[0];
+    }
+    const CliRun run = RunCli(dir, {"show", "c.zs2"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(names[0])) << "the journal of the file gone a month ago";
+    EXPECT_TRUE(std::filesystem::exists(names[1])) << "the journal of the file gone just now";
+    EXPECT_TRUE(std::filesystem::exists(names[2])) << "the journal of the file that is there";
+    for (const std::string& name : {names[1], names[2]}) std::filesystem::remove(name);
 }
 
 // A compressed file has no file offset for a work-RAM byte: a dry run says that the file

@@ -25,15 +25,6 @@ using namespace kelvane::fixtures;
 using Outcome = Process::Outcome;
 using Process::Recovery;
 
-// A journal for the state at `path` as it is now, as a save about to write would make it.
-JournalRecord RecordFor(const std::string& path, std::vector<ByteRange> before,
-                        std::vector<ByteRange> after) {
-    FileStatus status;
-    EXPECT_TRUE(SystemFiles().Identify(path, status).ok());
-    return {SystemFiles().Resolve(path), status.id,         status.size,     status.modified,
-            SystemFiles().Now(),         std::move(before), std::move(after)};
-}
-
 class JournalTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -149,8 +140,9 @@ TEST_F(JournalTest, TheJournalIsNamedByAHashOfThePathOnly) {
 
 TEST_F(JournalTest, ATornJournalIsRemovedWithoutAWord) {
     const Journal journal(SystemFiles(), context.journalFolder);
-    ASSERT_TRUE(journal.Write(RecordFor(path, {{5593, {1, 2}}}, {{5593, {3, 4}}})).ok());
-    const std::string file = journal.PathFor(SystemFiles().Resolve(path));
+    std::string file;
+    ASSERT_TRUE(journal.Write(JournalFor(path, {{5593, {1, 2}, {3, 4}}}), file).ok());
+    EXPECT_EQ(file, journal.PathFor(SystemFiles().Resolve(path)));
     std::filesystem::resize_file(file, std::filesystem::file_size(file) - 3);
     const auto loaded = Process::LoadStateFile(path, context);
     EXPECT_EQ(loaded.recovery, Recovery::None);
@@ -158,7 +150,9 @@ TEST_F(JournalTest, ATornJournalIsRemovedWithoutAWord) {
     EXPECT_EQ(ReadFile(path), before);
 }
 
-TEST_F(JournalTest, JournalsOfFilesThatAreGoneAreRemovedAtStartUp) {
+// A journal whose file is gone may belong to a file that only took another name, or lies on
+// a disk that is away: the sweep keeps it for a month, then removes it.
+TEST_F(JournalTest, JournalsOfFilesGoneForAMonthAreRemovedAtStartUp) {
     SaveAndDieAfterWrite(3);
     const std::string other = (dir / "other.zst").string();
     WriteFile(other, before);
@@ -179,7 +173,17 @@ TEST_F(JournalTest, JournalsOfFilesThatAreGoneAreRemovedAtStartUp) {
 
     std::filesystem::remove(other);
     Process::RemoveOrphanJournals(context);
+    EXPECT_EQ(Names(context.journalFolder).size(), 2u) << "gone for a moment: kept";
+
+    const std::string otherJournal =
+        Journal(SystemFiles(), context.journalFolder).PathFor(SystemFiles().Resolve(other));
+    auto record = DecodeJournal(ReadFile(otherJournal));
+    ASSERT_TRUE(record);
+    record->started -= kKeepUnseen;
+    WriteFile(otherJournal, EncodeJournal(*record));
+    Process::RemoveOrphanJournals(context);
     EXPECT_EQ(Names(context.journalFolder).size(), 1u) << "the journal of the living file stays";
+    EXPECT_FALSE(std::filesystem::exists(otherJournal));
     EXPECT_EQ(Process::LoadStateFile(path, context).recovery, Recovery::Undone);
 }
 

@@ -168,8 +168,11 @@ TEST_P(LoadRefusalTest, SaysWhyAndLeavesTheFileAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadRefusalTest,
     ::testing::Values(
-        RefusalCase{"Missing", Outcome::OpenFailed, IoProblem::System, "No such file or directory"},
-        RefusalCase{"LinkToMissing", Outcome::OpenFailed, IoProblem::System,
+        // Missing, with the system's words: a refused save then says only that nothing was
+        // saved, not that the file (which is not there) is as it was.
+        RefusalCase{"Missing", Outcome::OpenFailed, IoProblem::Missing,
+                    "No such file or directory"},
+        RefusalCase{"LinkToMissing", Outcome::OpenFailed, IoProblem::Missing,
                     "No such file or directory"},
         RefusalCase{"Directory", Outcome::OpenFailed, IoProblem::System, "Is a directory"},
         RefusalCase{"Fifo", Outcome::OpenFailed, IoProblem::NotRegularFile, ""},

@@ -231,8 +231,10 @@ struct SweepCase {
     bool folderAway;             // the state's folder is not there (a disk unplugged)
     bool otherVolume;            // the disk came back under another device number
     bool fileGone;               // the state was deleted
-    bool otherFile;              // another file has the state's name now
+    bool otherFile;              // the state was renamed, and another file has its name now
+    bool monthAgo;               // the save died longer ago than a journal is kept unseen
     bool kept;                   // the journal stays
+    const char* undoneAt;        // where the next open undoes it: the state, or its new name
 };
 
 class SweepTest : public ManyProcessesTest, public ::testing::WithParamInterface<SweepCase> {};
@@ -254,35 +256,50 @@ TEST_P(SweepTest, RemovesOnlyJournalsShownToBeObsolete) {
     EXPECT_EQ(record->path, SystemFiles().Resolve(state)) << "the path, from the root";
 
     const Bytes torn = ReadFile(state);
-    if (c.otherVolume) {
-        ++record->file.volume;
-        WriteFile(journalPath, EncodeJournal(*record));
-    }
+    if (c.otherVolume) ++record->file.volume;
+    if (c.monthAgo) record->started -= kKeepUnseen;
+    WriteFile(journalPath, EncodeJournal(*record));
     if (c.folderAway) std::filesystem::rename(folder, dir / "away");
     if (c.fileGone) std::filesystem::remove(state);
+    const std::string moved = folder + "/moved.zst";
     if (c.otherFile) {
-        std::filesystem::rename(state, dir / "moved.zst");
+        std::filesystem::rename(state, moved);
         WriteFile(state, torn);
     }
     Process::RemoveOrphanJournals(context);  // the start of a program, from this folder
     EXPECT_EQ(Names(context.journalFolder).size(), c.kept ? 1u : 0u);
 
     if (c.folderAway) std::filesystem::rename(dir / "away", folder);
-    if (c.kept) {
+    if (c.otherFile) {
         const auto loaded = Process::LoadStateFile(state, context);
+        EXPECT_EQ(loaded.recovery, Recovery::None) << "another file: not its journal";
+        EXPECT_EQ(ReadFile(state), torn);
+    }
+    if (c.undoneAt) {
+        const std::string undone = folder + "/" + c.undoneAt;
+        const auto loaded = Process::LoadStateFile(undone, context);
         EXPECT_EQ(loaded.recovery, Recovery::Undone);
-        EXPECT_EQ(ReadFile(state), before);
+        EXPECT_EQ(ReadFile(undone), before);
+        EXPECT_EQ(loaded.recoveredAs, undone == state ? "" : SystemFiles().Resolve(state))
+            << "an undo through another name says which name the save was made through";
+        EXPECT_TRUE(Names(context.journalFolder).empty());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SweepTest,
-    ::testing::Values(SweepCase{"RelativePathStartedElsewhere", true, false, false, false, false,
-                                true},
-                      SweepCase{"FolderAway", false, true, false, false, false, true},
-                      SweepCase{"OtherDeviceNumber", false, false, true, false, false, true},
-                      SweepCase{"FileGone", false, false, false, true, false, false},
-                      SweepCase{"NameHoldsAnotherFile", false, false, false, false, true, false}),
+    ::testing::Values(
+        SweepCase{"RelativePathStartedElsewhere", true, false, false, false, false, false, true,
+                  "game.zst"},
+        SweepCase{"FolderAway", false, true, false, false, false, false, true, "game.zst"},
+        SweepCase{"FolderAwayForAMonth", false, true, false, false, false, true, true,
+                  "game.zst"},  // a disk that is away keeps its journals
+        SweepCase{"OtherDeviceNumber", false, false, true, false, false, false, true, "game.zst"},
+        SweepCase{"FileGone", false, false, false, true, false, false, true, nullptr},
+        SweepCase{"FileGoneForAMonth", false, false, false, true, false, true, false, nullptr},
+        SweepCase{"RenamedAndNameHoldsAnotherFile", false, false, false, false, true, false, true,
+                  "moved.zst"},
+        SweepCase{"RenamedForAMonth", false, false, false, false, true, true, false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A journal in the making is removed by the sweep only once its writer is gone.

@@ -145,8 +145,10 @@ TEST_F(SaveTest, NoControlOnWritesOnlyTheSixteenFieldBytes) {
     }
     EXPECT_EQ(files.Bytes(Call::WriteAt), 16u);
     EXPECT_GT(lastFlush, lastWrite);
-    EXPECT_EQ(files.Bytes(Call::ReadAt), 21u + 16u)
-        << "only the signature and the bytes about to change are read";
+    // The signature and the field bytes; the field bytes again right before the first write
+    // and after the flush; and the rest of the file twice, for its fingerprint: once for the
+    // journal, once after the flush, to tell whether another program wrote it meanwhile.
+    EXPECT_EQ(files.Bytes(Call::ReadAt), 21u + 3 * 16u + 2 * (kStateSize - 16u));
 }
 
 TEST_F(SaveTest, OnlyAllMapsWritesNinetyNineMoreBytes) {
@@ -396,6 +398,7 @@ TEST_F(SaveTest, EveryFailedPutBackCounts) {
         SCOPED_TRACE("failing calls from " + std::to_string(*failing.begin()) + ", " +
                      std::to_string(failing.size()) + " of them");
         WriteFile(path, before);
+        std::filesystem::remove_all(DefaultJournalFolder());  // as the probe found it
         FaultyFileLayer files(failing);
         const auto result = Process::SaveStateFile(path, EverythingOn(), basis, {files});
         EXPECT_EQ(result.outcome(), Outcome::WriteFailed);

@@ -262,7 +262,16 @@ TEST_F(SnapshotTest, APlainSnapshotIsPatchedInPlace) {
     FaultyFileLayer files;
     ASSERT_EQ(Process::SaveStateFile(path, model, Loaded(path), {files}).outcome(), Outcome::Saved);
     EXPECT_EQ(files.Count(Call::Replace), 0);
-    EXPECT_EQ(files.Bytes(Call::WriteAt), 16u) << "only the field bytes, in place";
+    // Only the field bytes that change, in place: a byte that holds its value is not written.
+    const std::vector<std::uint64_t> changed = ChangedOffsets(before, ReadFile(path));
+    EXPECT_EQ(files.Bytes(Call::WriteAt), changed.size());
+    EXPECT_GE(changed.size(), 12u) << "the ten values were written";
+    for (std::uint64_t offset : changed) {
+        EXPECT_NE(std::find(kFieldByteOffsets.begin(), kFieldByteOffsets.end(),
+                            offset - WorkRamIn(before) + kZsnesWorkRam),
+                  kFieldByteOffsets.end())
+            << offset;
+    }
     struct stat now {};
     stat(path.c_str(), &now);
     EXPECT_EQ(now.st_ino, old.st_ino);

@@ -122,6 +122,11 @@ IoStatus FaultyFileLayer::MakeFolder(const std::string& folder) {
     return inner_layer().MakeFolder(folder);
 }
 
+IoStatus FaultyFileLayer::CheckOwnFolder(const std::string& folder) {
+    if (!Next({Call::CheckOwnFolder, 0, 0, true})) return Injected();
+    return inner_layer().CheckOwnFolder(folder);
+}
+
 IoStatus FaultyFileLayer::CreateUnique(const std::string& folder, const std::string& prefix,
                                        std::unique_ptr<OpenFile>& file, std::string& path) {
     if (!Next({Call::CreateUnique, 0, 0, true})) return Injected();

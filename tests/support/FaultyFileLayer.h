@@ -28,6 +28,7 @@ enum class Call {
     // Names and the program's own files
     Identify,
     MakeFolder,
+    CheckOwnFolder,
     CreateUnique,
     ReadWhole,
     RemoveUnheld,
@@ -80,6 +81,7 @@ class FaultyFileLayer final : public ForwardingFileLayer {
                      std::span<const std::uint8_t> bytes,
                      std::unique_ptr<Replacement>& replacement) override;
     IoStatus MakeFolder(const std::string& folder) override;
+    IoStatus CheckOwnFolder(const std::string& folder) override;
     IoStatus CreateUnique(const std::string& folder, const std::string& prefix,
                           std::unique_ptr<OpenFile>& file, std::string& path) override;
     IoStatus ReadWhole(const std::string& path, std::uint64_t limit,

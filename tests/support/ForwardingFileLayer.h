@@ -46,6 +46,9 @@ class ForwardingFileLayer : public FileLayer {
         return inner_.Prepare(target, tag, original, bytes, replacement);
     }
     IoStatus MakeFolder(const std::string& folder) override { return inner_.MakeFolder(folder); }
+    IoStatus CheckOwnFolder(const std::string& folder) override {
+        return inner_.CheckOwnFolder(folder);
+    }
     IoStatus CreateUnique(const std::string& folder, const std::string& prefix,
                           std::unique_ptr<OpenFile>& file, std::string& path) override {
         return inner_.CreateUnique(folder, prefix, file, path);

@@ -1138,18 +1138,12 @@ void frmEditorTest::focusAndTheChosenOptionArePlainToSee() {
 void frmEditorTest::openingAFileWhoseSaveWasCutShortUndoesIt() {
     const std::string path = MakeState("cut.zst", 21);
     const Bytes before = ReadFile(path);
-    kelvane::FileStatus status;
-    QVERIFY(kelvane::SystemFiles().Identify(path, status).ok());
     const kelvane::Journal journal(kelvane::SystemFiles(), kelvane::DefaultJournalFolder());
-    const std::string resolved = kelvane::SystemFiles().Resolve(path);
+    std::string name;
     QVERIFY(journal
-                .Write({resolved,
-                        status.id,
-                        status.size,
-                        status.modified,
-                        kelvane::SystemFiles().Now(),
-                        {{5593, {before[5593], before[5594]}}},
-                        {{5593, {99, 0}}}})
+                .Write(kelvane::fixtures::JournalFor(
+                           path, {{5593, {before[5593], before[5594]}, {99, 0}}}),
+                       name)
                 .ok());
     Bytes halfSaved = before;
     halfSaved[5593] = 99;
@@ -1195,9 +1189,9 @@ void frmEditorTest::saveBesideAnotherProgramsSaveWritesNothing() {
              kelvane::Process::Outcome::Held);
     Save();
     QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Not Saved"));
-    QVERIFY2(dialogs_->messages.back().text.contains(
-                 QStringLiteral("is being saved by another program")),
-             qPrintable(dialogs_->messages.back().text));
+    QVERIFY2(
+        dialogs_->messages.back().text.contains(QStringLiteral("is locked by another program")),
+        qPrintable(dialogs_->messages.back().text));
     QVERIFY(ReadFile(path) == before);
     hold.reset();
     Save();
