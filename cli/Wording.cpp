@@ -87,6 +87,8 @@ std::string RecoveryNote(const Result& result, const std::string& file) {
         case Process::Recovery::Misfit:
             return Fill(s::kAJournalThatDoesNotFit, {file});
         case Process::Recovery::Stale:
+            if (!result.recoveredAs.empty())
+                return Fill(s::kAJournalUnderAnotherName, {file, result.recoveredAs});
             return Fill(s::kAJournalInterruptedSaveInto, {file});
         // What only a dry run of the terminal tool says.
         case Process::Recovery::WouldUndo:

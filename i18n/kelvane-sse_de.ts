@@ -576,6 +576,14 @@ was not saved: the journal that lets a save cut short be undone has no folder, a
 wurde nicht gespeichert: Für das Journal, mit dem sich ein abgebrochenes Speichern rückgängig machen lässt, gibt es keinen Ordner, da weder XDG_STATE_HOME noch HOME gesetzt ist.
 %2</translation>
     </message>
+    <message>
+        <source>A journal of an interrupted save into the file:
+%1
+was found; the save was made through the name %2, which led to the same file on the disk then. The file has been written again since, or another file took its place: the journal was removed; the file was not changed.</source>
+        <translation>Ein Journal eines unterbrochenen Speicherns in die Datei:
+%1
+wurde gefunden; das Speichern geschah über den Namen %2, der damals zur selben Datei auf dem Datenträger führte. Die Datei wurde seitdem neu geschrieben, oder eine andere Datei nahm ihren Platz ein: Das Journal wurde entfernt; die Datei blieb unverändert.</translation>
+    </message>
 </context>
 <context>
     <name>frmAbout</name>

@@ -95,8 +95,9 @@ std::optional<Result> OpenLocked(const std::string& path, OpenMode mode, const C
 bool InsideWorkRam(const JournalRecord& record, const Located& located) {
     const StateLayout* layout = std::get_if<StateLayout>(&located);
     if (!layout || !layout->inPlace || record.ranges.empty()) return false;
+    const std::uint64_t end = std::min(layout->workRamEnd, layout->workRam + kWorkRamSize);
     return std::all_of(record.ranges.begin(), record.ranges.end(), [&](const JournalRange& r) {
-        return r.offset >= layout->workRam && r.end() <= layout->workRamEnd;
+        return r.offset >= layout->workRam && r.end() <= end;
     });
 }
 
@@ -152,6 +153,7 @@ std::optional<Result> Recover(const std::string& path, OpenMode mode, const Loca
         return std::nullopt;
     }
     bool gone = false;
+    if (record.path != state.resolved) state.recoveredAs = record.path;
     if (!interrupted) {
         state.recovery = fits ? Recovery::Stale : Recovery::Misfit;
         if (IoStatus status = journal.Remove(found->name, gone); !status && !gone)
@@ -180,7 +182,6 @@ std::optional<Result> Recover(const std::string& path, OpenMode mode, const Loca
         return Result::Of<Outcome::RecoveryFailed>(status);
     if (writable) (void)writable->Close();  // flushed: what matters is on disk
     state.recovery = Recovery::Undone;
-    if (record.path != state.resolved) state.recoveredAs = record.path;
     if (IoStatus status = journal.Remove(found->name, gone); !status)
         return Result::Of<Outcome::RecoveryFailed>(status);
     return std::nullopt;
@@ -366,8 +367,16 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
             dropJournal();
             return Result::Of<Outcome::Changed>({found, FieldTexts(found), false});
         }
+        // The name must still lead to this file: another program may have put a new one there.
+        FileStatus named;
+        const IoStatus identified = context.files.Identify(state.resolved, named);
+        if (!identified && identified.problem != IoProblem::Missing) {
+            dropJournal();
+            return Result::Of<Outcome::ReadFailed>(identified);
+        }
         if (again != originals || now.id != before.id || now.size != before.size ||
-            now.modified != before.modified) {
+            now.modified != before.modified || now.links == 0 || !identified ||
+            named.id != before.id) {
             dropJournal();
             return Result::Of<Outcome::WrittenMeanwhile>();
         }

@@ -255,7 +255,7 @@ class [[nodiscard]] Result {
 
     // What the call found of an interrupted earlier save into the file.
     Recovery recovery = Recovery::None;
-    // Undone: the path that save was made through, when the file had another name then (a
+    // The path the interrupted save was made through, when the file had another name then (a
     // name it was renamed from, another hard link); empty when it was this one.
     std::string recoveredAs;
     // A temporary file of an earlier rewrite of this file that died, which could not be

@@ -109,6 +109,11 @@ MessageText Messages::Recovery(const Result& result, const QString& file) {
             return {T(kelvane::sentences::kOldJournalRemoved),
                     T(kelvane::sentences::kAJournalThatDoesNotFit).arg(file)};
         case kelvane::Process::Recovery::Stale:
+            if (!result.recoveredAs.empty()) {
+                return {T(kelvane::sentences::kOldJournalRemoved),
+                        T(kelvane::sentences::kAJournalUnderAnotherName)
+                            .arg(file, QString::fromLocal8Bit(result.recoveredAs.c_str()))};
+            }
             return {T(kelvane::sentences::kOldJournalRemoved),
                     T(kelvane::sentences::kAJournalInterruptedSaveInto).arg(file)};
         case kelvane::Process::Recovery::WouldUndo:

@@ -131,6 +131,12 @@ inline constexpr const char kAJournalInterruptedSaveInto[] =
                            "A journal of an interrupted save into the file:\n%1\nwas found, but "
                            "the file has been written again since. The journal was removed; the "
                            "file was not changed.");
+inline constexpr const char kAJournalUnderAnotherName[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "A journal of an interrupted save into the file:\n%1\nwas found; the "
+                           "save was made through the name %2, which led to the same file on the "
+                           "disk then. The file has been written again since, or another file "
+                           "took its place: the journal was removed; the file was not changed.");
 inline constexpr const char kAJournalThatDoesNotFit[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "A journal of an interrupted save into the file:\n%1\nwas found, but it "

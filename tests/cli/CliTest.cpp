@@ -506,6 +506,8 @@ TEST_F(CliTest, TwoSetsAtOnceKeepBothEdits) {
 TEST_F(CliTest, OnlyALoadOrSaveRemovesTheJournalsOfFilesGoneForAMonth) {
     const Journal journal(SystemFiles(), DefaultJournalFolder());
     std::vector<std::string> names;
+    WriteFile(dir / "c.zs2",
+              a);  // before any file goes, so that it cannot take a gone one's number
     for (const char* name : {"gone.zst", "recently-gone.zst", "b.zs1"}) {
         const std::string file = (dir / name).string();
         if (!std::filesystem::exists(file)) WriteFile(file, a);
@@ -517,7 +519,6 @@ TEST_F(CliTest, OnlyALoadOrSaveRemovesTheJournalsOfFilesGoneForAMonth) {
     }
     std::filesystem::remove(dir / "gone.zst");
     std::filesystem::remove(dir / "recently-gone.zst");
-    WriteFile(dir / "c.zs2", a);
     struct Start {
         std::vector<std::string> args;
         int status;

@@ -1,9 +1,8 @@
-// What every file layer must do, whatever it wraps: the system's own, the tests' faulty one
-// with no fault asked for, and the forwarding base of the tests' and benchmarks' layers. A
-// new layer passes by adding one line to the list at the bottom.
-#include <fcntl.h>
+// What every file layer must do, checked through the layer itself: the system's own, the
+// in-memory one the tests run the core on (with and without exchanging names in one step),
+// and the tests' faulty one over it with no fault asked for. A new layer passes by adding a
+// disk to the list at the bottom.
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "FaultyFileLayer.h"
 #include "FileLayer.h"
 #include "ForwardingFileLayer.h"
+#include "MemoryFileLayer.h"
 #include "StateFixtures.h"
 
 namespace kelvane {
@@ -20,26 +20,108 @@ namespace {
 
 using namespace kelvane::fixtures;
 
-struct LayerMaker {
-    const char* name;
-    std::function<std::unique_ptr<FileLayer>()> make;
+// A layer with a place to work in, and what only the disk behind it can set up.
+class Disk {
+  public:
+    virtual ~Disk() = default;
+    virtual FileLayer& layer() = 0;
+    virtual std::string root() const = 0;  // an existing folder, its path resolved
+    virtual void MakeFile(const std::string& path, const Bytes& bytes) = 0;
+    virtual void MakeFifo(const std::string& path) = 0;
+    virtual void MakeLink(const std::string& path, const std::string& target) = 0;
+    virtual void MakeFolder(const std::string& path, unsigned mode, bool otherOwner) = 0;
+    virtual unsigned ModeOf(const std::string& path) const = 0;
 };
 
-class FileLayerContract : public ::testing::TestWithParam<LayerMaker> {
-  protected:
-    void SetUp() override {
-        layer = GetParam().make();
-        WriteFile(path, SeededBytes(10000, 91));
+class SystemDisk final : public Disk {
+  public:
+    FileLayer& layer() override { return SystemFiles(); }
+    std::string root() const override { return std::filesystem::canonical(dir_.path()).string(); }
+    void MakeFile(const std::string& path, const Bytes& bytes) override { WriteFile(path, bytes); }
+    void MakeFifo(const std::string& path) override { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
+    void MakeLink(const std::string& path, const std::string& target) override {
+        std::filesystem::create_symlink(target, path);
     }
-    std::unique_ptr<OpenFile> Open(OpenMode mode = OpenMode::ReadWrite) {
-        std::unique_ptr<OpenFile> file;
-        EXPECT_TRUE(layer->Open(path, mode, file).ok());
-        return file;
+    void MakeFolder(const std::string& path, unsigned mode, bool otherOwner) override {
+        std::filesystem::create_directory(path);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        if (otherOwner) {
+            ASSERT_EQ(chown(path.c_str(), geteuid() + 1, getegid()), 0);
+        }
+    }
+    unsigned ModeOf(const std::string& path) const override {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
     }
 
-    TempDir dir;
-    std::string path = (dir / "state.bin").string();
-    std::unique_ptr<FileLayer> layer;
+  private:
+    TempDir dir_;
+};
+
+class MemoryDisk : public Disk {
+  public:
+    explicit MemoryDisk(bool canExchange = true) {
+        memory_.canExchange = canExchange;
+        memory_.AddFolder(root(), 0700);
+    }
+    FileLayer& layer() override { return memory_; }
+    std::string root() const override { return "/home/player/work"; }
+    void MakeFile(const std::string& path, const Bytes& bytes) override {
+        memory_.AddFile(path, bytes);
+    }
+    void MakeFifo(const std::string& path) override { memory_.AddFifo(path); }
+    void MakeLink(const std::string& path, const std::string& target) override {
+        memory_.AddLink(path, target);
+    }
+    void MakeFolder(const std::string& path, unsigned mode, bool otherOwner) override {
+        memory_.AddFolder(path, mode,
+                          otherOwner ? MemoryFileLayer::kOther : MemoryFileLayer::kUser);
+    }
+    unsigned ModeOf(const std::string& path) const override {
+        for (const auto& [name, node] : memory_.world().names)
+            if (name == path) return memory_.world().inodes.at(node.inode).mode;
+        return 0;
+    }
+
+  protected:
+    MemoryFileLayer memory_;
+};
+
+class FaultyOverMemory final : public MemoryDisk {
+  public:
+    FileLayer& layer() override { return faulty_; }
+
+  private:
+    FaultyFileLayer faulty_{memory_};
+};
+
+struct DiskMaker {
+    const char* name;
+    std::function<std::unique_ptr<Disk>()> make;
+};
+
+class FileLayerContract : public ::testing::TestWithParam<DiskMaker> {
+  protected:
+    void SetUp() override {
+        disk = GetParam().make();
+        path = disk->root() + "/state.bin";
+        disk->MakeFile(path, SeededBytes(10000, 91));
+    }
+    FileLayer& layer() { return disk->layer(); }
+    std::unique_ptr<OpenFile> Open(OpenMode mode = OpenMode::ReadWrite) {
+        std::unique_ptr<OpenFile> file;
+        EXPECT_TRUE(layer().Open(path, mode, file).ok());
+        return file;
+    }
+    std::vector<std::string> Names(const std::string& folder) {
+        std::vector<std::string> names;
+        EXPECT_TRUE(layer().List(folder, names).ok());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::unique_ptr<Disk> disk;
+    std::string path;
 };
 
 TEST_P(FileLayerContract, ReadsAndWritesRangesInPlaceAndNeverCreatesOrExtends) {
@@ -58,14 +140,20 @@ TEST_P(FileLayerContract, ReadsAndWritesRangesInPlaceAndNeverCreatesOrExtends) {
     ASSERT_TRUE(file->Status(now).ok());
     EXPECT_EQ(now.size, 10000u);
     EXPECT_EQ(now.id, opened.id);
+    EXPECT_EQ(now.links, 1u);
+    EXPECT_GE(now.modified, opened.modified);
     EXPECT_TRUE(file->Close().ok());
 
-    std::unique_ptr<OpenFile> missing;
-    EXPECT_FALSE(layer->Open((dir / "missing").string(), OpenMode::ReadWrite, missing).ok());
-    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
-    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const std::string missing = disk->root() + "/missing";
+    std::unique_ptr<OpenFile> none;
+    const IoStatus open = layer().Open(missing, OpenMode::ReadWrite, none);
+    EXPECT_EQ(open.problem, IoProblem::Missing);
+    EXPECT_FALSE(open.reason.empty()) << "the system's words";
+    FileStatus status;
+    EXPECT_EQ(layer().Identify(missing, status).problem, IoProblem::Missing) << "not created";
+    disk->MakeFifo(disk->root() + "/fifo");
     std::unique_ptr<OpenFile> fifo;
-    EXPECT_EQ(layer->Open((dir / "fifo").string(), OpenMode::Read, fifo).problem,
+    EXPECT_EQ(layer().Open(disk->root() + "/fifo", OpenMode::Read, fifo).problem,
               IoProblem::NotRegularFile);
 }
 
@@ -79,38 +167,68 @@ TEST_P(FileLayerContract, ALockIsOneHoldersAtATime) {
 
 TEST_P(FileLayerContract, NamesLeadToFilesAndFoldersHoldThem) {
     FileStatus named;
-    ASSERT_TRUE(layer->Identify(path, named).ok());
+    ASSERT_TRUE(layer().Identify(path, named).ok());
     FileStatus opened;
     ASSERT_TRUE(Open()->Opened(opened).ok());
     EXPECT_EQ(named.id, opened.id);
-    EXPECT_EQ(layer->Identify((dir / "missing").string(), named).problem, IoProblem::Missing);
-    EXPECT_EQ(layer->Resolve(path), std::filesystem::canonical(path).string());
+    disk->MakeLink(disk->root() + "/link", "state.bin");
+    EXPECT_EQ(layer().Resolve(disk->root() + "/./link"), path);
+    disk->MakeFolder(disk->root() + "/sub", 0700, false);
+    EXPECT_EQ(layer().Resolve(disk->root() + "/sub/../state.bin"), path);
+    EXPECT_EQ(layer().Resolve(disk->root() + "/sub/missing"), disk->root() + "/sub/missing")
+        << "a missing file: the path as written";
+    FileStatus linked;
+    ASSERT_TRUE(layer().Identify(disk->root() + "/link", linked).ok());
+    EXPECT_EQ(linked.id, named.id);
 
-    const std::string folder = (dir / "a" / "b").string();
-    ASSERT_TRUE(layer->MakeFolder(folder).ok());
+    const std::string folder = disk->root() + "/a/b";
+    ASSERT_TRUE(layer().MakeFolder(folder).ok());
+    ASSERT_TRUE(layer().MakeFolder(folder).ok()) << "a folder that is there is fine";
+    EXPECT_TRUE(layer().CheckOwnFolder(folder).ok());
     std::unique_ptr<OpenFile> made;
     std::string name;
-    ASSERT_TRUE(layer->CreateUnique(folder, "journal-x.partial-", made, name).ok());
-    EXPECT_EQ(std::filesystem::status(name).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    EXPECT_EQ(layer->RemoveUnheld(name).problem, IoProblem::Busy) << "locked while it is made";
+    ASSERT_TRUE(layer().CreateUnique(folder, "journal-x.partial-", made, name).ok());
+    EXPECT_EQ(disk->ModeOf(name), 0600u);
+    EXPECT_EQ(layer().RemoveUnheld(name).problem, IoProblem::Busy) << "locked while it is made";
     ASSERT_TRUE(made->WriteAt(0, Bytes{1, 2, 3}).ok());
     ASSERT_TRUE(made->Flush().ok());
     ASSERT_TRUE(made->Close().ok());
     Bytes whole;
-    ASSERT_TRUE(layer->ReadWhole(name, 100, whole).ok());
+    ASSERT_TRUE(layer().ReadWhole(name, 100, whole).ok());
     EXPECT_EQ(whole, (Bytes{1, 2, 3}));
-    EXPECT_EQ(layer->ReadWhole(name, 2, whole).problem, IoProblem::TooLarge);
+    EXPECT_EQ(layer().ReadWhole(name, 2, whole).problem, IoProblem::TooLarge);
+    EXPECT_EQ(layer().ReadWhole(disk->root() + "/link", 100000, whole).problem,
+              IoProblem::NotRegularFile)
+        << "a link at the name is not followed";
     const std::string moved = folder + "/journal-y";
-    ASSERT_TRUE(layer->Rename(name, moved).ok());
-    ASSERT_TRUE(layer->SyncFolder(folder).ok());
-    std::vector<std::string> names;
-    ASSERT_TRUE(layer->List(folder, names).ok());
-    EXPECT_EQ(names, std::vector<std::string>{"journal-y"});
+    ASSERT_TRUE(layer().Rename(name, moved).ok());
+    ASSERT_TRUE(layer().SyncFolder(folder).ok());
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"journal-y"});
     // Once its maker has let it go, it is removed by the next that asks.
-    EXPECT_TRUE(layer->RemoveUnheld(moved).ok());
-    EXPECT_EQ(layer->RemoveUnheld(moved).problem, IoProblem::Missing);
-    EXPECT_EQ(layer->Remove(moved).problem, IoProblem::Missing);
+    EXPECT_TRUE(layer().RemoveUnheld(moved).ok());
+    EXPECT_EQ(layer().RemoveUnheld(moved).problem, IoProblem::Missing);
+    EXPECT_EQ(layer().Remove(moved).problem, IoProblem::Missing);
+}
+
+// A folder for the program's own files must be the user's alone, and no link.
+TEST_P(FileLayerContract, AnOwnFolderIsTheUsersAlone) {
+    const std::string root = disk->root();
+    disk->MakeFolder(root + "/open", 0777, false);
+    disk->MakeFolder(root + "/group", 0770, false);
+    disk->MakeFolder(root + "/theirs", 0700, true);
+    disk->MakeFolder(root + "/mine", 0700, false);
+    disk->MakeLink(root + "/link", "mine");
+    struct Case {
+        const char* name;
+        IoProblem problem;
+    };
+    for (const Case& c :
+         {Case{"mine", IoProblem::None}, Case{"open", IoProblem::OpenToOthers},
+          Case{"group", IoProblem::OpenToOthers}, Case{"theirs", IoProblem::OtherOwner},
+          Case{"link", IoProblem::Link}, Case{"state.bin", IoProblem::Link},
+          Case{"missing", IoProblem::Missing}, Case{"state.bin/x", IoProblem::Missing}}) {
+        EXPECT_EQ(layer().CheckOwnFolder(root + "/" + c.name).problem, c.problem) << c.name;
+    }
 }
 
 TEST_P(FileLayerContract, AReplacementTakesTheNameOnlyWhenCommitted) {
@@ -118,56 +236,45 @@ TEST_P(FileLayerContract, AReplacementTakesTheNameOnlyWhenCommitted) {
     const Bytes anew = SeededBytes(7000, 93);
     {
         std::unique_ptr<Replacement> dropped;
-        ASSERT_TRUE(layer->Prepare(path, "0123456789abcdef", *original, anew, dropped).ok());
+        ASSERT_TRUE(layer().Prepare(path, "0123456789abcdef", *original, anew, dropped).ok());
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1)
+    EXPECT_EQ(Names(disk->root()), std::vector<std::string>{"state.bin"})
         << "a replacement never committed leaves nothing";
-    EXPECT_EQ(ReadFile(path).size(), 10000u);
+    FileStatus status;
+    ASSERT_TRUE(layer().Identify(path, status).ok());
+    EXPECT_EQ(status.size, 10000u);
 
     std::unique_ptr<Replacement> replacement;
-    ASSERT_TRUE(layer->Prepare(path, "0123456789abcdef", *original, anew, replacement).ok());
+    ASSERT_TRUE(layer().Prepare(path, "0123456789abcdef", *original, anew, replacement).ok());
+    EXPECT_EQ(Names(disk->root()).size(), 2u);
     bool swapped = false;
     ASSERT_TRUE(replacement->Commit(*original, swapped).ok());
     EXPECT_TRUE(swapped);
     ASSERT_TRUE(replacement->SyncFolder().ok());
     replacement.reset();
-    EXPECT_EQ(ReadFile(path), anew);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    Bytes now;
+    ASSERT_TRUE(layer().ReadWhole(path, 100000, now).ok());
+    EXPECT_EQ(now, anew);
+    EXPECT_EQ(Names(disk->root()), std::vector<std::string>{"state.bin"});
+    FileStatus old;
+    ASSERT_TRUE(original->Status(old).ok());
+    EXPECT_EQ(old.links, 0u) << "the old file lost its name";
 }
 
 TEST_P(FileLayerContract, TheClockMovesOn) {
-    const std::int64_t before = layer->Now();
-    layer->Pause(std::chrono::milliseconds(1));
-    EXPECT_GT(layer->Now(), before);
+    const std::int64_t before = layer().Now();
+    layer().Pause(std::chrono::milliseconds(1));
+    EXPECT_GT(layer().Now(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Layers, FileLayerContract,
-    ::testing::Values(LayerMaker{"System",
-                                 [] {
-                                     // The system's layer lives for the program; a wrapper that
-                                     // owns nothing.
-                                     return std::unique_ptr<FileLayer>(
-                                         new ForwardingFileLayer(SystemFiles()));
-                                 }},
-                      LayerMaker{"FaultyWithoutFaults",
-                                 [] { return std::unique_ptr<FileLayer>(new FaultyFileLayer()); }},
-                      LayerMaker{"ForwardingOverFaulty",
-                                 [] {
-                                     // The faulty layer is made before the forwarding one that uses
-                                     // it.
-                                     struct Held {
-                                         FaultyFileLayer faulty;
-                                     };
-                                     struct Both final : Held, ForwardingFileLayer {
-                                         Both() : ForwardingFileLayer(faulty) {}
-                                     };
-                                     return std::unique_ptr<FileLayer>(new Both());
-                                 }}),
+    ::testing::Values(DiskMaker{"System", [] { return std::unique_ptr<Disk>(new SystemDisk()); }},
+                      DiskMaker{"Memory", [] { return std::unique_ptr<Disk>(new MemoryDisk()); }},
+                      DiskMaker{"MemoryWithoutExchange",
+                                [] { return std::unique_ptr<Disk>(new MemoryDisk(false)); }},
+                      DiskMaker{"FaultyOverMemory",
+                                [] { return std::unique_ptr<Disk>(new FaultyOverMemory()); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -27,14 +27,14 @@ bool SaveAndDieAfterWrite(const std::string& path, const EditorModel& model,
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-JournalRecord JournalFor(const std::string& path, std::vector<JournalRange> ranges) {
+JournalRecord JournalFor(const std::string& path, std::vector<JournalRange> ranges,
+                         FileLayer& files) {
     FileStatus status;
     JournalRecord record;
     std::unique_ptr<OpenFile> file;
-    if (!SystemFiles().Identify(path, status) || !SystemFiles().Open(path, OpenMode::Read, file))
+    if (!files.Identify(path, status) || !files.Open(path, OpenMode::Read, file))
         return record;  // no file: a record no open will take
-    record = {SystemFiles().Resolve(path), status.id,        status.size, 0,
-              SystemFiles().Now(),         std::move(ranges)};
+    record = {files.Resolve(path), status.id, status.size, 0, files.Now(), std::move(ranges)};
     if (!Fingerprint(*file, status.size, record.ranges, record.fingerprint)) record.size = 0;
     (void)file->Close();  // opened for reading
     return record;

@@ -20,7 +20,8 @@ bool SaveAndDieAfterWrite(const std::string& path, const EditorModel& model,
 // The journal a save about to write `ranges` into the state at `path` would keep, made from
 // the state as it is now (its fingerprint skips the ranges, so the state may hold either
 // their old or their new bytes).
-JournalRecord JournalFor(const std::string& path, std::vector<JournalRange> ranges);
+JournalRecord JournalFor(const std::string& path, std::vector<JournalRange> ranges,
+                         FileLayer& files = SystemFiles());
 
 // The names in a folder, sorted; none when there is no such folder.
 std::vector<std::string> Names(const std::filesystem::path& folder);

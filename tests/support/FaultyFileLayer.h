@@ -56,6 +56,8 @@ class FaultyFileLayer final : public ForwardingFileLayer {
     }
     // Exactly the calls numbered in `failing` fail.
     explicit FaultyFileLayer(std::set<int> failing) : failing_(std::move(failing)) {}
+    // Over another layer than the system's, failing nothing until told.
+    explicit FaultyFileLayer(FileLayer& inner) : ForwardingFileLayer(inner) {}
 
     // From the first write on, every write fails having written nothing, as a write into a
     // hole of a full disk, or past the file-size limit, does; reads still work.
