@@ -13,6 +13,8 @@ constexpr std::uint64_t kMaxJournal = 16u << 20;  // far above any real one
 constexpr std::string_view kPrefix = "journal-";
 constexpr std::string_view kPartial = ".partial-";  // a journal still being written
 constexpr std::size_t kPiece = 64 * 1024;  // how much of a state a fingerprint reads at once
+constexpr std::uint64_t kHead = 4096;      // the first bytes of a state that a fingerprint covers
+constexpr std::uint64_t kWorkRam = 128 * 1024;
 
 // FNV-1a: to tell a whole journal from a torn one, and to name a journal by its state.
 std::uint64_t Checksum(const std::uint8_t* bytes, std::size_t length) {
@@ -86,6 +88,15 @@ class Reader {
     std::size_t at_ = 0;
 };
 
+// Whether `extents` are ascending, apart and not empty.
+bool Ordered(const std::vector<Extent>& extents) {
+    for (std::size_t i = 0; i < extents.size(); ++i) {
+        if (extents[i].length == 0 || (i > 0 && extents[i].offset < extents[i - 1].end()))
+            return false;
+    }
+    return true;
+}
+
 // Whether `ranges` are ascending, apart and not empty, as a save writes them.
 bool Ordered(const std::vector<JournalRange>& ranges) {
     for (std::size_t i = 0; i < ranges.size(); ++i) {
@@ -115,6 +126,11 @@ std::vector<std::uint8_t> EncodeJournal(const JournalRecord& record) {
     Put(out, record.file.volume, 8);
     Put(out, record.file.object, 8);
     Put(out, record.size, 8);
+    Put(out, record.fingerprinted.size(), 4);
+    for (const Extent& extent : record.fingerprinted) {
+        Put(out, extent.offset, 8);
+        Put(out, extent.length, 8);
+    }
     Put(out, record.fingerprint, 8);
     Put(out, static_cast<std::uint64_t>(record.started), 8);
     Put(out, record.ranges.size(), 4);
@@ -139,13 +155,19 @@ std::optional<JournalRecord> DecodeJournal(const std::vector<std::uint8_t>& byte
     Reader in(bytes, end);
     std::vector<std::uint8_t> magic;
     JournalRecord record;
-    std::uint64_t pathLength = 0, ranges = 0;
+    std::uint64_t pathLength = 0, extents = 0, ranges = 0;
     if (!in.Take(sizeof kMagic, magic) || !in.Get(pathLength, 4) ||
         !in.Take(pathLength, record.path) || !in.Get(record.file.volume, 8) ||
-        !in.Get(record.file.object, 8) || !in.Get(record.size, 8) ||
-        !in.Get(record.fingerprint, 8) || !in.Get(record.started, 8) || !in.Get(ranges, 4)) {
+        !in.Get(record.file.object, 8) || !in.Get(record.size, 8) || !in.Get(extents, 4)) {
         return std::nullopt;
     }
+    for (std::uint64_t i = 0; i < extents; ++i) {
+        Extent extent;
+        if (!in.Get(extent.offset, 8) || !in.Get(extent.length, 8)) return std::nullopt;
+        record.fingerprinted.push_back(extent);
+    }
+    if (!in.Get(record.fingerprint, 8) || !in.Get(record.started, 8) || !in.Get(ranges, 4))
+        return std::nullopt;
     for (std::uint64_t i = 0; i < ranges; ++i) {
         JournalRange range;
         std::uint64_t length = 0;
@@ -155,26 +177,46 @@ std::optional<JournalRecord> DecodeJournal(const std::vector<std::uint8_t>& byte
         }
         record.ranges.push_back(std::move(range));
     }
-    if (!in.done() || !Ordered(record.ranges)) return std::nullopt;
+    if (!in.done() || !Ordered(record.ranges) || !Ordered(record.fingerprinted))
+        return std::nullopt;
     return record;
 }
 
-IoStatus Fingerprint(OpenFile& file, std::uint64_t size, const std::vector<JournalRange>& skip,
-                     std::uint64_t& fingerprint) {
+std::vector<Extent> FingerprintExtents(std::uint64_t size, std::uint64_t workRam,
+                                       std::uint64_t workRamEnd) {
+    const std::uint64_t head = std::min(size, kHead);
+    const std::uint64_t end = std::min({size, workRamEnd, workRam + kWorkRam});
+    std::vector<Extent> extents;
+    if (head > 0) extents.push_back({0, head});
+    if (end <= workRam) return extents;
+    if (!extents.empty() && workRam <= head) {
+        extents.back().length = std::max(head, end);  // the head reaches into the work RAM
+    } else {
+        extents.push_back({workRam, end - workRam});
+    }
+    return extents;
+}
+
+IoStatus Fingerprint(OpenFile& file, const std::vector<Extent>& over,
+                     const std::vector<JournalRange>& skip, std::uint64_t& fingerprint) {
     StreamHash hash;
     std::vector<std::uint8_t> piece;
-    std::uint64_t at = 0;
-    std::size_t next = 0;  // the first range of `skip` at or after `at`
-    while (at < size) {
-        if (next < skip.size() && at >= skip[next].offset) {
-            at = std::max(at, skip[next++].end());
-            continue;
+    std::size_t next = 0;  // the first range of `skip` that may lie at or after `at`
+    for (const Extent& extent : over) {
+        std::uint64_t at = extent.offset;
+        while (at < extent.end()) {
+            while (next < skip.size() && skip[next].end() <= at) ++next;
+            if (next < skip.size() && skip[next].offset <= at) {
+                at = skip[next].end();
+                continue;
+            }
+            std::uint64_t stop = extent.end();
+            if (next < skip.size()) stop = std::min(stop, skip[next].offset);
+            piece.resize(static_cast<std::size_t>(std::min<std::uint64_t>(stop - at, kPiece)));
+            if (IoStatus status = file.ReadAt(at, piece); !status) return status;
+            hash.Add(piece);
+            at += piece.size();
         }
-        const std::uint64_t stop = next < skip.size() ? std::min(size, skip[next].offset) : size;
-        piece.resize(static_cast<std::size_t>(std::min<std::uint64_t>(stop - at, kPiece)));
-        if (IoStatus status = file.ReadAt(at, piece); !status) return status;
-        hash.Add(piece);
-        at += piece.size();
     }
     fingerprint = hash.Done();
     return IoStatus::Ok();

@@ -48,11 +48,21 @@ struct JournalRange {
     friend bool operator==(const JournalRange&, const JournalRange&) = default;
 };
 
+// A run of a file's bytes.
+struct Extent {
+    std::uint64_t offset = 0, length = 0;
+    std::uint64_t end() const { return offset + length; }
+    friend bool operator==(const Extent&, const Extent&) = default;
+};
+
 struct JournalRecord {
     std::string path;  // the state's resolved path, from the root, when the journal was written
     FileId file;       // the state, as the system knew it then
-    std::uint64_t size = 0;            // the state's length
-    std::uint64_t fingerprint = 0;     // of every byte of the state outside `ranges` (J5)
+    std::uint64_t size = 0;  // the state's length
+    // The state's bytes the fingerprint covers (ascending, apart), and the fingerprint of
+    // those of them outside `ranges` (J5).
+    std::vector<Extent> fingerprinted;
+    std::uint64_t fingerprint = 0;
     std::int64_t started = 0;          // when the journal was written, on the file layer's clock
     std::vector<JournalRange> ranges;  // ascending, apart
     friend bool operator==(const JournalRecord&, const JournalRecord&) = default;
@@ -66,10 +76,17 @@ inline constexpr std::int64_t kKeepUnseen = 30ll * 24 * 3600 * 1'000'000'000;  /
 // ignored, as the XDG rules ask.
 std::string DefaultJournalFolder();
 
-// A fingerprint of the `size` bytes of an open file outside `skip` (ascending, apart, within
-// the file): every byte is read once, in pieces.
-IoStatus Fingerprint(OpenFile& file, std::uint64_t size, const std::vector<JournalRange>& skip,
-                     std::uint64_t& fingerprint);
+// What a fingerprint of a state covers: the first kilobytes of the file (an emulator's
+// registers, which change with every frame it runs) and the whole work RAM, from `workRam`
+// to `workRamEnd` (at most 128 KiB), of a file of `size` bytes: bounded, whatever the size of
+// the file, and every byte a game changes as it runs.
+std::vector<Extent> FingerprintExtents(std::uint64_t size, std::uint64_t workRam,
+                                       std::uint64_t workRamEnd);
+
+// A fingerprint of the bytes of an open file in `over` (ascending, apart) outside `skip`
+// (ascending, apart): each byte is read once, in pieces.
+IoStatus Fingerprint(OpenFile& file, const std::vector<Extent>& over,
+                     const std::vector<JournalRange>& skip, std::uint64_t& fingerprint);
 
 // A journal found for a state: its own path, and what it holds.
 struct FoundJournal {

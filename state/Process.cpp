@@ -109,18 +109,21 @@ IoStatus Interrupted(OpenFile& file, const JournalRecord& record, bool& interrup
     FileStatus now;
     if (IoStatus status = file.Status(now); !status) return status;
     if (now.size != record.size) return IoStatus::Ok();
-    std::vector<JournalRange> found = record.ranges;
-    for (JournalRange& range : found) {
-        if (IoStatus status = file.ReadAt(range.offset, range.before); !status) return status;
-        for (std::size_t j = 0; j < range.before.size(); ++j) {
-            const std::uint8_t byte = range.before[j];
-            const JournalRange& journaled = record.ranges[&range - found.data()];
-            if (byte != journaled.before[j] && byte != journaled.after[j]) return IoStatus::Ok();
+    if (!record.fingerprinted.empty() && record.fingerprinted.back().end() > now.size)
+        return IoStatus::Ok();  // no journal of this program's: it covers what is not there
+    std::vector<std::uint8_t> found;
+    for (const JournalRange& range : record.ranges) {
+        found.resize(range.before.size());
+        if (IoStatus status = file.ReadAt(range.offset, found); !status) return status;
+        for (std::size_t j = 0; j < found.size(); ++j) {
+            if (found[j] != range.before[j] && found[j] != range.after[j]) return IoStatus::Ok();
         }
     }
     std::uint64_t fingerprint = 0;
-    if (IoStatus status = Fingerprint(file, now.size, record.ranges, fingerprint); !status)
+    if (IoStatus status = Fingerprint(file, record.fingerprinted, record.ranges, fingerprint);
+        !status) {
         return status;
+    }
     interrupted = fingerprint == record.fingerprint;
     return IoStatus::Ok();
 }
@@ -336,9 +339,17 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
     const std::uint64_t workRam = state.layout.workRam;
     // Before the first write: the journal, durable, so that a save cut short by a crash or a
     // power loss is undone at the next open (J3).
-    JournalRecord record{state.resolved, before.id, before.size, 0, context.files.Now(), writes};
-    if (IoStatus status = Fingerprint(file, before.size, writes, record.fingerprint); !status)
+    JournalRecord record{state.resolved,
+                         before.id,
+                         before.size,
+                         FingerprintExtents(before.size, workRam, state.layout.workRamEnd),
+                         0,
+                         context.files.Now(),
+                         writes};
+    if (IoStatus status = Fingerprint(file, record.fingerprinted, writes, record.fingerprint);
+        !status) {
         return Result::Of<Outcome::ReadFailed>(status);
+    }
     const Journal journal(context.files, context.journalFolder);
     std::string journalName;
     if (IoStatus status = journal.Write(record, journalName); !status) {
@@ -423,7 +434,7 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
         std::vector<ByteRange> after = planned;
         std::uint64_t fingerprint = 0;
         IoStatus status = ReadRanges(file, after, after.size());
-        if (status) status = Fingerprint(file, now.size, writes, fingerprint);
+        if (status) status = Fingerprint(file, record.fingerprinted, writes, fingerprint);
         if (!status) return WrittenButFailed<Outcome::StatusFailed>(status, wrote);
         alongside = after != planned || fingerprint != record.fingerprint ||
                     now.modified != written.modified;

@@ -72,6 +72,25 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
         cases.push_back({Result::Of<Outcome::BadSnapshot>(bad), ""});
     }
 
+    Process::LinksLeft links;
+    links.otherNames = 2;
+    cases.push_back({Result::Of<Outcome::OtherNamesKept>(links), ""});
+    cases.push_back({Result::Of<Outcome::WrittenAlongside>({}), ""});
+    for (IoProblem problem : {IoProblem::OtherOwner, IoProblem::OpenToOthers, IoProblem::Link}) {
+        cases.push_back(
+            {Result::Of<Outcome::JournalFolderUnsafe>({IoStatus::Failed(problem), "/shared/ks"}),
+             ""});
+    }
+    cases.push_back(
+        {Result::Of<Outcome::JournalFailed>({IoStatus::Failed(IoProblem::Unnamed), ""}), ""});
+    cases.push_back(
+        {Make(Outcome::OpenFailed, IoProblem::Missing, "No such file or directory"), ""});
+    for (auto compression : {Compression::Damaged, Compression::TooLarge}) {
+        const Unpatchable bad{FormatProblem::DamagedCompression, StateKind::RetroArchCompressed, 0,
+                              compression, ""};
+        cases.push_back({Result::Of<Outcome::BadSnapshot>(bad), ""});
+    }
+
     for (const auto& [result, text] : cases) {
         SCOPED_TRACE(static_cast<int>(result.outcome()));
         Messages::Box box;
@@ -91,11 +110,15 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
     Result leftover = Make(Outcome::Loaded);
     leftover.leftover = "/saves/.kelvane-sse-rewrite-0123456789abcdef-AbCdEf";
     EXPECT_EQ(cli::LeftoverNote(leftover), OneLine(Messages::Leftover(leftover).text));
-    for (auto recovery : {Process::Recovery::Undone, Process::Recovery::Stale}) {
-        Result loaded = Make(Outcome::Loaded);
-        loaded.recovery = recovery;
-        EXPECT_EQ(cli::RecoveryNote(loaded, "x.zst"),
-                  OneLine(Messages::Recovery(loaded, QStringLiteral("x.zst")).text));
+    for (auto recovery :
+         {Process::Recovery::Undone, Process::Recovery::Stale, Process::Recovery::Misfit}) {
+        for (const char* as : {"", "/saves/slot1.zst"}) {
+            Result loaded = Make(Outcome::Loaded);
+            loaded.recovery = recovery;
+            loaded.recoveredAs = as;
+            EXPECT_EQ(cli::RecoveryNote(loaded, "x.zst"),
+                      OneLine(Messages::Recovery(loaded, QStringLiteral("x.zst")).text));
+        }
     }
     const Result undoFailed =
         Make(Outcome::RecoveryFailed, IoProblem::System, "Input/output error");
@@ -119,6 +142,9 @@ TEST(CliWording, TitlesAndReasonsSayWhatHappened) {
         {Outcome::WrittenMeanwhile, "Not Saved"},
         {Outcome::NotRewritten, "Not Saved"},
         {Outcome::Busy, "Not Saved"},
+        {Outcome::WrittenAlongside, "Save Uncertain"},
+        {Outcome::OtherNamesKept, "Saved With a Warning"},
+        {Outcome::JournalFolderUnsafe, "Not Saved"},
     };
     for (const auto& [outcome, title] : titles) {
         SCOPED_TRACE(title);
@@ -136,6 +162,73 @@ TEST(CliWording, TitlesAndReasonsSayWhatHappened) {
     const std::string text = OneLine(Messages::LoadFailed(header, "x.000").text);
     EXPECT_NE(text.find("its first line is not"), std::string::npos) << text;
     EXPECT_EQ(text.find("begins with none"), std::string::npos) << text;
+}
+
+// Each sentence says what its outcome means, with a reason that is there: checked against
+// the meaning, not against the other front end, which fills the same sentence.
+TEST(CliWording, EachSentenceSaysWhatItsOutcomeMeans) {
+    Process::LinksLeft links;
+    links.otherNames = 1;
+    const Unpatchable unsaid{FormatProblem::DamagedCompression, StateKind::RetroArchCompressed, 0,
+                             Compression::Damaged, ""};
+    const Unpatchable huge{FormatProblem::DamagedCompression, StateKind::Snes9xCompressed, 0,
+                           Compression::TooLarge, ""};
+    Result otherName = Make(Outcome::Loaded);
+    otherName.recovery = Process::Recovery::Undone;
+    otherName.recoveredAs = "/saves/slot1.zst";
+    Result misfit = Make(Outcome::Loaded);
+    misfit.recovery = Process::Recovery::Misfit;
+    struct Case {
+        const char* name;
+        Result result;
+        std::vector<std::string> says, saysNot;
+    };
+    const Case cases[] = {
+        {"BusyIsALock", Make(Outcome::Busy), {"is locked by another program"}, {"being saved"}},
+        {"NoJournalFolder",
+         Result::Of<Outcome::JournalFailed>({IoStatus::Failed(IoProblem::Unnamed), ""}),
+         {"neither XDG_STATE_HOME nor HOME is set"},
+         {"folder :", "folder  "}},
+        {"AFileThatIsGone",
+         Make(Outcome::OpenFailed, IoProblem::Missing, "No such file or directory"),
+         {"No such file or directory", "Nothing was saved."},
+         {"as it was"}},
+        {"DamagedWithoutTheLibrarysWords",
+         Result::Of<Outcome::BadSnapshot>(unsaid),
+         {"a RetroArch state", "its data cannot be unpacked"},
+         {": ."}},
+        {"TooLarge",
+         Result::Of<Outcome::BadSnapshot>(huge),
+         {"a Snes9x snapshot", "more than any save state holds"},
+         {"none of"}},
+        {"UnsafeFolder",
+         Result::Of<Outcome::JournalFolderUnsafe>(
+             {IoStatus::Failed(IoProblem::OpenToOthers), "/shared/ks"}),
+         {"/shared/ks", "other users may write into it", "Nothing was saved"},
+         {}},
+        {"WrittenAlongside",
+         Result::Of<Outcome::WrittenAlongside>({}),
+         {"another program wrote into it during the save"},
+         {"successfully"}},
+        {"OtherNamesKept",
+         Result::Of<Outcome::OtherNamesKept>(links),
+         {"1 other name", "still lead to the state as it was"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.result.outcome() == Outcome::Loaded
+                                     ? cli::RecoveryNote(c.result, "x.zst")
+                                     : cli::SaveOutcome(c.result, "x.zst", {}, ".");
+        for (const std::string& words : c.says)
+            EXPECT_NE(text.find(words), std::string::npos) << text;
+        for (const std::string& words : c.saysNot)
+            EXPECT_EQ(text.find(words), std::string::npos) << text;
+    }
+    EXPECT_NE(cli::RecoveryNote(otherName, "x.zst").find("had the name /saves/slot1.zst"),
+              std::string::npos);
+    EXPECT_NE(cli::RecoveryNote(misfit, "x.zst").find("outside the game's work RAM"),
+              std::string::npos);
 }
 
 // Each outcome's words read only what its case carries: none of them asks a result for

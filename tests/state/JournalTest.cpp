@@ -275,6 +275,75 @@ TEST_F(JournalTest, AnUndoIsFlushedBeforeItsJournalIsRemoved) {
     EXPECT_EQ(FailureOf(loaded).reason, kInjectedFault);
 }
 
+// Every field of a record comes back as it went in, each with a value no other field has;
+// any byte of it changed, and it is no journal.
+TEST(JournalRecordTest, EveryFieldRoundTrips) {
+    const JournalRecord record{"/home/player/games/slot1.zst",
+                               {0x1111222233334444ull, 0x5555666677778888ull},
+                               275000,
+                               {{0, 4096}, {6000, 131072}},
+                               0x0123456789abcdefull,
+                               -0x0fedcba987654321ll,
+                               {{5593, {1, 2}, {3, 4}}, {58419, {5}, {6}}}};
+    const std::vector<std::uint8_t> bytes = EncodeJournal(record);
+    const auto decoded = DecodeJournal(bytes);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, record);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        std::vector<std::uint8_t> damaged = bytes;
+        damaged[at] ^= 0x10;
+        EXPECT_FALSE(DecodeJournal(damaged)) << "byte " << at;
+    }
+    std::vector<std::uint8_t> longer = bytes;
+    longer.push_back(0);
+    EXPECT_FALSE(DecodeJournal(longer));
+}
+
+TEST(FingerprintTest, CoversTheHeadAndTheWorkRamOnly) {
+    struct Case {
+        const char* name;
+        std::uint64_t size, workRam, workRamEnd;
+        std::vector<Extent> want;
+    };
+    for (const Case& c : {
+             // A ZSNES state: its work RAM begins inside the head, and ends before the file.
+             Case{"Zsnes", 275000, 3091, 275000, {{0, 3091 + 131072}}},
+             Case{"Snapshot", 400000, 9000, 9000 + 131072, {{0, 4096}, {9000, 131072}}},
+             Case{"ShortFile", 3000, 3091, 3000, {{0, 3000}}},
+             Case{"WorkRamCutShort", 50000, 9000, 50000, {{0, 4096}, {9000, 41000}}},
+         }) {
+        EXPECT_EQ(FingerprintExtents(c.size, c.workRam, c.workRamEnd), c.want) << c.name;
+    }
+}
+
+// A fingerprint tells any change of a byte it covers outside the ranges, and none elsewhere.
+TEST(FingerprintTest, SeesEveryCoveredByteButTheRanges) {
+    TempDir dir;
+    const std::string path = (dir / "state").string();
+    const Bytes base = SeededBytes(300000, 52);
+    const std::vector<Extent> over{{0, 4096}, {9000, 131072}};
+    const std::vector<JournalRange> skip{{9100, {0}, {1}}, {70000, {0, 0}, {1, 1}}};
+    const auto fingerprint = [&](const Bytes& bytes) {
+        WriteFile(path, bytes);
+        std::unique_ptr<OpenFile> file;
+        EXPECT_TRUE(SystemFiles().Open(path, OpenMode::Read, file).ok());
+        std::uint64_t value = 0;
+        EXPECT_TRUE(Fingerprint(*file, over, skip, value).ok());
+        return value;
+    };
+    const std::uint64_t original = fingerprint(base);
+    for (std::size_t at : {0ul, 4095ul, 9000ul, 9099ul, 9101ul, 69999ul, 70002ul, 140071ul}) {
+        Bytes changed = base;
+        changed[at] ^= 1;
+        EXPECT_NE(fingerprint(changed), original) << "a covered byte at " << at;
+    }
+    for (std::size_t at : {4096ul, 8999ul, 9100ul, 70000ul, 70001ul, 140072ul, 299999ul}) {
+        Bytes changed = base;
+        changed[at] ^= 1;
+        EXPECT_EQ(fingerprint(changed), original) << "a byte it leaves out at " << at;
+    }
+}
+
 TEST(JournalFolder, FollowsTheXdgRules) {
     const std::string saved = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";

@@ -27,14 +27,16 @@ bool shortWrites = false;
 // "fsync file", "fsync folder", "rename", and for the state itself "fdatasync state" and
 // "write state".
 std::vector<std::string> durability;
+std::vector<std::string> syncedFolders;  // the paths of the folders fsync was asked for
 void Note(int fd, const char* what) {
     struct stat info {};
     const bool folder = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
     char link[64], target[4096] = {};
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const bool state = readlink(link, target, sizeof target - 1) > 0 &&
-                       std::string(target).find("/game.zst") != std::string::npos;
+    const bool named = readlink(link, target, sizeof target - 1) > 0;
+    const bool state = named && std::string(target).find("/game.zst") != std::string::npos;
     durability.push_back(std::string(what) + (folder ? " folder" : state ? " state" : " file"));
+    if (folder && named) syncedFolders.push_back(target);
 }
 }  // namespace
 
@@ -156,6 +158,7 @@ class PosixFileLayerTest : public ::testing::Test {
         shortWrites = false;
         sweep = Sweep::None;
         durability.clear();
+        syncedFolders.clear();
         WriteFile(path, before);
     }
 
@@ -195,6 +198,18 @@ TEST_F(PosixFileLayerTest, ASaveSyncsTheFileToDisk) {
     EXPECT_LT(at("fsync folder"), firstWrite);
     EXPECT_GT(at("fdatasync state", true), lastWrite);
     EXPECT_GT(at("fsync folder", true), at("fdatasync state", true));
+}
+
+// The folders made for the journals are on disk once they are made: the entry of each new one
+// is flushed in its parent, so that a power cut cannot take the journal folder away while the
+// state keeps the bytes written under its journal.
+TEST_F(PosixFileLayerTest, MadeFoldersAreDurableInTheirParents) {
+    const std::string root = std::filesystem::canonical(dir.path()).string();
+    ASSERT_TRUE(SystemFiles().MakeFolder(root + "/state/kelvane-sse").ok());
+    EXPECT_EQ(syncedFolders, (std::vector<std::string>{root, root + "/state"}));
+    syncedFolders.clear();
+    ASSERT_TRUE(SystemFiles().MakeFolder(root + "/state/kelvane-sse").ok());
+    EXPECT_TRUE(syncedFolders.empty()) << "nothing new, nothing to flush";
 }
 
 // A journal that cannot be made durable is no journal: the save writes nothing.

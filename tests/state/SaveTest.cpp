@@ -146,9 +146,10 @@ TEST_F(SaveTest, NoControlOnWritesOnlyTheSixteenFieldBytes) {
     EXPECT_EQ(files.Bytes(Call::WriteAt), 16u);
     EXPECT_GT(lastFlush, lastWrite);
     // The signature and the field bytes; the field bytes again right before the first write
-    // and after the flush; and the rest of the file twice, for its fingerprint: once for the
-    // journal, once after the flush, to tell whether another program wrote it meanwhile.
-    EXPECT_EQ(files.Bytes(Call::ReadAt), 21u + 3 * 16u + 2 * (kStateSize - 16u));
+    // and after the flush; and twice the file up to the end of its work RAM but for the bytes
+    // written, for its fingerprint: once for the journal, once after the flush, to tell
+    // whether another program wrote it meanwhile. Nothing past the work RAM.
+    EXPECT_EQ(files.Bytes(Call::ReadAt), 21u + 3 * 16u + 2 * (kZsnesWorkRam + 131072u - 16u));
 }
 
 TEST_F(SaveTest, OnlyAllMapsWritesNinetyNineMoreBytes) {

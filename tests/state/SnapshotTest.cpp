@@ -2,6 +2,7 @@
 // plain (patched in place) or compressed (written anew and renamed over the old file).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -156,6 +157,13 @@ class SnapshotRefusalTest : public SnapshotTest, public ::testing::WithParamInte
         }
         Bytes compressed = MakeSnapshot(ram, {true});
         if (name == "TruncatedGzip") compressed.resize(compressed.size() / 2);
+        // Too little of it left to show any snapshot's signature: still a damaged gzip file.
+        if (name == "GzipCutToTwoBytes") compressed.resize(2);
+        if (name == "GzipCutToTwentyBytes") compressed.resize(20);
+        if (name == "GzipCutToFiftyEightBytes") compressed.resize(58);
+        if (name == "GzipOfMoreThanAnyState") {
+            compressed = GzipOf(Bytes((64u << 20) + 1, 0));  // what it is cannot be told
+        }
         if (name == "DamagedGzip") {
             for (std::size_t i = 200; i < 260; ++i) compressed[i] ^= 0x5A;
         }
@@ -192,7 +200,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"CompressedNotASnapshot", Outcome::NotAState, FormatProblem::None},
         RefusalCase{"NoLineFeedAfterVersion", Outcome::BadSnapshot, FormatProblem::BadHeader},
         RefusalCase{"CompressedNoLineFeed", Outcome::BadSnapshot, FormatProblem::BadHeader},
-        RefusalCase{"SecondGzipMember", Outcome::BadSnapshot, FormatProblem::DamagedCompression}),
+        RefusalCase{"SecondGzipMember", Outcome::BadSnapshot, FormatProblem::DamagedCompression},
+        RefusalCase{"GzipCutToTwoBytes", Outcome::BadSnapshot, FormatProblem::DamagedCompression},
+        RefusalCase{"GzipCutToTwentyBytes", Outcome::BadSnapshot,
+                    FormatProblem::DamagedCompression},
+        RefusalCase{"GzipCutToFiftyEightBytes", Outcome::BadSnapshot,
+                    FormatProblem::DamagedCompression},
+        RefusalCase{"GzipOfMoreThanAnyState", Outcome::BadSnapshot,
+                    FormatProblem::DamagedCompression}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SnapshotTest, ShortRamBlockSaysHowLongItIs) {
@@ -233,6 +248,24 @@ TEST_F(SnapshotTest, ACompressedSaveKeepsTheFilesModeAndItsLinkGoes) {
     EXPECT_EQ(now.st_gid, old.st_gid);
     EXPECT_NE(now.st_ino, old.st_ino) << "a new file took the name";
     EXPECT_EQ(TextsOf(Process::LoadStateFile(path))[0], "1");
+}
+
+// A compressed snapshot is written anew under its name: a second hard link keeps the old
+// state, and the save says so instead of "saved successfully".
+TEST_F(SnapshotTest, ACompressedSaveSaysThatOtherNamesKeepTheOldState) {
+    const Bytes before = MakeSnapshot(ram);
+    const std::string path = Make("game.000", before);
+    const std::string other = (dir / "copy.000").string();
+    ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+    const auto basis = Loaded(path);
+    EditorModel model;
+    model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    const auto result = Process::SaveStateFile(path, model, basis);
+    ASSERT_EQ(result.outcome(), Outcome::OtherNamesKept);
+    EXPECT_EQ(result.As<Process::LinksLeft>().otherNames, 1u);
+    EXPECT_NE(Process::WrittenFieldBytes(result), nullptr) << "the values are in the file";
+    EXPECT_EQ(TextsOf(Process::LoadStateFile(path))[0], "1");
+    EXPECT_EQ(ReadFile(other), before) << "the other name keeps the old state";
 }
 
 // The emulator saved into the slot between the load and the save: the stale-save check

@@ -34,8 +34,10 @@ JournalRecord JournalFor(const std::string& path, std::vector<JournalRange> rang
     std::unique_ptr<OpenFile> file;
     if (!files.Identify(path, status) || !files.Open(path, OpenMode::Read, file))
         return record;  // no file: a record no open will take
-    record = {files.Resolve(path), status.id, status.size, 0, files.Now(), std::move(ranges)};
-    if (!Fingerprint(*file, status.size, record.ranges, record.fingerprint)) record.size = 0;
+    record = {files.Resolve(path), status.id,        status.size, {{0, status.size}}, 0,
+              files.Now(),         std::move(ranges)};
+    if (!Fingerprint(*file, record.fingerprinted, record.ranges, record.fingerprint))
+        record.size = 0;
     (void)file->Close();  // opened for reading
     return record;
 }

@@ -38,6 +38,8 @@ Bytes Compress(const Bytes& plain) {
 
 }  // namespace
 
+Bytes GzipOf(const Bytes& plain) { return Compress(plain); }
+
 Bytes MakeSnapshot(Bytes ram, const SnapshotShape& shape) {
     ram.resize(shape.ramSize);
     Bytes out(shape.header.begin(), shape.header.end());

@@ -28,6 +28,9 @@ struct RetroArchShape {
 };
 Bytes MakeRetroArchState(const Bytes& core, const RetroArchShape& shape = {});
 
+// gzip made by the test's own code, as Snes9x writes it.
+Bytes GzipOf(const Bytes& plain);
+
 // RZIP made by the test's own code, version 1 (zlib) or 2 (Zstandard).
 Bytes RzipOf(const Bytes& plain, int version, std::uint32_t chunkSize);
 Bytes UnrzipOf(const Bytes& file);
