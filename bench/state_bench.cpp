@@ -117,6 +117,27 @@ void BM_Save(benchmark::State& state) {
     state.counters["floor_ranges"] = static_cast<double>(plan.ranges.size());
 }
 
+// What a save reads besides its ranges, twice: the fingerprint of a 300 KB ZSNES state (its
+// first 4 KiB and its work RAM, but for the bytes a save with everything on writes).
+void BM_Fingerprint(benchmark::State& state) {
+    const std::string path = StateFile(0);
+    std::unique_ptr<OpenFile> file;
+    if (!SystemFiles().Open(path, OpenMode::Read, file)) state.SkipWithError("open failed");
+    const std::vector<Extent> over = FingerprintExtents(300 * 1024, kZsnesWorkRam, 300 * 1024);
+    std::vector<JournalRange> skip;
+    for (const ByteRange& range : Shifted(PlanSave(EverythingOn(), ".").ranges, kZsnesWorkRam))
+        skip.push_back({range.offset, range.bytes, range.bytes});
+    std::uint64_t read = 0;
+    for (const Extent& extent : over) read += extent.length;
+    for (const JournalRange& range : skip) read -= range.before.size();
+    for (auto _ : state) {
+        std::uint64_t fingerprint = 0;
+        if (!Fingerprint(*file, over, skip, fingerprint)) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(fingerprint);
+    }
+    state.counters["bytes_read"] = static_cast<double>(read);
+}
+
 // A compressed Snes9x snapshot of the usual size: its load and save, against the floor of
 // decompressing and compressing the same file with zlib in memory.
 const std::string& SnapshotFile() {
@@ -258,6 +279,7 @@ BENCHMARK(BM_Save)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
+BENCHMARK(BM_Fingerprint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadSnapshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSnapshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GzipFloor)->Unit(benchmark::kMillisecond);

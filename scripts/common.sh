@@ -18,7 +18,8 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-BUILD_PACKAGES=(build-essential cmake ninja-build libcli11-dev zlib1g-dev libzstd-dev libfontconfig-dev
+BUILD_PACKAGES=(build-essential cmake ninja-build libcli11-dev zlib1g-dev libzstd-dev libxxhash-dev
+                libfontconfig-dev
                 qt6-base-dev qt6-svg-dev libgl-dev
                 qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
                 fonts-dejavu-core fonts-liberation)

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace kelvane {
 namespace {
@@ -23,37 +27,25 @@ std::uint64_t Checksum(const std::uint8_t* bytes, std::size_t length) {
     return hash;
 }
 
-// A 64-bit hash of a stream of bytes fed in pieces, eight bytes at a time, so that a
-// fingerprint of a whole state costs little beside reading it. Not for adversaries: it tells
-// one generation of a file from another.
+// xxHash's XXH3 over a stream of pieces, so that a fingerprint of a state costs little
+// beside reading it. Not for adversaries: it tells one generation of a file from another.
 class StreamHash {
   public:
+    StreamHash() : state_(XXH3_createState()) {
+        if (state_) (void)XXH3_64bits_reset(state_);  // a fresh state cannot fail
+    }
+    ~StreamHash() { XXH3_freeState(state_); }
+    StreamHash(const StreamHash&) = delete;
+    StreamHash& operator=(const StreamHash&) = delete;
+    // False only when there was no memory for the hash's state.
+    bool ok() const { return state_ != nullptr; }
     void Add(std::span<const std::uint8_t> bytes) {
-        for (std::uint8_t byte : bytes) {
-            word_ |= std::uint64_t(byte) << (8 * filled_);
-            if (++filled_ == 8) Mix();
-        }
-        length_ += bytes.size();
+        (void)XXH3_64bits_update(state_, bytes.data(), bytes.size());  // fails only on null
     }
-    std::uint64_t Done() {
-        if (filled_ > 0) Mix();
-        std::uint64_t h = hash_ ^ length_;
-        h ^= h >> 33;
-        h *= 0xff51afd7ed558ccdull;
-        h ^= h >> 33;
-        h *= 0xc4ceb9fe1a85ec53ull;
-        return h ^ (h >> 33);
-    }
+    std::uint64_t Done() { return XXH3_64bits_digest(state_); }
 
   private:
-    void Mix() {
-        hash_ ^= word_ * 0x9e3779b97f4a7c15ull;
-        hash_ = ((hash_ << 31) | (hash_ >> 33)) * 0xbf58476d1ce4e5b9ull;
-        word_ = 0;
-        filled_ = 0;
-    }
-    std::uint64_t hash_ = 0x2545f4914f6cdd1dull, word_ = 0, length_ = 0;
-    int filled_ = 0;
+    XXH3_state_t* state_;
 };
 
 void Put(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
@@ -200,6 +192,7 @@ std::vector<Extent> FingerprintExtents(std::uint64_t size, std::uint64_t workRam
 IoStatus Fingerprint(OpenFile& file, const std::vector<Extent>& over,
                      const std::vector<JournalRange>& skip, std::uint64_t& fingerprint) {
     StreamHash hash;
+    if (!hash.ok()) return IoStatus::System("Cannot allocate memory");
     std::vector<std::uint8_t> piece;
     std::size_t next = 0;  // the first range of `skip` that may lie at or after `at`
     for (const Extent& extent : over) {
