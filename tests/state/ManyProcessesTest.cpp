@@ -377,6 +377,22 @@ TEST_F(ManyProcessesTest, AFifoInTheJournalFolderBlocksNothing) {
     EXPECT_EQ(Process::SaveStateFile(path, model, basis, context).outcome(), Outcome::Saved);
 }
 
+// A symbolic link at a journal's name is no journal: it never blocks the state ("Too many
+// levels of symbolic links" at every open), and what it points to is never read or written.
+TEST_F(ManyProcessesTest, ALinkAtAJournalsNameBlocksNothing) {
+    std::filesystem::create_directories(context.journalFolder);
+    const Journal journal(SystemFiles(), context.journalFolder);
+    const std::string target = (dir / "elsewhere").string();
+    WriteFile(target, {1, 2, 3});
+    std::filesystem::create_symlink(target, journal.PathFor(SystemFiles().Resolve(path)));
+    Process::RemoveOrphanJournals(context);
+    const auto loaded = Process::LoadStateFile(path, context);
+    EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
+    EXPECT_EQ(loaded.recovery, Recovery::None);
+    EXPECT_EQ(Process::SaveStateFile(path, model, basis, context).outcome(), Outcome::Saved);
+    EXPECT_EQ(ReadFile(target), (Bytes{1, 2, 3}));
+}
+
 // A dry run opens the file for reading only: it undoes nothing and says what the next load
 // will do.
 TEST_F(ManyProcessesTest, ADryRunOnlyReadsAndSaysWhatTheNextLoadWillDo) {

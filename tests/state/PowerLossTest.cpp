@@ -119,9 +119,11 @@ TEST_P(PowerLossTest, ASaveCutAnywhereLeavesTheStateOldOrNew) {
     std::printf("%s: %d disks a power cut may leave, each opened whole\n", GetParam().name, opened);
 }
 
-// The undo of a save cut short is cut short itself: the open after that undoes it again.
-TEST_P(PowerLossTest, AnUndoCutAnywhereIsUndoneAgain) {
-    if (!GetParam().inPlace) GTEST_SKIP() << "written anew in one rename: no journal to undo";
+// The undo of a save cut short is cut short itself: the open after that undoes it again. Of
+// the formats patched in place: one written anew takes its name in one step, with no journal.
+class UndoPowerLossTest : public PowerLossTest {};
+
+TEST_P(UndoPowerLossTest, AnUndoCutAnywhereIsUndoneAgain) {
     const MemoryFileLayer::World start = disk.world();
     disk.ClearLog();
     ASSERT_EQ(Process::SaveStateFile(kState, EverythingOn(), basis, context(disk)).outcome(),
@@ -161,20 +163,26 @@ Bytes Zsnes(const Bytes& ram) {
     return state;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, PowerLossTest,
-    ::testing::Values(
-        PowerCase{"Zsnes", Zsnes, true}, PowerCase{"ZsnesFirstSave", Zsnes, false},
-        PowerCase{"PlainSnapshot", [](const Bytes& ram) { return MakeSnapshot(ram, {false}); },
-                  true},
-        PowerCase{"Rastate",
-                  [](const Bytes& ram) {
-                      return MakeRetroArchState(MakeSnapshot(ram, {false}), {true, true, 0});
-                  },
-                  false},
-        PowerCase{"CompressedSnapshot", [](const Bytes& ram) { return MakeSnapshot(ram); }, true,
-                  false}),
-    [](const auto& info) { return std::string(info.param.name); });
+const PowerCase kInPlace[] = {
+    {"Zsnes", Zsnes, true},
+    {"ZsnesFirstSave", Zsnes, false},
+    {"PlainSnapshot", [](const Bytes& ram) { return MakeSnapshot(ram, {false}); }, true},
+    {"Rastate",
+     [](const Bytes& ram) {
+         return MakeRetroArchState(MakeSnapshot(ram, {false}), {true, true, 0});
+     },
+     false},
+};
+const PowerCase kWrittenAnew[] = {
+    {"CompressedSnapshot", [](const Bytes& ram) { return MakeSnapshot(ram); }, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(InPlace, PowerLossTest, ::testing::ValuesIn(kInPlace),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WrittenAnew, PowerLossTest, ::testing::ValuesIn(kWrittenAnew),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(InPlace, UndoPowerLossTest, ::testing::ValuesIn(kInPlace),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvane
