@@ -33,32 +33,26 @@
     <message>
         <source>The file:
 %1
-is too short to be a save state of this game: it has %2 bytes, and at least %3 are needed.
-%4</source>
+is too short to be a save state of this game: it has %2 bytes, and at least %3 are needed.</source>
         <translation>Die Datei:
 %1
-ist zu kurz für einen Spielstand dieses Spiels: Sie hat %2 Bytes, nötig sind mindestens %3.
-%4</translation>
+ist zu kurz für einen Spielstand dieses Spiels: Sie hat %2 Bytes, nötig sind mindestens %3.</translation>
     </message>
     <message>
         <source>The file:
 %1
-could not be opened: %2.
-%3</source>
+could not be opened: %2.</source>
         <translation>Die Datei:
 %1
-ließ sich nicht öffnen: %2.
-%3</translation>
+ließ sich nicht öffnen: %2.</translation>
     </message>
     <message>
         <source>The file:
 %1
-could not be read: %2.
-%3</source>
+could not be read: %2.</source>
         <translation>Die Datei:
 %1
-ließ sich nicht lesen: %2.
-%3</translation>
+ließ sich nicht lesen: %2.</translation>
     </message>
     <message>
         <source>Not Loaded</source>
@@ -91,16 +85,12 @@ ließ sich nicht lesen: %2.
 %1 wurde erfolgreich gespeichert</translation>
     </message>
     <message>
-        <source>The box &quot;%1&quot; holds &quot;%2&quot;, which cannot be saved: it takes a number from -255 to 65535, rounded to a whole number.
-%3</source>
-        <translation>Das Feld „%1“ enthält „%2“, das sich nicht speichern lässt: Erlaubt ist eine Zahl von -255 bis 65535, auf eine ganze Zahl gerundet.
-%3</translation>
+        <source>The box &quot;%1&quot; holds &quot;%2&quot;, which cannot be saved: it takes a number from -255 to 65535, rounded to a whole number.</source>
+        <translation>Das Feld „%1“ enthält „%2“, das sich nicht speichern lässt: Erlaubt ist eine Zahl von -255 bis 65535, auf eine ganze Zahl gerundet.</translation>
     </message>
     <message>
-        <source>The box &quot;%1&quot; holds &quot;%2&quot;, which cannot be saved: it takes a number from 0 to 255, rounded to a whole number, with &quot;%3&quot; as the decimal separator.
-%4</source>
-        <translation>Das Feld „%1“ enthält „%2“, das sich nicht speichern lässt: Erlaubt ist eine Zahl von 0 bis 255, auf eine ganze Zahl gerundet, mit dem Dezimaltrennzeichen »%3«.
-%4</translation>
+        <source>The box &quot;%1&quot; holds &quot;%2&quot;, which cannot be saved: it takes a number from 0 to 255, rounded to a whole number, with &quot;%3&quot; as the decimal separator.</source>
+        <translation>Das Feld „%1“ enthält „%2“, das sich nicht speichern lässt: Erlaubt ist eine Zahl von 0 bis 255, auf eine ganze Zahl gerundet, mit dem Dezimaltrennzeichen »%3«.</translation>
     </message>
     <message>
         <source>The file:
@@ -325,22 +315,18 @@ Fällt jetzt der Strom aus, kann das nächste Öffnen dieses Speichern rückgän
     <message>
         <source>The file:
 %1
-was not saved: its new copy could not be written in the folder %2: %3.
-%4</source>
+was not saved: its new copy could not be written in the folder %2: %3.</source>
         <translation>Die Datei:
 %1
-wurde nicht gespeichert: Ihre neue Fassung ließ sich im Ordner %2 nicht schreiben: %3.
-%4</translation>
+wurde nicht gespeichert: Ihre neue Fassung ließ sich im Ordner %2 nicht schreiben: %3.</translation>
     </message>
     <message>
         <source>The file:
 %1
-was not saved: compressing it again failed: %2.
-%3</source>
+was not saved: compressing it again failed: %2.</source>
         <translation>Die Datei:
 %1
-wurde nicht gespeichert: Das erneute Komprimieren schlug fehl: %2.
-%3</translation>
+wurde nicht gespeichert: Das erneute Komprimieren schlug fehl: %2.</translation>
     </message>
     <message>
         <source>The file:
@@ -365,12 +351,10 @@ War das der Emulator, speichern Sie den Spielstand dort noch einmal.</translatio
     <message>
         <source>The file:
 %1
-was not saved: the journal that lets a save cut short be undone could not be written in the folder %2: %3.
-%4</source>
+was not saved: the journal that lets a save cut short be undone could not be written in the folder %2: %3.</source>
         <translation>Die Datei:
 %1
-wurde nicht gespeichert: Das Journal, mit dem sich ein abgebrochenes Speichern rückgängig machen lässt, ließ sich im Ordner %2 nicht schreiben: %3.
-%4</translation>
+wurde nicht gespeichert: Das Journal, mit dem sich ein abgebrochenes Speichern rückgängig machen lässt, ließ sich im Ordner %2 nicht schreiben: %3.</translation>
     </message>
     <message>
         <source>ZSNES save state</source>
@@ -387,92 +371,74 @@ wurde nicht gespeichert: Das Journal, mit dem sich ein abgebrochenes Speichern r
     <message>
         <source>The file:
 %1
-is not a ZSNES save state, a Snes9x snapshot or a RetroArch state: it begins with none of &quot;ZSNES Save State File&quot;, &quot;#!s9xsnp&quot;, &quot;#!snes9x&quot;, &quot;RASTATE&quot; and &quot;#RZIPv&quot;.
-%2</source>
+is not a ZSNES save state, a Snes9x snapshot or a RetroArch state: it begins with none of &quot;ZSNES Save State File&quot;, &quot;#!s9xsnp&quot;, &quot;#!snes9x&quot;, &quot;RASTATE&quot; and &quot;#RZIPv&quot;.</source>
         <translation>Die Datei:
 %1
-ist weder ein ZSNES-Spielstand noch ein Snes9x- oder RetroArch-Spielstand: Sie beginnt mit keinem von „ZSNES Save State File“, „#!s9xsnp“, „#!snes9x“, „RASTATE“ und „#RZIPv“.
-%2</translation>
+ist weder ein ZSNES-Spielstand noch ein Snes9x- oder RetroArch-Spielstand: Sie beginnt mit keinem von „ZSNES Save State File“, „#!s9xsnp“, „#!snes9x“, „RASTATE“ und „#RZIPv“.</translation>
     </message>
     <message>
         <source>The file:
 %1
-is a %2 whose work RAM block (&quot;RAM&quot;) has %3 bytes, not 131072.
-%4</source>
+is a %2 whose work RAM block (&quot;RAM&quot;) has %3 bytes, not 131072.</source>
         <translation>Die Datei:
 %1
-ist ein %2, dessen Arbeitsspeicher-Block („RAM“) %3 Bytes hat, nicht 131072.
-%4</translation>
+ist ein %2, dessen Arbeitsspeicher-Block („RAM“) %3 Bytes hat, nicht 131072.</translation>
     </message>
     <message>
         <source>The file:
 %1
-is a %2 whose compression is damaged: %3.
-%4</source>
+is a %2 whose compression is damaged: %3.</source>
         <translation>Die Datei:
 %1
-ist ein %2 mit beschädigter Kompression: %3.
-%4</translation>
+ist ein %2 mit beschädigter Kompression: %3.</translation>
     </message>
     <message>
         <source>The file:
 %1
-begins as a Snes9x snapshot does, but its first line is not &quot;#!s9xsnp:&quot; or &quot;#!snes9x:&quot; with a four-digit version and a line feed.
-%2</source>
+begins as a Snes9x snapshot does, but its first line is not &quot;#!s9xsnp:&quot; or &quot;#!snes9x:&quot; with a four-digit version and a line feed.</source>
         <translation>Die Datei:
 %1
-beginnt wie ein Snes9x-Spielstand, aber ihre erste Zeile ist nicht „#!s9xsnp:“ oder „#!snes9x:“ mit einer vierstelligen Version und einem Zeilenumbruch.
-%2</translation>
+beginnt wie ein Snes9x-Spielstand, aber ihre erste Zeile ist nicht „#!s9xsnp:“ oder „#!snes9x:“ mit einer vierstelligen Version und einem Zeilenumbruch.</translation>
     </message>
     <message>
         <source>The file:
 %1
-is a RetroArch state whose core data is not a Snes9x snapshot: states of that core (such as snes9x2005) cannot be edited.
-%2</source>
+is a RetroArch state whose core data is not a Snes9x snapshot: states of that core (such as snes9x2005) cannot be edited.</source>
         <translation>Die Datei:
 %1
-ist ein RetroArch-Spielstand, dessen Core-Daten kein Snes9x-Spielstand sind: Spielstände dieses Cores (etwa snes9x2005) lassen sich nicht bearbeiten.
-%2</translation>
+ist ein RetroArch-Spielstand, dessen Core-Daten kein Snes9x-Spielstand sind: Spielstände dieses Cores (etwa snes9x2005) lassen sich nicht bearbeiten.</translation>
     </message>
     <message>
         <source>The file:
 %1
-is a %2 whose blocks run past its end: it is damaged or cut short.
-%3</source>
+is a %2 whose blocks run past its end: it is damaged or cut short.</source>
         <translation>Die Datei:
 %1
-ist ein %2, dessen Blöcke über sein Ende hinausreichen: Er ist beschädigt oder abgeschnitten.
-%3</translation>
+ist ein %2, dessen Blöcke über sein Ende hinausreichen: Er ist beschädigt oder abgeschnitten.</translation>
     </message>
     <message>
         <source>The file:
 %1
-is a %2 of a version the editor does not know.
-%3</source>
+is a %2 of a version the editor does not know.</source>
         <translation>Die Datei:
 %1
-ist ein %2 in einer Version, die der Editor nicht kennt.
-%3</translation>
+ist ein %2 in einer Version, die der Editor nicht kennt.</translation>
     </message>
     <message>
         <source>The file:
 %1
-is a %2 whose compressed chunks do not give the size it states.
-%3</source>
+is a %2 whose compressed chunks do not give the size it states.</source>
         <translation>Die Datei:
 %1
-ist ein %2, dessen komprimierte Stücke nicht die Größe ergeben, die er angibt.
-%3</translation>
+ist ein %2, dessen komprimierte Stücke nicht die Größe ergeben, die er angibt.</translation>
     </message>
     <message>
         <source>The file:
 %1
-is a %2 without a whole work RAM block (&quot;RAM&quot;).
-%3</source>
+is a %2 without a whole work RAM block (&quot;RAM&quot;).</source>
         <translation>Die Datei:
 %1
-ist ein %2 ohne vollständigen Arbeitsspeicher-Block („RAM“).
-%3</translation>
+ist ein %2 ohne vollständigen Arbeitsspeicher-Block („RAM“).</translation>
     </message>
     <message>
         <source>Save still writes into the file:
@@ -507,24 +473,20 @@ ist ein %2 ohne vollständigen Arbeitsspeicher-Block („RAM“).
     <message>
         <source>The file:
 %1
-is locked by another program right now: another window of this editor, kelvane-sse-cli, or any program that locks the file while it works on it. Try again when it has finished.
-%2</source>
+is locked by another program right now: another window of this editor, kelvane-sse-cli, or any program that locks the file while it works on it. Try again when it has finished.</source>
         <translation>Die Datei:
 %1
-ist gerade von einem anderen Programm gesperrt: einem anderen Fenster dieses Editors, kelvane-sse-cli oder einem Programm, das die Datei sperrt, während es mit ihr arbeitet. Versuchen Sie es erneut, wenn es fertig ist.
-%2</translation>
+ist gerade von einem anderen Programm gesperrt: einem anderen Fenster dieses Editors, kelvane-sse-cli oder einem Programm, das die Datei sperrt, während es mit ihr arbeitet. Versuchen Sie es erneut, wenn es fertig ist.</translation>
     </message>
     <message>
         <source>The file:
 %1
 was left alone: the folder %2, where the editor keeps the journals that undo an interrupted save, is not yours alone: %3.
-No journal there can be trusted. Make it a folder of your own that only you may write into (chmod 700), or set XDG_STATE_HOME to another.
-%4</source>
+No journal there can be trusted. Make it a folder of your own that only you may write into (chmod 700), or set XDG_STATE_HOME to another.</source>
         <translation>Die Datei:
 %1
 blieb unberührt: Der Ordner %2, in dem der Editor die Journale ablegt, mit denen sich ein unterbrochenes Speichern rückgängig machen lässt, gehört nicht Ihnen allein: %3.
-Keinem Journal darin kann vertraut werden. Machen Sie ihn zu Ihrem eigenen Ordner, in den nur Sie schreiben dürfen (chmod 700), oder setzen Sie XDG_STATE_HOME auf einen anderen.
-%4</translation>
+Keinem Journal darin kann vertraut werden. Machen Sie ihn zu Ihrem eigenen Ordner, in den nur Sie schreiben dürfen (chmod 700), oder setzen Sie XDG_STATE_HOME auf einen anderen.</translation>
     </message>
     <message>
         <source>The last save into the file:
@@ -569,12 +531,10 @@ wurde gespeichert, aber sie hat %2 weitere(n) Namen (harte Links), und diese fü
     <message>
         <source>The file:
 %1
-was not saved: the journal that lets a save cut short be undone has no folder, as neither XDG_STATE_HOME nor HOME is set.
-%2</source>
+was not saved: the journal that lets a save cut short be undone has no folder, as neither XDG_STATE_HOME nor HOME is set.</source>
         <translation>Die Datei:
 %1
-wurde nicht gespeichert: Für das Journal, mit dem sich ein abgebrochenes Speichern rückgängig machen lässt, gibt es keinen Ordner, da weder XDG_STATE_HOME noch HOME gesetzt ist.
-%2</translation>
+wurde nicht gespeichert: Für das Journal, mit dem sich ein abgebrochenes Speichern rückgängig machen lässt, gibt es keinen Ordner, da weder XDG_STATE_HOME noch HOME gesetzt ist.</translation>
     </message>
     <message>
         <source>A journal of an interrupted save into the file:
@@ -583,6 +543,10 @@ was found; the save was made through the name %2, which led to the same file on 
         <translation>Ein Journal eines unterbrochenen Speicherns in die Datei:
 %1
 wurde gefunden; das Speichern geschah über den Namen %2, der damals zur selben Datei auf dem Datenträger führte. Die Datei wurde seitdem neu geschrieben, oder eine andere Datei nahm ihren Platz ein: Das Journal wurde entfernt; die Datei blieb unverändert.</translation>
+    </message>
+    <message>
+        <source>No file was named, so nothing was read or saved.</source>
+        <translation>Es wurde keine Datei genannt, also wurde nichts gelesen oder gespeichert.</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,5 @@
-// The sentences the user reads after a load or a save, worded from the core's outcome.
+// The sentences the user reads after a load or a save: what words/Describe.h says of the
+// core's outcome, in the user's language.
 #pragma once
 
 #include <QCoreApplication>
@@ -20,7 +21,6 @@ class Messages {
     struct Box {
         QString name;  // as the user knows it, e.g. "Rockets, left box"
         QString text;  // what it holds
-        bool isCount = false;
     };
 
     // What a load or a save found of an interrupted earlier save into the file, if anything
@@ -49,13 +49,4 @@ class Messages {
                                    const QList<Difference>& differences);
     static QString SaveAnyway();
     static QString Cancel();
-
-  private:
-    static QString Reason(const kelvane::IoStatus& status);
-    static QString CompressionProblem(kelvane::Compression compression, const std::string& why);
-    // What the user is told a file is, as in "a Snes9x snapshot".
-    static QString KindName(kelvane::StateKind kind);
-    static QString UndoFailed(const kelvane::Process::Result& result, const QString& file);
-    static MessageText FileFailure(const kelvane::Process::Result& result, const QString& file,
-                                   const QString& title, const QString& unchanged);
 };

@@ -591,8 +591,7 @@ void frmEditor::mnuFileSave_Click() {
     Messages::Box refused;
     if (const auto* invalid = result.If<kelvane::Process::Refused>()) {
         const ValueBox* box = ValueBoxes()[invalid->field];
-        refused = {box->accessibleName(), box->text(),
-                   kelvane::kFieldMap.at(invalid->field).encoding == kelvane::Encoding::Count};
+        refused = {box->accessibleName(), box->text()};
     }
     const MessageText message =
         Messages::Saved(result, file, refused, QLocale().decimalPoint(),

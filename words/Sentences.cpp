@@ -70,8 +70,7 @@ const char* ForCompression(Compression compression, const std::string& why) {
     return why.empty() ? kDataCannotBeUnpacked : nullptr;
 }
 
-std::string Fill(const char* sentence, std::initializer_list<std::string> args) {
-    const std::vector<std::string> values(args);
+std::string Fill(const char* sentence, const std::vector<std::string>& values) {
     std::string out;
     for (const char* at = sentence; *at; ++at) {
         if (*at == '%' && at[1] >= '1' && at[1] <= '9') {

@@ -4,8 +4,8 @@
 // in English and puts each on one line (see Fill). Plain C++: no Qt.
 #pragma once
 
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "FieldWords.h"
 #include "FileLayer.h"
@@ -54,60 +54,60 @@ inline constexpr const char kNotZsnesSaveStateSnes[] =
                            "The file:\n%1\nis not a ZSNES save state, a Snes9x snapshot or a "
                            "RetroArch state: it begins with none of \"ZSNES Save State File\", "
                            "\"#!s9xsnp\", "
-                           "\"#!snes9x\", \"RASTATE\" and \"#RZIPv\".\n%2");
+                           "\"#!snes9x\", \"RASTATE\" and \"#RZIPv\".");
 inline constexpr const char kWhoseWorkRamBlockRam[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 whose work RAM block (\"RAM\") has "
-                           "%3 bytes, not 131072.\n%4");
+                           "%3 bytes, not 131072.");
 inline constexpr const char kWhoseCompressionDamaged[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 whose compression is damaged: "
-                           "%3.\n%4");
+                           "%3.");
 inline constexpr const char kBeginsAsSnesXSnapshot[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nbegins as a Snes9x snapshot does, but its "
                            "first line is not \"#!s9xsnp:\" or \"#!snes9x:\" with a "
-                           "four-digit version and a line feed.\n%2");
+                           "four-digit version and a line feed.");
 inline constexpr const char kRetroarchStateWhoseCoreData[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a RetroArch state whose core data is "
                            "not a Snes9x snapshot: states of that core (such as "
-                           "snes9x2005) cannot be edited.\n%2");
+                           "snes9x2005) cannot be edited.");
 inline constexpr const char kWhoseBlocksRunPastIts[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 whose blocks run past its end: it "
-                           "is damaged or cut short.\n%3");
+                           "is damaged or cut short.");
 inline constexpr const char kVersionEditorDoesNotKnow[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 of a version the editor does not "
-                           "know.\n%3");
+                           "know.");
 inline constexpr const char kWhoseCompressedChunksDoNot[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 whose compressed chunks do not "
-                           "give the size it states.\n%3");
+                           "give the size it states.");
 inline constexpr const char kWithoutWholeWorkRamBlock[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 without a whole work RAM block "
-                           "(\"RAM\").\n%3");
+                           "(\"RAM\").");
 inline constexpr const char kTooShortBeSaveState[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis too short to be a save state of this game: it "
-                           "has %2 bytes, and at least %3 are needed.\n%4");
+                           "has %2 bytes, and at least %3 are needed.");
 inline constexpr const char kCouldNotBeOpened[] =
-    KELVANE_TRANSLATE_NOOP("Messages", "The file:\n%1\ncould not be opened: %2.\n%3");
+    KELVANE_TRANSLATE_NOOP("Messages", "The file:\n%1\ncould not be opened: %2.");
 inline constexpr const char kBeingSavedByAnotherProgram[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis locked by another program right now: another "
                            "window of this editor, kelvane-sse-cli, or any program that locks "
-                           "the file while it works on it. Try again when it has finished.\n%2");
+                           "the file while it works on it. Try again when it has finished.");
 inline constexpr const char kJournalFolderUnsafe[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "The file:\n%1\nwas left alone: the folder %2, where the editor keeps the journals that "
     "undo an interrupted save, is not yours alone: %3.\nNo journal there can be trusted. Make "
     "it a folder of your own that only you may write into (chmod 700), or set XDG_STATE_HOME "
-    "to another.\n%4");
+    "to another.");
 inline constexpr const char kCouldNotBeRead[] =
-    KELVANE_TRANSLATE_NOOP("Messages", "The file:\n%1\ncould not be read: %2.\n%3");
+    KELVANE_TRANSLATE_NOOP("Messages", "The file:\n%1\ncould not be read: %2.");
 inline constexpr const char kUndoFailed[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "The last save into the file:\n%1\nwas interrupted, and undoing it failed: "
@@ -154,6 +154,8 @@ inline constexpr const char kBoxesWereLeftAsThey[] =
     KELVANE_TRANSLATE_NOOP("Messages", "The boxes were left as they were.");
 inline constexpr const char kSaveStillWritesInto[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Save still writes into the file:\n%1");
+inline constexpr const char kNoFileNamed[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "No file was named, so nothing was read or saved.");
 inline constexpr const char kNotSaved[] = KELVANE_TRANSLATE_NOOP("Messages", "Not Saved");
 inline constexpr const char kNothingWasSavedAsWas[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Nothing was saved; the file is as it was.");
@@ -168,12 +170,12 @@ inline constexpr const char kWasSavedSuccessfully[] =
 inline constexpr const char kCountRefused[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The box \"%1\" holds \"%2\", which cannot be saved: it takes a number "
-                           "from -255 to 65535, rounded to a whole number.\n%3");
+                           "from -255 to 65535, rounded to a whole number.");
 inline constexpr const char kTimeRefused[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The box \"%1\" holds \"%2\", which cannot be saved: it takes a "
                            "number from 0 to 255, rounded to a whole number, with \"%3\" as "
-                           "the decimal separator.\n%4");
+                           "the decimal separator.");
 inline constexpr const char kCouldNotBeSavedBytes[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\ncould not be saved: %2.\nThe bytes already written "
@@ -200,9 +202,9 @@ inline constexpr const char kWasSavedItsJournalRemoved[] = KELVANE_TRANSLATE_NOO
 inline constexpr const char kWasNotSavedItsNew[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nwas not saved: its new copy could not be "
-                           "written in the folder %2: %3.\n%4");
+                           "written in the folder %2: %3.");
 inline constexpr const char kWasNotSavedCompressingAgain[] = KELVANE_TRANSLATE_NOOP(
-    "Messages", "The file:\n%1\nwas not saved: compressing it again failed: %2.\n%3");
+    "Messages", "The file:\n%1\nwas not saved: compressing it again failed: %2.");
 inline constexpr const char kWasNotSavedAnotherProgram[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "The file:\n%1\nwas not saved: another program wrote it while it was "
@@ -240,11 +242,11 @@ inline constexpr const char kUndoneNothingElseSaved[] =
 inline constexpr const char kWasNotSavedJournalThat[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "The file:\n%1\nwas not saved: the journal that lets a save cut short be "
-    "undone could not be written in the folder %2: %3.\n%4");
+    "undone could not be written in the folder %2: %3.");
 inline constexpr const char kWasNotSavedNoJournalFolder[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "The file:\n%1\nwas not saved: the journal that lets a save cut short be undone has no "
-    "folder, as neither XDG_STATE_HOME nor HOME is set.\n%2");
+    "folder, as neither XDG_STATE_HOME nor HOME is set.");
 inline constexpr const char kWasSavedButItsJournal[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nwas saved, but its journal could not be removed: %2.\n"
@@ -271,6 +273,16 @@ inline constexpr const char kFileChanged[] = KELVANE_TRANSLATE_NOOP("Messages", 
 inline constexpr const char kSaveAnywayButton[] = KELVANE_TRANSLATE_NOOP("Messages", "Save Anyway");
 inline constexpr const char kCancel[] = KELVANE_TRANSLATE_NOOP("Messages", "Cancel");
 
+// Sentences that only the terminal tool says, after a dry run: in English only, so not marked
+// for translation.
+inline constexpr const char kDryRunWouldUndo[] =
+    "The last save into the file:\n%1\nwas interrupted before it was complete. The next load or "
+    "save will undo it and put back the values it had before that save; this dry run did not.";
+inline constexpr const char kDryRunWouldRemove[] =
+    "A journal of an interrupted save into the file:\n%1\nwas found, but the file has been "
+    "written again since. The next load or save will remove the journal and leave the file as "
+    "it is; this dry run did not.";
+
 // The words for why a file call failed; nullptr where the system's own words say it.
 const char* ForProblem(IoProblem problem);
 // What a refusal adds about the file: that it is as it was, or (when it is gone) only that
@@ -283,6 +295,6 @@ const char* ForCompression(Compression compression, const std::string& why);
 
 // The sentence in English with %1, %2 … replaced by `args` in their order, as QString::arg
 // does, and each line break made a space: one line for a terminal.
-std::string Fill(const char* sentence, std::initializer_list<std::string> args = {});
+std::string Fill(const char* sentence, const std::vector<std::string>& args = {});
 
 }  // namespace kelvane::sentences

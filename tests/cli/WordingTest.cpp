@@ -96,7 +96,7 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
         Messages::Box box;
         if (const auto* refused = result.If<Process::Refused>()) {
             box = {QString::fromStdString(cli::BoxName(refused->field)),
-                   QString::fromStdString(text), refused->field < kCountFields};
+                   QString::fromStdString(text)};
         }
         const MessageText window =
             Messages::Saved(result, QStringLiteral("/saves/game.zst"), box, QStringLiteral("."),

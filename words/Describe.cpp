@@ -1,0 +1,288 @@
+#include "Describe.h"
+
+#include "Sentences.h"
+
+namespace kelvane::words {
+namespace {
+
+using Process::Outcome;
+using Process::Result;
+namespace s = sentences;
+
+// Why a file call failed: our words where we have them, else the system's.
+Arg Reason(const IoStatus& status) {
+    if (const char* words = s::ForProblem(status.problem)) return Arg::Say(words);
+    return Arg::Of(status.reason);
+}
+
+Arg Kind(StateKind kind) { return Arg::Say(s::ForKind(kind)); }
+
+Arg CompressionProblem(Compression compression, const std::string& why) {
+    if (const char* words = s::ForCompression(compression, why)) return Arg::Say(words);
+    return Arg::Of(why);
+}
+
+Line Say(const char* sentence, std::vector<Arg> args = {}) { return {sentence, std::move(args)}; }
+
+Description One(const char* title, Weight weight, Line line) {
+    return {title, {std::move(line)}, weight};
+}
+
+// A refusal: what went wrong, then (on a line of its own) what that left of the file, if the
+// front end says anything of it.
+Description Refused(const char* title, Line line, const char* unchanged) {
+    Description description{title, {std::move(line)}, Weight::Error};
+    if (unchanged) description.lines.push_back({unchanged, {}});
+    return description;
+}
+
+// Why a file is no state the editor can patch, or could not be opened or read.
+Line Unusable(const Result& result) {
+    const Arg file = Arg::TheFile();
+    switch (result.outcome()) {
+        case Outcome::NotAState:
+            return Say(s::kNotZsnesSaveStateSnes, {file});
+        case Outcome::BadSnapshot: {
+            const auto& bad = result.As<Unpatchable>();
+            switch (bad.problem) {
+                case FormatProblem::WorkRamSize:
+                    return Say(s::kWhoseWorkRamBlockRam,
+                               {file, Kind(bad.kind), Arg::Count(bad.workRamSize)});
+                case FormatProblem::DamagedCompression:
+                    return Say(
+                        s::kWhoseCompressionDamaged,
+                        {file, Kind(bad.kind), CompressionProblem(bad.compression, bad.why)});
+                case FormatProblem::BadHeader:
+                    return Say(s::kBeginsAsSnesXSnapshot, {file});
+                case FormatProblem::NoSnapshot:
+                    return Say(s::kRetroarchStateWhoseCoreData, {file});
+                case FormatProblem::DamagedContainer:
+                    return Say(s::kWhoseBlocksRunPastIts, {file, Kind(bad.kind)});
+                case FormatProblem::UnknownVersion:
+                    return Say(s::kVersionEditorDoesNotKnow, {file, Kind(bad.kind)});
+                case FormatProblem::WrongSize:
+                    return Say(s::kWhoseCompressedChunksDoNot, {file, Kind(bad.kind)});
+                case FormatProblem::NoWorkRam:
+                case FormatProblem::None:
+                case FormatProblem::NotAState:
+                    break;
+            }
+            return Say(s::kWithoutWholeWorkRamBlock, {file, Kind(bad.kind)});
+        }
+        case Outcome::TooShort: {
+            const auto& tooShort = result.As<Process::Short>();
+            return Say(s::kTooShortBeSaveState,
+                       {file, Arg::Count(tooShort.size), Arg::Count(tooShort.needed)});
+        }
+        case Outcome::OpenFailed:
+            return Say(s::kCouldNotBeOpened, {file, Reason(result.As<IoStatus>())});
+        case Outcome::Busy:
+            return Say(s::kBeingSavedByAnotherProgram, {file});
+        case Outcome::JournalFolderUnsafe: {
+            const auto& failed = result.As<Process::FolderFailure>();
+            return Say(s::kJournalFolderUnsafe,
+                       {file, Arg::Of(failed.folder), Reason(failed.failure)});
+        }
+        case Outcome::NoFile:
+            return Say(s::kNoFileNamed);
+        // A read that failed, with the system's words where the outcome has them.
+        case Outcome::ReadFailed:
+        // Outcomes that are no failure to use the file; worded as a read that failed should
+        // one ever come here.
+        case Outcome::Loaded:
+        case Outcome::Saved:
+        case Outcome::InvalidEntry:
+        case Outcome::Changed:
+        case Outcome::WriteFailed:
+        case Outcome::CloseFailed:
+        case Outcome::Resized:
+        case Outcome::Unlinked:
+        case Outcome::DryRun:
+        case Outcome::Recovered:
+        case Outcome::RecoveryFailed:
+        case Outcome::JournalFailed:
+        case Outcome::JournalKept:
+        case Outcome::JournalUnsynced:
+        case Outcome::StatusFailed:
+        case Outcome::Held:
+        case Outcome::NotRewritten:
+        case Outcome::NotCompressed:
+        case Outcome::WrittenMeanwhile:
+        case Outcome::OverwroteChange:
+        case Outcome::FolderUnsynced:
+        case Outcome::WrittenAlongside:
+        case Outcome::OtherNamesKept:
+            break;
+    }
+    const auto* failure = result.If<IoStatus>();
+    return Say(s::kCouldNotBeRead, {file, failure ? Reason(*failure) : Arg::Of({})});
+}
+
+Line UndoFailed(const Result& result) {
+    return Say(s::kUndoFailed, {Arg::TheFile(), Reason(result.As<IoStatus>())});
+}
+
+}  // namespace
+
+const char* UnchangedAfterSave(const Result& result) {
+    const auto* io = result.If<IoStatus>();
+    return s::Unchanged(io ? io->problem : IoProblem::None);
+}
+
+Description DescribeSave(const Result& result, const RefusedBox& box,
+                         const std::string& decimalSeparator, const std::string& journalFolder) {
+    const Arg file = Arg::TheFile();
+    const char* unchanged = UnchangedAfterSave(result);
+    // The journal's folder as the call named it, or where journals go.
+    const auto journalIn = [&](const std::string& folder) {
+        return Arg::Of(folder.empty() ? journalFolder : folder);
+    };
+    const auto failure = [&] { return Reason(result.As<Process::WrittenBut>().failure); };
+    const Weight warned = Weight::Warning, failed = Weight::Error;  // a refusal: Refused()
+    switch (result.outcome()) {
+        case Outcome::NoFile:
+            return One(s::kNotSaved, failed, Say(s::kNoFileNamed));
+        case Outcome::Saved:
+            return One(s::kSaved, Weight::Information, Say(s::kWasSavedSuccessfully, {file}));
+        case Outcome::InvalidEntry: {
+            const std::size_t field = result.As<Process::Refused>().field;
+            const Arg name = Arg::Given(box.name), text = Arg::Given(box.text);
+            if (kFieldMap.at(field).encoding == Encoding::Count)
+                return Refused(s::kNotSaved, Say(s::kCountRefused, {name, text}), unchanged);
+            return Refused(s::kNotSaved,
+                           Say(s::kTimeRefused, {name, text, Arg::Given(decimalSeparator)}),
+                           unchanged);
+        }
+        case Outcome::WriteFailed: {
+            const auto& notWritten = result.As<Process::NotWritten>();
+            return One(
+                s::kNotSaved, failed,
+                Say(notWritten.restored ? s::kCouldNotBeSavedBytes : s::kCouldNotBeSavedPutting,
+                    {file, Reason(notWritten.failure)}));
+        }
+        case Outcome::StatusFailed:
+            return One(s::kSavedWithWarning, warned, Say(s::kCheckFailed, {file, failure()}));
+        case Outcome::FolderUnsynced:
+            return One(s::kSavedWithWarning, warned,
+                       Say(s::kWasSavedButItsFolder, {file, failure()}));
+        case Outcome::JournalUnsynced:
+            return One(s::kSavedWithWarning, warned,
+                       Say(s::kWasSavedItsJournalRemoved,
+                           {file, Reason(result.As<Process::JournalLeft>().failure)}));
+        case Outcome::NotRewritten: {
+            const auto& folder = result.As<Process::FolderFailure>();
+            return Refused(
+                s::kNotSaved,
+                Say(s::kWasNotSavedItsNew, {file, Arg::Of(folder.folder), Reason(folder.failure)}),
+                unchanged);
+        }
+        case Outcome::NotCompressed: {
+            const auto& compression = result.As<Process::CompressionFailure>();
+            return Refused(
+                s::kNotSaved,
+                Say(s::kWasNotSavedCompressingAgain,
+                    {file, CompressionProblem(compression.compression, compression.why)}),
+                unchanged);
+        }
+        case Outcome::WrittenMeanwhile:
+            return One(s::kNotSaved, failed, Say(s::kWasNotSavedAnotherProgram, {file}));
+        case Outcome::OverwroteChange:
+            return One(s::kSaveUncertain, warned, Say(s::kWasSavedButAnotherProgram, {file}));
+        case Outcome::WrittenAlongside:
+            return One(s::kSaveUncertain, warned, Say(s::kWasSavedButWrittenAlongside, {file}));
+        case Outcome::OtherNamesKept:
+            return One(s::kSavedWithWarning, warned,
+                       Say(s::kWasSavedOtherNamesKept,
+                           {file, Arg::Count(result.As<Process::LinksLeft>().otherNames)}));
+        case Outcome::CloseFailed:
+            return One(s::kSavedWithWarning, warned, Say(s::kCloseFailed, {file, failure()}));
+        case Outcome::Resized: {
+            const auto& resized = result.As<Process::Regrown>();
+            return One(s::kSaveUncertain, warned,
+                       Say(s::kChangedItsLengthFromBytes,
+                           {file, Arg::Count(resized.sizeBefore), Arg::Count(resized.sizeNow)}));
+        }
+        case Outcome::Unlinked:
+            return One(s::kSaveUncertain, warned, Say(s::kWasDeletedOrReplacedWhile, {file}));
+        case Outcome::Recovered:
+            return One(s::kNotSaved, failed, Say(s::kUndoneNothingElseSaved, {file}));
+        case Outcome::RecoveryFailed:
+            return One(s::kNotSaved, failed, UndoFailed(result));
+        case Outcome::JournalFailed: {
+            const auto& folder = result.As<Process::FolderFailure>();
+            if (folder.failure.problem == IoProblem::Unnamed)
+                return Refused(s::kNotSaved, Say(s::kWasNotSavedNoJournalFolder, {file}),
+                               unchanged);
+            return Refused(s::kNotSaved,
+                           Say(s::kWasNotSavedJournalThat,
+                               {file, journalIn(folder.folder), Reason(folder.failure)}),
+                           unchanged);
+        }
+        case Outcome::JournalKept: {
+            const auto& left = result.As<Process::JournalLeft>();
+            return One(s::kSavedWithWarning, warned,
+                       Say(s::kWasSavedButItsJournal,
+                           {file, Reason(left.failure), journalIn(left.folder)}));
+        }
+        case Outcome::Changed:
+            return Refused(s::kNotSaved, Say(s::kHasChangedSinceWasLoaded, {file}), unchanged);
+        // The file was no state to save into, or could not be opened or read.
+        case Outcome::Loaded:
+        case Outcome::Held:
+        case Outcome::DryRun:
+        case Outcome::NotAState:
+        case Outcome::TooShort:
+        case Outcome::OpenFailed:
+        case Outcome::ReadFailed:
+        case Outcome::BadSnapshot:
+        case Outcome::Busy:
+        case Outcome::JournalFolderUnsafe:
+            break;
+    }
+    return Refused(s::kNotSaved, Unusable(result), unchanged);
+}
+
+Description DescribeLoadFailure(const Result& result, const char* unchanged,
+                                const std::string& saveFile) {
+    Description description = result.outcome() == Outcome::RecoveryFailed
+                                  ? One(s::kNotLoaded, Weight::Error, UndoFailed(result))
+                                  : Refused(s::kNotLoaded, Unusable(result), unchanged);
+    if (!saveFile.empty())
+        description.lines.push_back(Say(s::kSaveStillWritesInto, {Arg::Given(saveFile)}));
+    return description;
+}
+
+Description DescribeRecovery(const Result& result) {
+    const Arg file = Arg::TheFile();
+    const bool elsewhere = !result.recoveredAs.empty();
+    const Arg as = Arg::Of(result.recoveredAs);
+    switch (result.recovery) {
+        case Process::Recovery::None:
+            return {};
+        case Process::Recovery::Undone:
+            return One(
+                s::kInterruptedSaveUndone, Weight::Information,
+                elsewhere ? Say(s::kUndoneUnderAnotherName, {file, as}) : Say(s::kUndone, {file}));
+        case Process::Recovery::Stale:
+            return One(s::kOldJournalRemoved, Weight::Information,
+                       elsewhere ? Say(s::kAJournalUnderAnotherName, {file, as})
+                                 : Say(s::kAJournalInterruptedSaveInto, {file}));
+        case Process::Recovery::Misfit:
+            return One(s::kOldJournalRemoved, Weight::Information,
+                       Say(s::kAJournalThatDoesNotFit, {file}));
+        // What only a dry run of the terminal tool says.
+        case Process::Recovery::WouldUndo:
+            return One(nullptr, Weight::Information, Say(s::kDryRunWouldUndo, {file}));
+        case Process::Recovery::WouldRemove:
+            return One(nullptr, Weight::Information, Say(s::kDryRunWouldRemove, {file}));
+    }
+    return {};
+}
+
+Description DescribeLeftover(const Result& result) {
+    if (result.leftover.empty()) return {};
+    return One(s::kTemporaryLeft, Weight::Warning,
+               Say(s::kATemporaryThatEarlierSave, {Arg::Of(result.leftover)}));
+}
+
+}  // namespace kelvane::words
