@@ -39,7 +39,8 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate(
-        "main", "Edits the ammunition and the play time in a ZSNES or Snes9x save state."));
+        "main",
+        "Edits the ammunition and the play time in a ZSNES, Snes9x or RetroArch save state."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(QCoreApplication::translate("main", "FILE"),

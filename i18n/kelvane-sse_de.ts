@@ -880,8 +880,8 @@ Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses 
         <translation>Es lässt sich nur eine Datei öffnen.</translation>
     </message>
     <message>
-        <source>Edits the ammunition and the play time in a ZSNES or Snes9x save state.</source>
-        <translation>Ändert Munition und Spielzeit in einem Spielstand von ZSNES oder Snes9x.</translation>
+        <source>Edits the ammunition and the play time in a ZSNES, Snes9x or RetroArch save state.</source>
+        <translation>Ändert Munition und Spielzeit in einem Spielstand von ZSNES, Snes9x oder RetroArch.</translation>
     </message>
 </context>
 </TS>

@@ -117,9 +117,9 @@ class FileLayer {
     // named `.kelvane-sse-rewrite-` + `tag` + a unique ending, with the old file's owner,
     // mode and extended attributes (ACLs included), and makes it durable. The new file is
     // locked for as long as `replacement` lives. On failure nothing is left behind.
-    virtual IoStatus Prepare(const std::string& target, const std::string& tag, OpenFile& original,
-                             std::span<const std::uint8_t> bytes,
-                             std::unique_ptr<Replacement>& replacement) = 0;
+    virtual IoStatus WriteReplacement(const std::string& target, const std::string& tag,
+                                      OpenFile& original, std::span<const std::uint8_t> bytes,
+                                      std::unique_ptr<Replacement>& replacement) = 0;
 
     // Creates `folder` and its missing parents, for the user alone, and makes each new folder
     // durable in its parent.

@@ -53,15 +53,16 @@ IoStatus WriteAll(int fd, std::span<const std::uint8_t> bytes, std::uint64_t off
     return IoStatus::Ok();
 }
 
-// flock's lock belongs to the open file description, so the system drops it when the last
-// descriptor of it closes, which is at the latest when the process ends.
-// Whether the name still leads to the file opened as `opened`.
-bool SameFile(const std::string& name, const struct stat& opened) {
+// Whether the name itself (a link at it is not followed) still is the file opened as
+// `opened`: for the program's own files, which are never links.
+bool NameIsFile(const std::string& name, const struct stat& opened) {
     struct stat named {};
     return ::lstat(name.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
            named.st_ino == opened.st_ino;
 }
 
+// flock's lock belongs to the open file description, so the system drops it when the last
+// descriptor of it closes, which is at the latest when the process ends.
 IoStatus LockDescriptor(int fd) {
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
@@ -179,7 +180,8 @@ int SyncFolderOf(const std::string& folder) {
     return result;
 }
 
-bool SameFile(const std::string& path, const FileStatus& file) {
+// Whether the path, following links as a state's path may, leads to `file`.
+bool PathLeadsTo(const std::string& path, const FileStatus& file) {
     struct stat now {};
     return ::stat(path.c_str(), &now) == 0 && StatusOf(now).id == file.id;
 }
@@ -199,14 +201,14 @@ class PosixReplacement final : public Replacement {
         swapped = false;
         FileStatus opened;
         if (IoStatus status = original.Opened(opened); !status) return status;
-        if (!SameFile(target_, opened)) return IoStatus::Failed(IoProblem::FileReplaced);
+        if (!PathLeadsTo(target_, opened)) return IoStatus::Failed(IoProblem::FileReplaced);
         if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) ==
             0) {
             swapped = committed_ = true;
             // The old file now has the temporary name, unless another program put a file at
             // the name between the check and the exchange; either way nothing is lost yet.
             FileStatus now;
-            const bool unchanged = SameFile(temporary_, opened) && original.Status(now).ok() &&
+            const bool unchanged = PathLeadsTo(temporary_, opened) && original.Status(now).ok() &&
                                    now.size == opened.size && now.modified == opened.modified;
             if (!unchanged) {
                 if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(),
@@ -290,9 +292,9 @@ class PosixFileLayer final : public FileLayer {
         return IoStatus::Ok();
     }
 
-    IoStatus Prepare(const std::string& target, const std::string& tag, OpenFile& original,
-                     std::span<const std::uint8_t> bytes,
-                     std::unique_ptr<Replacement>& replacement) override {
+    IoStatus WriteReplacement(const std::string& target, const std::string& tag, OpenFile& original,
+                              std::span<const std::uint8_t> bytes,
+                              std::unique_ptr<Replacement>& replacement) override {
         const int from = static_cast<PosixFile&>(original.Inner()).descriptor();
         struct stat old {};
         if (::fstat(from, &old) != 0) return SystemError(errno);
@@ -372,7 +374,7 @@ class PosixFileLayer final : public FileLayer {
             }
             auto made = std::make_unique<PosixFile>(fd, info, true);
             status = made->Lock();
-            if (status && !SameFile(name, info)) status = IoStatus::Failed(IoProblem::Busy);
+            if (status && !NameIsFile(name, info)) status = IoStatus::Failed(IoProblem::Busy);
             if (status) {
                 file = std::move(made);
                 path = name;
@@ -407,7 +409,7 @@ class PosixFileLayer final : public FileLayer {
         struct stat info {};
         if (status && ::fstat(fd, &info) != 0) status = SystemError(errno);
         // Only the file locked here: another may have taken the name meanwhile.
-        if (status && !SameFile(path, info)) status = IoStatus::Failed(IoProblem::Missing);
+        if (status && !NameIsFile(path, info)) status = IoStatus::Failed(IoProblem::Missing);
         if (status && ::unlink(path.c_str()) != 0) status = NameError(errno);
         ::close(fd);
         return status;

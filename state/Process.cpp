@@ -212,8 +212,9 @@ void RemoveLeftovers(const OpenState& state, const Context& context, std::string
 // Opens and locks the file, undoes an interrupted earlier save into it, tells its format and
 // where its work RAM lies, and checks that the work RAM reaches `needed` bytes (in a ZSNES
 // state, that the file does); a result only when it fails.
-std::optional<Result> Prepare(const std::string& path, OpenMode mode, std::uint64_t needed,
-                              const Context& context, OpenState& state, std::string& leftover) {
+std::optional<Result> OpenAndLocate(const std::string& path, OpenMode mode, std::uint64_t needed,
+                                    const Context& context, OpenState& state,
+                                    std::string& leftover) {
     if (auto failed = OpenLocked(path, mode, context, state)) return failed;
     state.resolved = context.files.Resolve(path);
     // The format first: a journal is played back only inside its work RAM (J6), which no
@@ -287,7 +288,7 @@ Result Noted(Result result, const OpenState& state, const std::string& leftover)
 Result Load(const std::string& path, const Context& context) {
     OpenState state;
     std::string leftover;
-    if (auto failed = Prepare(path, OpenMode::Read, kFieldsEnd, context, state, leftover))
+    if (auto failed = OpenAndLocate(path, OpenMode::Read, kFieldsEnd, context, state, leftover))
         return Noted(*failed, state, leftover);
     std::vector<ByteRange> ranges = Shifted(FieldRanges(), state.layout.workRam);
     if (!state.layout.inPlace) {
@@ -443,11 +444,11 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
     const IoStatus closed = file.Close();
     if (now.links == 0) return Result::Of<Outcome::Unlinked>({wrote});
     if (now.size != before.size) {
-        Regrown regrown;
-        regrown.fieldBytes = wrote;
-        regrown.sizeBefore = before.size;
-        regrown.sizeNow = now.size;
-        return Result::Of<Outcome::Resized>(std::move(regrown));
+        Resized resized;
+        resized.fieldBytes = wrote;
+        resized.sizeBefore = before.size;
+        resized.sizeNow = now.size;
+        return Result::Of<Outcome::Resized>(std::move(resized));
     }
     if (alongside) return Result::Of<Outcome::WrittenAlongside>({held, FieldTexts(held), false});
     if (!closed) return WrittenButFailed<Outcome::CloseFailed>(closed, wrote);
@@ -482,8 +483,8 @@ Result Rewrite(const std::vector<JournalRange>& writes, const FieldBytes& writte
         return Result::Of<Outcome::NotCompressed>({problem, why});
     }
     std::unique_ptr<Replacement> replacement;
-    if (IoStatus status = context.files.Prepare(state.resolved, NameTag(state.resolved),
-                                                *state.file, compressed, replacement);
+    if (IoStatus status = context.files.WriteReplacement(state.resolved, NameTag(state.resolved),
+                                                         *state.file, compressed, replacement);
         !status) {
         return Result::Of<Outcome::NotRewritten>({status, FolderOf(state.resolved)});
     }
@@ -523,7 +524,8 @@ Result Save(const std::string& path, const SavePlan& ramPlan, const std::optiona
     OpenState state;
     std::string leftover;
     const OpenMode mode = context.dryRun ? OpenMode::Read : OpenMode::ReadWrite;
-    if (auto failed = Prepare(path, mode, ramPlan.ranges.back().end(), context, state, leftover)) {
+    if (auto failed =
+            OpenAndLocate(path, mode, ramPlan.ranges.back().end(), context, state, leftover)) {
         return Noted(*failed, state, leftover);
     }
     if (state.recovery == Recovery::Undone) {

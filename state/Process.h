@@ -113,7 +113,7 @@ struct Values {
 
 // Changed: the field bytes found in the file instead of the ones loaded, as texts;
 // WrittenAlongside: the field bytes the file holds after the save and another program's write.
-struct Found {
+struct Changed {
     FieldBytes fieldBytes{};
     std::array<std::string, kFieldCount> texts;
     bool otherFile = false;  // the values were loaded from another file, or none
@@ -143,7 +143,7 @@ struct LinksLeft : Written {
 };
 
 // Resized: written and made durable, but the file's length changed meanwhile.
-struct Regrown : Written {
+struct Resized : Written {
     std::uint64_t sizeBefore = 0;  // at the open
     std::uint64_t sizeNow = 0;     // after the save
 };
@@ -160,7 +160,7 @@ struct Refused {
 };
 
 // TooShort: the file's length at the open, and the length needed.
-struct Short {
+struct TooShort {
     std::uint64_t size = 0;
     std::uint64_t needed = 0;
 };
@@ -184,8 +184,8 @@ struct CompressionFailure {
     std::string why;
 };
 
-using Payload = std::variant<std::monostate, Values, Found, Written, WrittenBut, JournalLeft,
-                             LinksLeft, Regrown, Changes, Refused, Short, Unpatchable, IoStatus,
+using Payload = std::variant<std::monostate, Values, Changed, Written, WrittenBut, JournalLeft,
+                             LinksLeft, Resized, Changes, Refused, TooShort, Unpatchable, IoStatus,
                              NotWritten, FolderFailure, CompressionFailure>;
 
 // The payload of each outcome; those not named carry none.
@@ -199,7 +199,7 @@ struct PayloadOf {
         using type = payload;             \
     }
 KELVANE_PAYLOAD(Loaded, Values);
-KELVANE_PAYLOAD(Changed, Found);
+KELVANE_PAYLOAD(Changed, Changed);
 KELVANE_PAYLOAD(Saved, Written);
 KELVANE_PAYLOAD(Unlinked, Written);
 KELVANE_PAYLOAD(OverwroteChange, Written);
@@ -208,10 +208,10 @@ KELVANE_PAYLOAD(StatusFailed, WrittenBut);
 KELVANE_PAYLOAD(FolderUnsynced, WrittenBut);
 KELVANE_PAYLOAD(JournalKept, JournalLeft);
 KELVANE_PAYLOAD(JournalUnsynced, JournalLeft);
-KELVANE_PAYLOAD(Resized, Regrown);
+KELVANE_PAYLOAD(Resized, Resized);
 KELVANE_PAYLOAD(DryRun, Changes);
 KELVANE_PAYLOAD(InvalidEntry, Refused);
-KELVANE_PAYLOAD(TooShort, Short);
+KELVANE_PAYLOAD(TooShort, TooShort);
 KELVANE_PAYLOAD(BadSnapshot, Unpatchable);
 KELVANE_PAYLOAD(OpenFailed, IoStatus);
 KELVANE_PAYLOAD(ReadFailed, IoStatus);
@@ -222,7 +222,7 @@ KELVANE_PAYLOAD(JournalFailed, FolderFailure);
 KELVANE_PAYLOAD(NotRewritten, FolderFailure);
 KELVANE_PAYLOAD(NotCompressed, CompressionFailure);
 KELVANE_PAYLOAD(JournalFolderUnsafe, FolderFailure);
-KELVANE_PAYLOAD(WrittenAlongside, Found);
+KELVANE_PAYLOAD(WrittenAlongside, Changed);
 KELVANE_PAYLOAD(OtherNamesKept, LinksLeft);
 #undef KELVANE_PAYLOAD
 

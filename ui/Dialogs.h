@@ -21,7 +21,8 @@ class Dialogs {
 };
 
 // The filter of the open dialog: ZSNES states first (and chosen), then Snes9x snapshots,
-// then every file, since ZSNES names the slots from 10 on ".z10" to ".z99".
+// then RetroArch states, then every file, since ZSNES names the slots from 10 on ".z10" to
+// ".z99".
 QString StateFileFilter();
 
 // The real dialogs of the desktop.

@@ -71,8 +71,7 @@ MessageText Messages::Leftover(const Result& result) {
 MessageText Messages::LoadFailed(const Result& result, const QString& file,
                                  const QString& saveFile) {
     const std::string other = !saveFile.isEmpty() && saveFile != file ? saveFile.toStdString() : "";
-    return Show(kelvane::words::DescribeLoadFailure(
-                    result, kelvane::sentences::kBoxesWereLeftAsThey, other),
+    return Show(kelvane::words::DescribeLoadFailure(result, kelvane::sentences::kBoxesKept, other),
                 file);
 }
 
@@ -86,15 +85,15 @@ MessageText Messages::Saved(const Result& result, const QString& file, const Box
 
 MessageText Messages::FileChanged(bool otherFile, const QString& file,
                                   const QList<Difference>& differences) {
-    QString text = otherFile ? T(kelvane::sentences::kValuesShownWereNotLoaded).arg(file)
-                             : T(kelvane::sentences::kHasChangedSinceWasLoaded).arg(file);
+    QString text = otherFile ? T(kelvane::sentences::kValuesFromElsewhere).arg(file)
+                             : T(kelvane::sentences::kChangedSinceLoad).arg(file);
     if (differences.isEmpty()) {
-        text += QLatin1Char('\n') + T(kelvane::sentences::kItsValuesAreOnesShown);
+        text += QLatin1Char('\n') + T(kelvane::sentences::kValuesAsShown);
     } else {
-        text += QLatin1Char('\n') + T(kelvane::sentences::kSavingWouldWriteOverThese);
+        text += QLatin1Char('\n') + T(kelvane::sentences::kWouldWriteOver);
         for (const Difference& d : differences) {
-            text +=
-                QLatin1Char('\n') + T(kelvane::sentences::kInShown).arg(d.box, d.inFile, d.shown);
+            text += QLatin1Char('\n') +
+                    T(kelvane::sentences::kOneDifference).arg(d.box, d.inFile, d.shown);
         }
     }
     text += QLatin1Char('\n') + T(kelvane::sentences::kSaveAnywayQuestion);

@@ -549,7 +549,7 @@ kelvane::Process::Result frmEditor::SaveAsked(const QString& file, const std::st
         if (const MessageText leftover = Messages::Leftover(result); !leftover.title.isEmpty())
             dialogs_->ShowMessage(this, leftover.title, leftover.text);
         if (result.outcome() != Outcome::Changed) return result;
-        const auto& found = result.As<kelvane::Process::Found>();
+        const auto& found = result.As<kelvane::Process::Changed>();
 
         // Nothing was written: say what changed in the file since the load, as it holds it
         // now (a value the window holds at 59 only if its byte changed); for values that came

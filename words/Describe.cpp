@@ -41,43 +41,43 @@ Line Unusable(const Result& result) {
     const Arg file = Arg::TheFile();
     switch (result.outcome()) {
         case Outcome::NotAState:
-            return Say(s::kNotZsnesSaveStateSnes, {file});
+            return Say(s::kNotAState, {file});
         case Outcome::BadSnapshot: {
             const auto& bad = result.As<Unpatchable>();
             switch (bad.problem) {
                 case FormatProblem::WorkRamSize:
-                    return Say(s::kWhoseWorkRamBlockRam,
+                    return Say(s::kWrongWorkRamSize,
                                {file, Kind(bad.kind), Arg::Count(bad.workRamSize)});
                 case FormatProblem::DamagedCompression:
                     return Say(
-                        s::kWhoseCompressionDamaged,
+                        s::kDamagedCompression,
                         {file, Kind(bad.kind), CompressionProblem(bad.compression, bad.why)});
                 case FormatProblem::BadHeader:
-                    return Say(s::kBeginsAsSnesXSnapshot, {file});
+                    return Say(s::kBadSnapshotHeader, {file});
                 case FormatProblem::NoSnapshot:
-                    return Say(s::kRetroarchStateWhoseCoreData, {file});
+                    return Say(s::kNoSnapshotInside, {file});
                 case FormatProblem::DamagedContainer:
-                    return Say(s::kWhoseBlocksRunPastIts, {file, Kind(bad.kind)});
+                    return Say(s::kDamagedContainer, {file, Kind(bad.kind)});
                 case FormatProblem::UnknownVersion:
-                    return Say(s::kVersionEditorDoesNotKnow, {file, Kind(bad.kind)});
+                    return Say(s::kUnknownVersion, {file, Kind(bad.kind)});
                 case FormatProblem::WrongSize:
-                    return Say(s::kWhoseCompressedChunksDoNot, {file, Kind(bad.kind)});
+                    return Say(s::kWrongStatedSize, {file, Kind(bad.kind)});
                 case FormatProblem::NoWorkRam:
                 case FormatProblem::None:
                 case FormatProblem::NotAState:
                     break;
             }
-            return Say(s::kWithoutWholeWorkRamBlock, {file, Kind(bad.kind)});
+            return Say(s::kNoWorkRam, {file, Kind(bad.kind)});
         }
         case Outcome::TooShort: {
-            const auto& tooShort = result.As<Process::Short>();
-            return Say(s::kTooShortBeSaveState,
+            const auto& tooShort = result.As<Process::TooShort>();
+            return Say(s::kTooShortForTheGame,
                        {file, Arg::Count(tooShort.size), Arg::Count(tooShort.needed)});
         }
         case Outcome::OpenFailed:
-            return Say(s::kCouldNotBeOpened, {file, Reason(result.As<IoStatus>())});
+            return Say(s::kOpenFailed, {file, Reason(result.As<IoStatus>())});
         case Outcome::Busy:
-            return Say(s::kBeingSavedByAnotherProgram, {file});
+            return Say(s::kLockedNow, {file});
         case Outcome::JournalFolderUnsafe: {
             const auto& failed = result.As<Process::FolderFailure>();
             return Say(s::kJournalFolderUnsafe,
@@ -115,7 +115,7 @@ Line Unusable(const Result& result) {
             break;
     }
     const auto* failure = result.If<IoStatus>();
-    return Say(s::kCouldNotBeRead, {file, failure ? Reason(*failure) : Arg::Of({})});
+    return Say(s::kReadFailed, {file, failure ? Reason(*failure) : Arg::Of({})});
 }
 
 Line UndoFailed(const Result& result) {
@@ -143,7 +143,7 @@ Description DescribeSave(const Result& result, const RefusedBox& box,
         case Outcome::NoFile:
             return One(s::kNotSaved, failed, Say(s::kNoFileNamed));
         case Outcome::Saved:
-            return One(s::kSaved, Weight::Information, Say(s::kWasSavedSuccessfully, {file}));
+            return One(s::kSaved, Weight::Information, Say(s::kSavedSuccessfully, {file}));
         case Outcome::InvalidEntry: {
             const std::size_t field = result.As<Process::Refused>().field;
             const Arg name = Arg::Given(box.name), text = Arg::Given(box.text);
@@ -155,77 +155,72 @@ Description DescribeSave(const Result& result, const RefusedBox& box,
         }
         case Outcome::WriteFailed: {
             const auto& notWritten = result.As<Process::NotWritten>();
-            return One(
-                s::kNotSaved, failed,
-                Say(notWritten.restored ? s::kCouldNotBeSavedBytes : s::kCouldNotBeSavedPutting,
-                    {file, Reason(notWritten.failure)}));
+            return One(s::kNotSaved, failed,
+                       Say(notWritten.restored ? s::kPutBack : s::kNotPutBack,
+                           {file, Reason(notWritten.failure)}));
         }
         case Outcome::StatusFailed:
             return One(s::kSavedWithWarning, warned, Say(s::kCheckFailed, {file, failure()}));
         case Outcome::FolderUnsynced:
-            return One(s::kSavedWithWarning, warned,
-                       Say(s::kWasSavedButItsFolder, {file, failure()}));
+            return One(s::kSavedWithWarning, warned, Say(s::kFolderUnsynced, {file, failure()}));
         case Outcome::JournalUnsynced:
             return One(s::kSavedWithWarning, warned,
-                       Say(s::kWasSavedItsJournalRemoved,
+                       Say(s::kJournalUnsynced,
                            {file, Reason(result.As<Process::JournalLeft>().failure)}));
         case Outcome::NotRewritten: {
             const auto& folder = result.As<Process::FolderFailure>();
             return Refused(
                 s::kNotSaved,
-                Say(s::kWasNotSavedItsNew, {file, Arg::Of(folder.folder), Reason(folder.failure)}),
+                Say(s::kNotRewritten, {file, Arg::Of(folder.folder), Reason(folder.failure)}),
                 unchanged);
         }
         case Outcome::NotCompressed: {
             const auto& compression = result.As<Process::CompressionFailure>();
-            return Refused(
-                s::kNotSaved,
-                Say(s::kWasNotSavedCompressingAgain,
-                    {file, CompressionProblem(compression.compression, compression.why)}),
-                unchanged);
+            return Refused(s::kNotSaved,
+                           Say(s::kNotCompressed, {file, CompressionProblem(compression.compression,
+                                                                            compression.why)}),
+                           unchanged);
         }
         case Outcome::WrittenMeanwhile:
-            return One(s::kNotSaved, failed, Say(s::kWasNotSavedAnotherProgram, {file}));
+            return One(s::kNotSaved, failed, Say(s::kWrittenMeanwhile, {file}));
         case Outcome::OverwroteChange:
-            return One(s::kSaveUncertain, warned, Say(s::kWasSavedButAnotherProgram, {file}));
+            return One(s::kSaveUncertain, warned, Say(s::kOverwroteChange, {file}));
         case Outcome::WrittenAlongside:
-            return One(s::kSaveUncertain, warned, Say(s::kWasSavedButWrittenAlongside, {file}));
+            return One(s::kSaveUncertain, warned, Say(s::kWrittenAlongside, {file}));
         case Outcome::OtherNamesKept:
             return One(s::kSavedWithWarning, warned,
-                       Say(s::kWasSavedOtherNamesKept,
+                       Say(s::kOtherNamesKept,
                            {file, Arg::Count(result.As<Process::LinksLeft>().otherNames)}));
         case Outcome::CloseFailed:
             return One(s::kSavedWithWarning, warned, Say(s::kCloseFailed, {file, failure()}));
         case Outcome::Resized: {
-            const auto& resized = result.As<Process::Regrown>();
+            const auto& resized = result.As<Process::Resized>();
             return One(s::kSaveUncertain, warned,
-                       Say(s::kChangedItsLengthFromBytes,
+                       Say(s::kResized,
                            {file, Arg::Count(resized.sizeBefore), Arg::Count(resized.sizeNow)}));
         }
         case Outcome::Unlinked:
-            return One(s::kSaveUncertain, warned, Say(s::kWasDeletedOrReplacedWhile, {file}));
+            return One(s::kSaveUncertain, warned, Say(s::kUnlinked, {file}));
         case Outcome::Recovered:
-            return One(s::kNotSaved, failed, Say(s::kUndoneNothingElseSaved, {file}));
+            return One(s::kNotSaved, failed, Say(s::kRecovered, {file}));
         case Outcome::RecoveryFailed:
             return One(s::kNotSaved, failed, UndoFailed(result));
         case Outcome::JournalFailed: {
             const auto& folder = result.As<Process::FolderFailure>();
             if (folder.failure.problem == IoProblem::Unnamed)
-                return Refused(s::kNotSaved, Say(s::kWasNotSavedNoJournalFolder, {file}),
-                               unchanged);
-            return Refused(s::kNotSaved,
-                           Say(s::kWasNotSavedJournalThat,
-                               {file, journalIn(folder.folder), Reason(folder.failure)}),
-                           unchanged);
+                return Refused(s::kNotSaved, Say(s::kNoJournalFolder, {file}), unchanged);
+            return Refused(
+                s::kNotSaved,
+                Say(s::kJournalFailed, {file, journalIn(folder.folder), Reason(folder.failure)}),
+                unchanged);
         }
         case Outcome::JournalKept: {
             const auto& left = result.As<Process::JournalLeft>();
             return One(s::kSavedWithWarning, warned,
-                       Say(s::kWasSavedButItsJournal,
-                           {file, Reason(left.failure), journalIn(left.folder)}));
+                       Say(s::kJournalKept, {file, Reason(left.failure), journalIn(left.folder)}));
         }
         case Outcome::Changed:
-            return Refused(s::kNotSaved, Say(s::kHasChangedSinceWasLoaded, {file}), unchanged);
+            return Refused(s::kNotSaved, Say(s::kChangedSinceLoad, {file}), unchanged);
         // The file was no state to save into, or could not be opened or read.
         case Outcome::Loaded:
         case Outcome::Held:
@@ -248,7 +243,7 @@ Description DescribeLoadFailure(const Result& result, const char* unchanged,
                                   ? One(s::kNotLoaded, Weight::Error, UndoFailed(result))
                                   : Refused(s::kNotLoaded, Unusable(result), unchanged);
     if (!saveFile.empty())
-        description.lines.push_back(Say(s::kSaveStillWritesInto, {Arg::Given(saveFile)}));
+        description.lines.push_back(Say(s::kSaveGoesElsewhere, {Arg::Given(saveFile)}));
     return description;
 }
 
@@ -261,15 +256,15 @@ Description DescribeRecovery(const Result& result) {
             return {};
         case Process::Recovery::Undone:
             return One(
-                s::kInterruptedSaveUndone, Weight::Information,
+                s::kTitleUndone, Weight::Information,
                 elsewhere ? Say(s::kUndoneUnderAnotherName, {file, as}) : Say(s::kUndone, {file}));
         case Process::Recovery::Stale:
-            return One(s::kOldJournalRemoved, Weight::Information,
-                       elsewhere ? Say(s::kAJournalUnderAnotherName, {file, as})
-                                 : Say(s::kAJournalInterruptedSaveInto, {file}));
+            return One(s::kTitleJournalRemoved, Weight::Information,
+                       elsewhere ? Say(s::kJournalOfANewerSaveElsewhere, {file, as})
+                                 : Say(s::kJournalOfANewerSave, {file}));
         case Process::Recovery::Misfit:
-            return One(s::kOldJournalRemoved, Weight::Information,
-                       Say(s::kAJournalThatDoesNotFit, {file}));
+            return One(s::kTitleJournalRemoved, Weight::Information,
+                       Say(s::kJournalMisfit, {file}));
         // What only a dry run of the terminal tool says.
         case Process::Recovery::WouldUndo:
             return One(nullptr, Weight::Information, Say(s::kDryRunWouldUndo, {file}));
@@ -281,8 +276,7 @@ Description DescribeRecovery(const Result& result) {
 
 Description DescribeLeftover(const Result& result) {
     if (result.leftover.empty()) return {};
-    return One(s::kTemporaryLeft, Weight::Warning,
-               Say(s::kATemporaryThatEarlierSave, {Arg::Of(result.leftover)}));
+    return One(s::kTitleLeftover, Weight::Warning, Say(s::kLeftover, {Arg::Of(result.leftover)}));
 }
 
 }  // namespace kelvane::words

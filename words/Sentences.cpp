@@ -7,15 +7,15 @@ namespace kelvane::sentences {
 const char* ForProblem(IoProblem problem) {
     switch (problem) {
         case IoProblem::EndOfFile:
-            return kEndedBeforeExpectedByte;
+            return kEndedEarly;
         case IoProblem::NotRegularFile:
             return kNotRegular;
         case IoProblem::FileReplaced:
-            return kAnotherProgramPutNewAt;
+            return kReplacedMeanwhile;
         case IoProblem::Busy:
-            return kAnotherProgramSavingRightNow;
+            return kLockedByAnother;
         case IoProblem::TooLarge:
-            return kLargerThanExpected;
+            return kTooLargeFile;
         case IoProblem::OtherOwner:
             return kBelongsToAnotherUser;
         case IoProblem::OpenToOthers:
@@ -23,7 +23,7 @@ const char* ForProblem(IoProblem problem) {
         case IoProblem::Link:
             return kIsALinkOrNoFolder;
         case IoProblem::Unnamed:
-            return kNeitherXdgNorHome;
+            return kNoStateHome;
         case IoProblem::None:
         case IoProblem::System:
         case IoProblem::Missing:
@@ -34,7 +34,7 @@ const char* ForProblem(IoProblem problem) {
 }
 
 const char* Unchanged(IoProblem problem) {
-    return problem == IoProblem::Missing ? kNothingWasSaved : kNothingWasSavedAsWas;
+    return problem == IoProblem::Missing ? kNothingWasSaved : kFileAsItWas;
 }
 
 const char* ForKind(StateKind kind) {
@@ -43,31 +43,31 @@ const char* ForKind(StateKind kind) {
             return kZsnesSaveState;
         case StateKind::Snes9x:
         case StateKind::Snes9xCompressed:
-            return kSnesXSnapshot;
+            return kSnes9xSnapshot;
         case StateKind::RetroArch:
         case StateKind::RetroArchCompressed:
             break;
     }
-    return kRetroarchState;
+    return kRetroArchState;
 }
 
 const char* ForCompression(Compression compression, const std::string& why) {
     switch (compression) {
         case Compression::TooLarge:
-            return kUnpacksToMore;
+            return kUnpacksTooLarge;
         case Compression::CouldNotStart:
-            return kZlibCouldNotStart;
+            return kCompressionCouldNotStart;
         case Compression::TrailingBytes:
-            return kThereAreBytesAfterIts;
+            return kTrailingBytes;
         case Compression::CutShort:
-            return kEndsBeforeComplete;
+            return kStreamCutShort;
         case Compression::Mismatch:
-            return kCompressedDataDidNotGive;
+            return kCompressionMismatch;
         case Compression::Damaged:
         case Compression::Whole:
             break;
     }
-    return why.empty() ? kDataCannotBeUnpacked : nullptr;
+    return why.empty() ? kCannotUnpack : nullptr;
 }
 
 std::string Fill(const char* sentence, const std::vector<std::string>& values) {

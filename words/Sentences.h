@@ -13,15 +13,15 @@
 
 namespace kelvane::sentences {
 
-inline constexpr const char kEndedBeforeExpectedByte[] =
+inline constexpr const char kEndedEarly[] =
     KELVANE_TRANSLATE_NOOP("Messages", "the file ended before the expected byte");
 inline constexpr const char kNotRegular[] =
     KELVANE_TRANSLATE_NOOP("Messages", "it is not a regular file");
-inline constexpr const char kAnotherProgramPutNewAt[] =
+inline constexpr const char kReplacedMeanwhile[] =
     KELVANE_TRANSLATE_NOOP("Messages", "another program put a new file at its name meanwhile");
-inline constexpr const char kAnotherProgramSavingRightNow[] =
+inline constexpr const char kLockedByAnother[] =
     KELVANE_TRANSLATE_NOOP("Messages", "another program is saving it right now");
-inline constexpr const char kLargerThanExpected[] =
+inline constexpr const char kTooLargeFile[] =
     KELVANE_TRANSLATE_NOOP("Messages", "it is larger than expected");
 inline constexpr const char kBelongsToAnotherUser[] =
     KELVANE_TRANSLATE_NOOP("Messages", "it belongs to another user");
@@ -29,73 +29,73 @@ inline constexpr const char kOthersMayWriteIntoIt[] =
     KELVANE_TRANSLATE_NOOP("Messages", "other users may write into it");
 inline constexpr const char kIsALinkOrNoFolder[] =
     KELVANE_TRANSLATE_NOOP("Messages", "it is a symbolic link, or no folder");
-inline constexpr const char kNeitherXdgNorHome[] = KELVANE_TRANSLATE_NOOP(
+inline constexpr const char kNoStateHome[] = KELVANE_TRANSLATE_NOOP(
     "Messages", "no folder can be named for it, as neither XDG_STATE_HOME nor HOME is set");
-inline constexpr const char kUnpacksToMore[] =
+inline constexpr const char kUnpacksTooLarge[] =
     KELVANE_TRANSLATE_NOOP("Messages", "it unpacks to more than any save state holds");
-inline constexpr const char kDataCannotBeUnpacked[] =
+inline constexpr const char kCannotUnpack[] =
     KELVANE_TRANSLATE_NOOP("Messages", "its data cannot be unpacked");
 inline constexpr const char kZsnesSaveState[] =
     KELVANE_TRANSLATE_NOOP("Messages", "ZSNES save state");
-inline constexpr const char kSnesXSnapshot[] =
+inline constexpr const char kSnes9xSnapshot[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Snes9x snapshot");
-inline constexpr const char kRetroarchState[] =
+inline constexpr const char kRetroArchState[] =
     KELVANE_TRANSLATE_NOOP("Messages", "RetroArch state");
-inline constexpr const char kZlibCouldNotStart[] =
+inline constexpr const char kCompressionCouldNotStart[] =
     KELVANE_TRANSLATE_NOOP("Messages", "zlib could not start");
-inline constexpr const char kThereAreBytesAfterIts[] =
+inline constexpr const char kTrailingBytes[] =
     KELVANE_TRANSLATE_NOOP("Messages", "there are bytes after its end");
-inline constexpr const char kEndsBeforeComplete[] =
+inline constexpr const char kStreamCutShort[] =
     KELVANE_TRANSLATE_NOOP("Messages", "it ends before it is complete");
-inline constexpr const char kCompressedDataDidNotGive[] = KELVANE_TRANSLATE_NOOP(
+inline constexpr const char kCompressionMismatch[] = KELVANE_TRANSLATE_NOOP(
     "Messages", "the compressed data did not give back what was to be saved");
-inline constexpr const char kNotZsnesSaveStateSnes[] =
+inline constexpr const char kNotAState[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis not a ZSNES save state, a Snes9x snapshot or a "
                            "RetroArch state: it begins with none of \"ZSNES Save State File\", "
                            "\"#!s9xsnp\", "
                            "\"#!snes9x\", \"RASTATE\" and \"#RZIPv\".");
-inline constexpr const char kWhoseWorkRamBlockRam[] =
+inline constexpr const char kWrongWorkRamSize[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 whose work RAM block (\"RAM\") has "
                            "%3 bytes, not 131072.");
-inline constexpr const char kWhoseCompressionDamaged[] =
+inline constexpr const char kDamagedCompression[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 whose compression is damaged: "
                            "%3.");
-inline constexpr const char kBeginsAsSnesXSnapshot[] =
+inline constexpr const char kBadSnapshotHeader[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nbegins as a Snes9x snapshot does, but its "
                            "first line is not \"#!s9xsnp:\" or \"#!snes9x:\" with a "
                            "four-digit version and a line feed.");
-inline constexpr const char kRetroarchStateWhoseCoreData[] =
+inline constexpr const char kNoSnapshotInside[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a RetroArch state whose core data is "
                            "not a Snes9x snapshot: states of that core (such as "
                            "snes9x2005) cannot be edited.");
-inline constexpr const char kWhoseBlocksRunPastIts[] =
+inline constexpr const char kDamagedContainer[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 whose blocks run past its end: it "
                            "is damaged or cut short.");
-inline constexpr const char kVersionEditorDoesNotKnow[] =
+inline constexpr const char kUnknownVersion[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 of a version the editor does not "
                            "know.");
-inline constexpr const char kWhoseCompressedChunksDoNot[] =
+inline constexpr const char kWrongStatedSize[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 whose compressed chunks do not "
                            "give the size it states.");
-inline constexpr const char kWithoutWholeWorkRamBlock[] =
+inline constexpr const char kNoWorkRam[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 without a whole work RAM block "
                            "(\"RAM\").");
-inline constexpr const char kTooShortBeSaveState[] =
+inline constexpr const char kTooShortForTheGame[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis too short to be a save state of this game: it "
                            "has %2 bytes, and at least %3 are needed.");
-inline constexpr const char kCouldNotBeOpened[] =
+inline constexpr const char kOpenFailed[] =
     KELVANE_TRANSLATE_NOOP("Messages", "The file:\n%1\ncould not be opened: %2.");
-inline constexpr const char kBeingSavedByAnotherProgram[] =
+inline constexpr const char kLockedNow[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis locked by another program right now: another "
                            "window of this editor, kelvane-sse-cli, or any program that locks "
@@ -106,13 +106,13 @@ inline constexpr const char kJournalFolderUnsafe[] = KELVANE_TRANSLATE_NOOP(
     "undo an interrupted save, is not yours alone: %3.\nNo journal there can be trusted. Make "
     "it a folder of your own that only you may write into (chmod 700), or set XDG_STATE_HOME "
     "to another.");
-inline constexpr const char kCouldNotBeRead[] =
+inline constexpr const char kReadFailed[] =
     KELVANE_TRANSLATE_NOOP("Messages", "The file:\n%1\ncould not be read: %2.");
 inline constexpr const char kUndoFailed[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "The last save into the file:\n%1\nwas interrupted, and undoing it failed: "
     "%2.\nThe file may be damaged: use a copy of it.");
-inline constexpr const char kInterruptedSaveUndone[] =
+inline constexpr const char kTitleUndone[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Interrupted Save Undone");
 inline constexpr const char kUndone[] =
     KELVANE_TRANSLATE_NOOP("Messages",
@@ -124,40 +124,40 @@ inline constexpr const char kUndoneUnderAnotherName[] =
                            "The last save into the file:\n%1\nwas made while it had the name "
                            "%2, and was interrupted before it was complete. It has been undone: "
                            "the file holds the values it had before that save.");
-inline constexpr const char kOldJournalRemoved[] =
+inline constexpr const char kTitleJournalRemoved[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Old Journal Removed");
-inline constexpr const char kAJournalInterruptedSaveInto[] =
+inline constexpr const char kJournalOfANewerSave[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "A journal of an interrupted save into the file:\n%1\nwas found, but "
                            "the file has been written again since. The journal was removed; the "
                            "file was not changed.");
-inline constexpr const char kAJournalUnderAnotherName[] =
+inline constexpr const char kJournalOfANewerSaveElsewhere[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "A journal of an interrupted save into the file:\n%1\nwas found; the "
                            "save was made through the name %2, which led to the same file on the "
                            "disk then. The file has been written again since, or another file "
                            "took its place: the journal was removed; the file was not changed.");
-inline constexpr const char kAJournalThatDoesNotFit[] =
+inline constexpr const char kJournalMisfit[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "A journal of an interrupted save into the file:\n%1\nwas found, but it "
                            "does not fit the file: it would write outside the game's work RAM, or "
                            "into a state that is compressed. The journal was removed; the file "
                            "was not changed.");
-inline constexpr const char kTemporaryLeft[] =
+inline constexpr const char kTitleLeftover[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Temporary File Left");
-inline constexpr const char kATemporaryThatEarlierSave[] = KELVANE_TRANSLATE_NOOP(
+inline constexpr const char kLeftover[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "A temporary file that an earlier save left behind could not be removed:\n%1\n"
     "It is not needed: you may delete it.");
 inline constexpr const char kNotLoaded[] = KELVANE_TRANSLATE_NOOP("Messages", "Not Loaded");
-inline constexpr const char kBoxesWereLeftAsThey[] =
+inline constexpr const char kBoxesKept[] =
     KELVANE_TRANSLATE_NOOP("Messages", "The boxes were left as they were.");
-inline constexpr const char kSaveStillWritesInto[] =
+inline constexpr const char kSaveGoesElsewhere[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Save still writes into the file:\n%1");
 inline constexpr const char kNoFileNamed[] =
     KELVANE_TRANSLATE_NOOP("Messages", "No file was named, so nothing was read or saved.");
 inline constexpr const char kNotSaved[] = KELVANE_TRANSLATE_NOOP("Messages", "Not Saved");
-inline constexpr const char kNothingWasSavedAsWas[] =
+inline constexpr const char kFileAsItWas[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Nothing was saved; the file is as it was.");
 inline constexpr const char kNothingWasSaved[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Nothing was saved.");
@@ -165,7 +165,7 @@ inline constexpr const char kSaveUncertain[] = KELVANE_TRANSLATE_NOOP("Messages"
 inline constexpr const char kSavedWithWarning[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Saved With a Warning");
 inline constexpr const char kSaved[] = KELVANE_TRANSLATE_NOOP("Messages", "Saved");
-inline constexpr const char kWasSavedSuccessfully[] =
+inline constexpr const char kSavedSuccessfully[] =
     KELVANE_TRANSLATE_NOOP("Messages", "The file:\n%1 was saved successfully");
 inline constexpr const char kCountRefused[] =
     KELVANE_TRANSLATE_NOOP("Messages",
@@ -176,11 +176,11 @@ inline constexpr const char kTimeRefused[] =
                            "The box \"%1\" holds \"%2\", which cannot be saved: it takes a "
                            "number from 0 to 255, rounded to a whole number, with \"%3\" as "
                            "the decimal separator.");
-inline constexpr const char kCouldNotBeSavedBytes[] =
+inline constexpr const char kPutBack[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\ncould not be saved: %2.\nThe bytes already written "
                            "were put back; the file is as it was.");
-inline constexpr const char kCouldNotBeSavedPutting[] =
+inline constexpr const char kNotPutBack[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\ncould not be saved: %2.\nPutting back the bytes "
                            "already written failed too, so the file may be damaged: use a copy "
@@ -189,38 +189,38 @@ inline constexpr const char kCheckFailed[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nwas saved and flushed to disk, but checking it "
                            "afterwards failed: %2.\nCheck the file before you use it.");
-inline constexpr const char kWasSavedButItsFolder[] =
+inline constexpr const char kFolderUnsynced[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nwas saved, but its folder could not be flushed to disk: "
                            "%2.\nIf the machine loses power now, the file may come back as it was "
                            "before this save.");
-inline constexpr const char kWasSavedItsJournalRemoved[] = KELVANE_TRANSLATE_NOOP(
+inline constexpr const char kJournalUnsynced[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "The file:\n%1\nwas saved and its journal removed, but the removal could "
     "not be flushed to disk: %2.\nIf the machine loses power now, the next "
     "open may undo this save.");
-inline constexpr const char kWasNotSavedItsNew[] =
+inline constexpr const char kNotRewritten[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nwas not saved: its new copy could not be "
                            "written in the folder %2: %3.");
-inline constexpr const char kWasNotSavedCompressingAgain[] = KELVANE_TRANSLATE_NOOP(
+inline constexpr const char kNotCompressed[] = KELVANE_TRANSLATE_NOOP(
     "Messages", "The file:\n%1\nwas not saved: compressing it again failed: %2.");
-inline constexpr const char kWasNotSavedAnotherProgram[] = KELVANE_TRANSLATE_NOOP(
+inline constexpr const char kWrittenMeanwhile[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "The file:\n%1\nwas not saved: another program wrote it while it was "
     "being saved, and what that program wrote was kept.\nOpen the file again "
     "to see its values.");
-inline constexpr const char kWasSavedButAnotherProgram[] = KELVANE_TRANSLATE_NOOP(
+inline constexpr const char kOverwroteChange[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "The file:\n%1\nwas saved, but another program wrote into it at the same "
     "moment, and what that program wrote is not in the file now.\nIf that "
     "was the emulator, save the state in it again.");
-inline constexpr const char kWasSavedButWrittenAlongside[] = KELVANE_TRANSLATE_NOOP(
+inline constexpr const char kWrittenAlongside[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "The file:\n%1\nwas saved, but another program wrote into it during the save, so it may "
     "hold neither this save nor that program's as each was meant.\nIf that was the emulator, "
     "save the state in it again; open the file again to see the values it holds now.");
-inline constexpr const char kWasSavedOtherNamesKept[] = KELVANE_TRANSLATE_NOOP(
+inline constexpr const char kOtherNamesKept[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "The file:\n%1\nwas saved, but it has %2 other name(s) (hard links), and they still lead "
     "to the state as it was before: a compressed state is written anew, and only this name "
@@ -229,43 +229,43 @@ inline constexpr const char kCloseFailed[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nwas saved and flushed to disk, but closing it failed: "
                            "%2.\nCheck the file before you use it.");
-inline constexpr const char kChangedItsLengthFromBytes[] = KELVANE_TRANSLATE_NOOP(
+inline constexpr const char kResized[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "The file:\n%1\nchanged its length from %2 to %3 bytes while it was being "
     "saved: another program was writing it at the same time.\nThe values were "
     "written, but the file may be damaged: check it before you use it.");
-inline constexpr const char kUndoneNothingElseSaved[] =
+inline constexpr const char kRecovered[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The last save into the file:\n%1\nwas interrupted before it was "
                            "complete, and has been undone: the file holds the values it had before "
                            "that save.\nNothing else was saved: open the file to see its values.");
-inline constexpr const char kWasNotSavedJournalThat[] = KELVANE_TRANSLATE_NOOP(
+inline constexpr const char kJournalFailed[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "The file:\n%1\nwas not saved: the journal that lets a save cut short be "
     "undone could not be written in the folder %2: %3.");
-inline constexpr const char kWasNotSavedNoJournalFolder[] = KELVANE_TRANSLATE_NOOP(
+inline constexpr const char kNoJournalFolder[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "The file:\n%1\nwas not saved: the journal that lets a save cut short be undone has no "
     "folder, as neither XDG_STATE_HOME nor HOME is set.");
-inline constexpr const char kWasSavedButItsJournal[] =
+inline constexpr const char kJournalKept[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nwas saved, but its journal could not be removed: %2.\n"
                            "Remove the journal from the folder %3 before the file is opened again, "
                            "or that will undo this save.");
-inline constexpr const char kWasDeletedOrReplacedWhile[] =
+inline constexpr const char kUnlinked[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nwas deleted or replaced while it was being saved: the "
                            "values went into a file that no longer has this name.\nWhatever file "
                            "has this name now was not changed.");
-inline constexpr const char kValuesShownWereNotLoaded[] =
+inline constexpr const char kValuesFromElsewhere[] =
     KELVANE_TRANSLATE_NOOP("Messages", "The values shown were not loaded from the file:\n%1");
-inline constexpr const char kHasChangedSinceWasLoaded[] =
+inline constexpr const char kChangedSinceLoad[] =
     KELVANE_TRANSLATE_NOOP("Messages", "The file:\n%1\nhas changed since it was loaded.");
-inline constexpr const char kItsValuesAreOnesShown[] =
+inline constexpr const char kValuesAsShown[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Its values are the ones shown.");
-inline constexpr const char kSavingWouldWriteOverThese[] =
+inline constexpr const char kWouldWriteOver[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Saving would write over these values:");
-inline constexpr const char kInShown[] =
+inline constexpr const char kOneDifference[] =
     KELVANE_TRANSLATE_NOOP("Messages", "%1: %2 in the file, %3 shown");
 inline constexpr const char kSaveAnywayQuestion[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Save anyway?");

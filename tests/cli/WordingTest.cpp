@@ -37,7 +37,7 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
         const IoStatus full = IoStatus::System("No space left on device");
         cases.push_back({Result::Of<Outcome::WriteFailed>({full, restored}), ""});
     }
-    Process::Regrown resized;
+    Process::Resized resized;
     resized.sizeBefore = 275000;
     resized.sizeNow = 5621;
     cases.push_back({Result::Of<Outcome::Resized>(resized), ""});

@@ -129,7 +129,7 @@ TEST_F(FileChangesTest, AFileThatGrowsDuringTheSaveIsUncertain) {
     };
     const auto result = Process::SaveStateFile(path, model, basis, {files});
     EXPECT_EQ(result.outcome(), Outcome::Resized);
-    EXPECT_EQ(result.As<Process::Regrown>().sizeNow, kStateSize + 1);
+    EXPECT_EQ(result.As<Process::Resized>().sizeNow, kStateSize + 1);
 }
 
 // Another program renamed its own new file to the snapshot's name during the save: that file

@@ -236,7 +236,8 @@ TEST_P(FileLayerContract, AReplacementTakesTheNameOnlyWhenCommitted) {
     const Bytes anew = SeededBytes(7000, 93);
     {
         std::unique_ptr<Replacement> dropped;
-        ASSERT_TRUE(layer().Prepare(path, "0123456789abcdef", *original, anew, dropped).ok());
+        ASSERT_TRUE(
+            layer().WriteReplacement(path, "0123456789abcdef", *original, anew, dropped).ok());
     }
     EXPECT_EQ(Names(disk->root()), std::vector<std::string>{"state.bin"})
         << "a replacement never committed leaves nothing";
@@ -245,7 +246,8 @@ TEST_P(FileLayerContract, AReplacementTakesTheNameOnlyWhenCommitted) {
     EXPECT_EQ(status.size, 10000u);
 
     std::unique_ptr<Replacement> replacement;
-    ASSERT_TRUE(layer().Prepare(path, "0123456789abcdef", *original, anew, replacement).ok());
+    ASSERT_TRUE(
+        layer().WriteReplacement(path, "0123456789abcdef", *original, anew, replacement).ok());
     EXPECT_EQ(Names(disk->root()).size(), 2u);
     bool swapped = false;
     ASSERT_TRUE(replacement->Commit(*original, swapped).ok());

@@ -190,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoadTest, TooShortSaysHowLongTheFileIsAndHowLongItMustBe) {
     state.resize(kMinimumStateSize - 1);
     const auto result = Process::LoadStateFile(MakeState(state));
-    EXPECT_EQ(result.As<Process::Short>().size, 5619u);
-    EXPECT_EQ(result.As<Process::Short>().needed, 5620u);
+    EXPECT_EQ(result.As<Process::TooShort>().size, 5619u);
+    EXPECT_EQ(result.As<Process::TooShort>().needed, 5620u);
 }
 
 TEST_F(LoadTest, FileOfExactlyTheMinimumSizeLoads) {

@@ -271,8 +271,8 @@ TEST_F(SaveTest, RefusesToWritePastTheEnd) {
     model.statue = StatueChoice::HaveAccess;
     const auto result = Save(model);
     EXPECT_EQ(result.outcome(), Outcome::TooShort);
-    EXPECT_EQ(result.As<Process::Short>().size, 58000u);
-    EXPECT_EQ(result.As<Process::Short>().needed, 58432u);
+    EXPECT_EQ(result.As<Process::TooShort>().size, 58000u);
+    EXPECT_EQ(result.As<Process::TooShort>().needed, 58432u);
     ExpectUnchanged();
 
     model.statue = StatueChoice::DontChange;
@@ -480,7 +480,7 @@ TEST_F(SaveTest, RefusesToWriteOverValuesThatWereNotLoaded) {
 
     const auto result = Process::SaveStateFile(path, EverythingOn(), basis);
     EXPECT_EQ(result.outcome(), Outcome::Changed);
-    EXPECT_FALSE(result.As<Process::Found>().otherFile);
+    EXPECT_FALSE(result.As<Process::Changed>().otherFile);
     EXPECT_EQ(ReadFile(path), rewritten);
     EXPECT_EQ(TextsOf(result)[0], std::to_string(rewritten[5593] + 256 * rewritten[5594]));
     EXPECT_EQ(TextsOf(result)[7], "75");
@@ -507,7 +507,7 @@ TEST_F(SaveTest, RefusesValuesThatCameFromAnotherFileOrFromNone) {
     for (const auto& basis : {std::optional<Process::Basis>{}, std::optional{elsewhere}}) {
         const auto result = Process::SaveStateFile(path, PlainModel(), basis);
         EXPECT_EQ(result.outcome(), Outcome::Changed);
-        EXPECT_TRUE(result.As<Process::Found>().otherFile);
+        EXPECT_TRUE(result.As<Process::Changed>().otherFile);
         ExpectUnchanged();
     }
 }
@@ -552,8 +552,8 @@ TEST_F(SaveTest, FileTruncatedDuringTheSaveIsNotReportedAsSaved) {
     files.beforeFirstWrite = [&] { std::filesystem::resize_file(path, 0); };
     const auto result = Process::SaveStateFile(path, EverythingOn(), basis, {files});
     EXPECT_EQ(result.outcome(), Outcome::Resized);
-    EXPECT_EQ(result.As<Process::Regrown>().sizeBefore, kStateSize);
-    EXPECT_EQ(result.As<Process::Regrown>().sizeNow, std::filesystem::file_size(path));
+    EXPECT_EQ(result.As<Process::Resized>().sizeBefore, kStateSize);
+    EXPECT_EQ(result.As<Process::Resized>().sizeNow, std::filesystem::file_size(path));
 }
 
 TEST_F(SaveTest, FileReplacedDuringTheSaveIsNotReportedAsSaved) {

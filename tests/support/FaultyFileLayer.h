@@ -79,9 +79,9 @@ class FaultyFileLayer final : public ForwardingFileLayer {
 
     IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<OpenFile>& file) override;
     IoStatus Identify(const std::string& path, FileStatus& status) override;
-    IoStatus Prepare(const std::string& target, const std::string& tag, OpenFile& original,
-                     std::span<const std::uint8_t> bytes,
-                     std::unique_ptr<Replacement>& replacement) override;
+    IoStatus WriteReplacement(const std::string& target, const std::string& tag, OpenFile& original,
+                              std::span<const std::uint8_t> bytes,
+                              std::unique_ptr<Replacement>& replacement) override;
     IoStatus MakeFolder(const std::string& folder) override;
     IoStatus CheckOwnFolder(const std::string& folder) override;
     IoStatus CreateUnique(const std::string& folder, const std::string& prefix,

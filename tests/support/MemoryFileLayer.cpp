@@ -438,9 +438,9 @@ IoStatus MemoryFileLayer::Identify(const std::string& path, FileStatus& status) 
     return IoStatus::Ok();
 }
 
-IoStatus MemoryFileLayer::Prepare(const std::string& target, const std::string& tag,
-                                  OpenFile& original, std::span<const std::uint8_t> bytes,
-                                  std::unique_ptr<Replacement>& replacement) {
+IoStatus MemoryFileLayer::WriteReplacement(const std::string& target, const std::string& tag,
+                                           OpenFile& original, std::span<const std::uint8_t> bytes,
+                                           std::unique_ptr<Replacement>& replacement) {
     const auto& from = static_cast<MemoryFile&>(original.Inner());
     const Inode old = world_.inodes.at(from.inode());
     const std::string temporary =

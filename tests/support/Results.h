@@ -17,7 +17,8 @@ inline const FieldBytes& FieldBytesOf(const Process::Result& result) {
     return std::visit(
         [](const auto& payload) -> const FieldBytes& {
             using P = std::decay_t<decltype(payload)>;
-            if constexpr (std::is_same_v<P, Process::Values> || std::is_same_v<P, Process::Found> ||
+            if constexpr (std::is_same_v<P, Process::Values> ||
+                          std::is_same_v<P, Process::Changed> ||
                           std::is_base_of_v<Process::Written, P>) {
                 return payload.fieldBytes;
             } else {
@@ -30,7 +31,7 @@ inline const FieldBytes& FieldBytesOf(const Process::Result& result) {
 // The field bytes as texts: of a load, or of a save that found other values (Changed).
 inline const std::array<std::string, kFieldCount>& TextsOf(const Process::Result& result) {
     if (const auto* values = result.If<Process::Values>()) return values->texts;
-    return result.As<Process::Found>().texts;
+    return result.As<Process::Changed>().texts;
 }
 
 // The failed file call a result reports; none (IoStatus::Ok) where its case carries none.
