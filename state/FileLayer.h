@@ -83,17 +83,36 @@ class OpenFile {
 
 enum class OpenMode { Read, ReadWrite };
 
+// How putting a new file at a state's name ended.
+struct [[nodiscard]] CommitResult {
+    enum class State {
+        Committed,   // the new file has the name; the old one was not written meanwhile
+        NameTaken,   // another file has the name, or the old one was written before the new
+                     // one could take it: nothing moved, and the other program's file stays
+        NotMoved,    // the system refused (`failure`): nothing moved
+        OverTheirs,  // the new file has the name, but the old one was written meanwhile, and
+                     // that write is lost with it
+        Unchecked,   // the new file has the name; a step after that failed (`failure`)
+    };
+    State state = State::NotMoved;
+    IoStatus failure;  // NotMoved, Unchecked
+
+    static CommitResult Of(State state, IoStatus failure = IoStatus::Ok()) {
+        return {state, std::move(failure)};
+    }
+};
+
 // A new file written beside a state, not yet at the state's name.
 class Replacement {
   public:
     // Removes the new file unless it took the name.
     virtual ~Replacement() = default;
-    // Puts the new file at the name in place of `original`, if the name still holds it:
-    // else FileReplaced and nothing moves. `swapped` tells whether the new file took the
-    // name. Where the system can exchange two names at once, the old file is then checked
-    // once more: if it was written since it was opened (its length or time changed),
-    // the names are swapped back and the result is FileReplaced with `swapped` false.
-    virtual IoStatus Commit(OpenFile& original, bool& swapped) = 0;
+    // Puts the new file at the name in place of `original`, if the name still holds it (else
+    // NameTaken). Where the system can exchange two names at once, the old file is then
+    // checked once more: if it was written since it was opened (its length or time changed),
+    // the names are swapped back (NameTaken); where it cannot, the old file is checked after
+    // the rename (OverTheirs).
+    virtual CommitResult Commit(OpenFile& original) = 0;
     // Makes the rename durable: the folder's entries reach the disk.
     virtual IoStatus SyncFolder() = 0;
 };

@@ -331,20 +331,21 @@ IoStatus Journal::Find(const std::string& path, const FileId& file,
     return IoStatus::Ok();
 }
 
-IoStatus Journal::Remove(const std::string& name, bool& gone) const {
-    gone = false;
+RemoveResult Journal::Remove(const std::string& name) const {
+    using State = RemoveResult::State;
     if (IoStatus status = files_.Remove(name); !status && status.problem != IoProblem::Missing) {
-        // Emptied of its mark, a journal reads as torn and is never played back: as good as
-        // removed, once that is on disk.
+        // Emptied of its mark, a journal reads as torn and is never played back (J1): as good
+        // as removed, once that is on disk.
         std::unique_ptr<OpenFile> file;
         const std::vector<std::uint8_t> zeros(sizeof kMagic, 0);
-        gone = files_.Open(name, OpenMode::ReadWrite, file).ok() && file->WriteAt(0, zeros).ok() &&
-               file->Flush().ok();
-        if (file) (void)file->Close();
-        return gone ? IoStatus::Ok() : status;
+        const bool emptied = files_.Open(name, OpenMode::ReadWrite, file).ok() &&
+                             file->WriteAt(0, zeros).ok() && file->Flush().ok();
+        if (file) (void)file->Close();  // flushed or not, judged above
+        if (emptied) return {State::Removed, IoStatus::Ok()};
+        return {State::Kept, status};
     }
-    gone = true;
-    return files_.SyncFolder(folder_);
+    if (IoStatus status = files_.SyncFolder(folder_); !status) return {State::Unsynced, status};
+    return {State::Removed, IoStatus::Ok()};
 }
 
 int Journal::RemoveObsolete() const {

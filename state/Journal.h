@@ -88,6 +88,18 @@ std::vector<Extent> FingerprintExtents(std::uint64_t size, std::uint64_t workRam
 IoStatus Fingerprint(OpenFile& file, const std::vector<Extent>& over,
                      const std::vector<JournalRange>& skip, std::uint64_t& fingerprint);
 
+// How removing a journal ended.
+struct [[nodiscard]] RemoveResult {
+    enum class State {
+        Removed,   // gone, and that is on disk (or emptied of its mark on disk: never played back)
+        Unsynced,  // gone, but flushing its folder failed (`failure`): a power cut may bring it
+                   // back
+        Kept,      // neither removed nor emptied (`failure`): the next open would play it back
+    };
+    State state = State::Kept;
+    IoStatus failure;
+};
+
 // A journal found for a state: its own path, and what it holds.
 struct FoundJournal {
     std::string name;
@@ -119,9 +131,8 @@ class Journal {
     IoStatus Find(const std::string& path, const FileId& file,
                   std::optional<FoundJournal>& found) const;
 
-    // Removes the journal at `name` and makes the removal durable. `gone` tells whether it is
-    // gone (or can never be played back) even when the folder sync failed.
-    IoStatus Remove(const std::string& name, bool& gone) const;
+    // Removes the journal at `name` and makes the removal durable.
+    RemoveResult Remove(const std::string& name) const;
 
     // The sweep (J8). Returns how many files it removed.
     int RemoveObsolete() const;

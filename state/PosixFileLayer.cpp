@@ -197,14 +197,15 @@ class PosixReplacement final : public Replacement {
     PosixReplacement(const PosixReplacement&) = delete;
     PosixReplacement& operator=(const PosixReplacement&) = delete;
 
-    IoStatus Commit(OpenFile& original, bool& swapped) override {
-        swapped = false;
+    CommitResult Commit(OpenFile& original) override {
+        using State = CommitResult::State;
         FileStatus opened;
-        if (IoStatus status = original.Opened(opened); !status) return status;
-        if (!PathLeadsTo(target_, opened)) return IoStatus::Failed(IoProblem::FileReplaced);
+        if (IoStatus status = original.Opened(opened); !status)
+            return CommitResult::Of(State::NotMoved, status);
+        if (!PathLeadsTo(target_, opened)) return CommitResult::Of(State::NameTaken);
         if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) ==
             0) {
-            swapped = committed_ = true;
+            committed_ = true;
             // The old file now has the temporary name, unless another program put a file at
             // the name between the check and the exchange; either way nothing is lost yet.
             FileStatus now;
@@ -213,23 +214,27 @@ class PosixReplacement final : public Replacement {
             if (!unchanged) {
                 if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(),
                                 RENAME_EXCHANGE) != 0) {
-                    return SystemError(errno);  // the new file keeps the name
+                    return CommitResult::Of(State::OverTheirs);  // the new file keeps the name
                 }
-                swapped = committed_ = false;
-                return IoStatus::Failed(IoProblem::FileReplaced);
+                committed_ = false;
+                return CommitResult::Of(State::NameTaken);
             }
-            if (::unlink(temporary_.c_str()) != 0) return SystemError(errno);
-            return IoStatus::Ok();
+            if (::unlink(temporary_.c_str()) != 0)
+                return CommitResult::Of(State::Unchecked, SystemError(errno));
+            return CommitResult::Of(State::Committed);
         }
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return SystemError(errno);
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return CommitResult::Of(State::NotMoved, SystemError(errno));
         // A file system that cannot exchange names: a plain rename, checked afterwards.
-        if (::rename(temporary_.c_str(), target_.c_str()) != 0) return SystemError(errno);
-        swapped = committed_ = true;
+        if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+            return CommitResult::Of(State::NotMoved, SystemError(errno));
+        committed_ = true;
         FileStatus now;
-        if (IoStatus status = original.Status(now); !status) return status;
+        if (IoStatus status = original.Status(now); !status)
+            return CommitResult::Of(State::Unchecked, status);
         if (now.size != opened.size || now.modified != opened.modified)
-            return IoStatus::Failed(IoProblem::FileReplaced);
-        return IoStatus::Ok();
+            return CommitResult::Of(State::OverTheirs);
+        return CommitResult::Of(State::Committed);
     }
 
     IoStatus SyncFolder() override {

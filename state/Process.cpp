@@ -155,12 +155,14 @@ std::optional<Result> Recover(const std::string& path, OpenMode mode, const Loca
         state.recovery = interrupted ? Recovery::WouldUndo : Recovery::WouldRemove;
         return std::nullopt;
     }
-    bool gone = false;
     if (record.path != state.resolved) state.recoveredAs = record.path;
     if (!interrupted) {
         state.recovery = fits ? Recovery::Stale : Recovery::Misfit;
-        if (IoStatus status = journal.Remove(found->name, gone); !status && !gone)
-            return Result::Of<Outcome::RecoveryFailed>(status);
+        // Gone, if not yet surely on disk: should it come back, it is judged stale again.
+        if (const RemoveResult removed = journal.Remove(found->name);
+            removed.state == RemoveResult::State::Kept) {
+            return Result::Of<Outcome::RecoveryFailed>(removed.failure);
+        }
         return std::nullopt;
     }
     // A load reads through a handle that cannot write: the undo takes one of its own, which
@@ -185,8 +187,10 @@ std::optional<Result> Recover(const std::string& path, OpenMode mode, const Loca
         return Result::Of<Outcome::RecoveryFailed>(status);
     if (writable) (void)writable->Close();  // flushed: what matters is on disk
     state.recovery = Recovery::Undone;
-    if (IoStatus status = journal.Remove(found->name, gone); !status)
-        return Result::Of<Outcome::RecoveryFailed>(status);
+    if (const RemoveResult removed = journal.Remove(found->name);
+        removed.state != RemoveResult::State::Removed) {
+        return Result::Of<Outcome::RecoveryFailed>(removed.failure);
+    }
     return std::nullopt;
 }
 
@@ -360,8 +364,7 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
     }
     // Nothing written into the state: its journal would undo nothing.
     const auto dropJournal = [&] {
-        bool gone = false;
-        (void)journal.Remove(journalName, gone);  // a leftover is never played back (J5)
+        (void)journal.Remove(journalName);  // a leftover is never played back (J5)
     };
 
     // Right before the first write, once more: the file must be as it was read at the open.
@@ -412,15 +415,16 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
 
     // Durable: the journal goes, which is what makes the save stand across a crash.
     const FieldBytes wrote = FieldBytesIn(planned, workRam);
-    bool gone = false;
-    if (IoStatus status = journal.Remove(journalName, gone); !status) {
+    if (const RemoveResult removed = journal.Remove(journalName);
+        removed.state != RemoveResult::State::Removed) {
         // Left behind, it would undo this save at the next open.
         JournalLeft left;
         left.fieldBytes = wrote;
-        left.failure = status;
+        left.failure = removed.failure;
         left.folder = context.journalFolder;
-        return gone ? Result::Of<Outcome::JournalUnsynced>(std::move(left))
-                    : Result::Of<Outcome::JournalKept>(std::move(left));
+        return removed.state == RemoveResult::State::Unsynced
+                   ? Result::Of<Outcome::JournalUnsynced>(std::move(left))
+                   : Result::Of<Outcome::JournalKept>(std::move(left));
     }
 
     // "Saved" means that the file at that name holds the bytes, at the length it had, and
@@ -490,16 +494,18 @@ Result Rewrite(const std::vector<JournalRange>& writes, const FieldBytes& writte
     }
     // Right before the new file takes the name: the emulator may have saved meanwhile.
     if (!Unchanged(state)) return Result::Of<Outcome::WrittenMeanwhile>();
-    bool swapped = false;
-    if (IoStatus status = replacement->Commit(*state.file, swapped); !status) {
-        if (!swapped) {
-            if (status.problem == IoProblem::FileReplaced)
-                return Result::Of<Outcome::WrittenMeanwhile>();
-            return Result::Of<Outcome::NotRewritten>({status, FolderOf(state.resolved)});
-        }
-        if (status.problem == IoProblem::FileReplaced)
+    const CommitResult committed = replacement->Commit(*state.file);
+    switch (committed.state) {
+        case CommitResult::State::Committed:
+            break;
+        case CommitResult::State::NameTaken:
+            return Result::Of<Outcome::WrittenMeanwhile>();
+        case CommitResult::State::NotMoved:
+            return Result::Of<Outcome::NotRewritten>({committed.failure, FolderOf(state.resolved)});
+        case CommitResult::State::OverTheirs:
             return Result::Of<Outcome::OverwroteChange>({written});
-        return WrittenButFailed<Outcome::StatusFailed>(status, written);
+        case CommitResult::State::Unchecked:
+            return WrittenButFailed<Outcome::StatusFailed>(committed.failure, written);
     }
     // The old file once more, after the name has moved on from it.
     FileStatus now;

@@ -249,9 +249,7 @@ TEST_P(FileLayerContract, AReplacementTakesTheNameOnlyWhenCommitted) {
     ASSERT_TRUE(
         layer().WriteReplacement(path, "0123456789abcdef", *original, anew, replacement).ok());
     EXPECT_EQ(Names(disk->root()).size(), 2u);
-    bool swapped = false;
-    ASSERT_TRUE(replacement->Commit(*original, swapped).ok());
-    EXPECT_TRUE(swapped);
+    ASSERT_EQ(replacement->Commit(*original).state, CommitResult::State::Committed);
     ASSERT_TRUE(replacement->SyncFolder().ok());
     replacement.reset();
     Bytes now;

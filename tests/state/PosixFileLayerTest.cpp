@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,11 @@ extern "C" int __wrap_rename(const char* from, const char* to) {
 }
 
 extern "C" int __real_renameat2(int, const char*, int, const char*, unsigned);
+namespace {
+// The emulator writes the old file in the moment after the names were exchanged, and the
+// exchange back then fails.
+bool writeAfterExchange = false;
+}  // namespace
 extern "C" int __wrap_renameat2(int fromDir, const char* from, int toDir, const char* to,
                                 unsigned flags) {
     if (failRename) {
@@ -70,7 +76,13 @@ extern "C" int __wrap_renameat2(int fromDir, const char* from, int toDir, const 
         return -1;
     }
     durability.push_back("rename");
-    return __real_renameat2(fromDir, from, toDir, to, flags);
+    const int result = __real_renameat2(fromDir, from, toDir, to, flags);
+    if (writeAfterExchange && result == 0) {
+        writeAfterExchange = false;
+        std::ofstream(from, std::ios::binary | std::ios::app).put('\0');  // the old file, now
+        failRename = true;
+    }
+    return result;
 }
 
 // zlib failing to start, as under memory pressure.
@@ -157,6 +169,7 @@ class PosixFileLayerTest : public ::testing::Test {
         failDeflate = false;
         shortWrites = false;
         sweep = Sweep::None;
+        writeAfterExchange = false;
         durability.clear();
         syncedFolders.clear();
         WriteFile(path, before);
@@ -346,6 +359,20 @@ TEST_F(PosixFileLayerTest, AWriteInPartsEndsWhereItShould) {
     Bytes want = before;
     std::copy(bytes.begin(), bytes.end(), want.begin() + 1000);
     EXPECT_EQ(ReadFile(path), want);
+}
+
+// The emulator wrote the old snapshot right after the new one took its name, and the names
+// cannot be exchanged back: its write is lost with the old file, and the save says so.
+TEST_F(PosixFileLayerTest, AWriteLostWhenTheNamesCannotBeSwappedBackIsUncertain) {
+    const std::string snapshot = (dir / "game.000").string();
+    WriteFile(snapshot, MakeSnapshot(SeededBytes(131072, 6)));
+    const auto loaded = Process::LoadStateFile(snapshot);
+    writeAfterExchange = true;
+    const auto result =
+        Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, FieldBytesOf(loaded)});
+    failRename = false;
+    EXPECT_EQ(result.outcome(), Outcome::OverwroteChange);
+    EXPECT_EQ(TextsOf(Process::LoadStateFile(snapshot))[0], "300") << "the new file has the name";
 }
 
 // The new file of a rewrite is on disk before it takes the name, and the folder after.

@@ -68,13 +68,13 @@ class FaultyReplacement final : public Replacement {
   public:
     FaultyReplacement(FaultyFileLayer& layer, std::unique_ptr<Replacement> inner)
         : layer_(layer), inner_(std::move(inner)) {}
-    IoStatus Commit(OpenFile& original, bool& swapped) override {
-        swapped = false;
+    CommitResult Commit(OpenFile& original) override {
         if (layer_.beforeCommit) layer_.beforeCommit();
-        if (!layer_.Next({Call::Commit})) return Injected();
-        IoStatus status = inner_->Commit(original, swapped);
+        if (!layer_.Next({Call::Commit}))
+            return CommitResult::Of(CommitResult::State::NotMoved, Injected());
+        CommitResult result = inner_->Commit(original);
         if (layer_.afterCommit) layer_.afterCommit();
-        return status;
+        return result;
     }
     IoStatus SyncFolder() override {
         if (!layer_.Next({Call::CommitSync})) return Injected();

@@ -201,31 +201,36 @@ class MemoryReplacement final : public Replacement {
         if (!committed_) (void)layer_.Remove(temporary_);
     }
 
-    IoStatus Commit(OpenFile& original, bool& swapped) override {
-        swapped = false;
+    CommitResult Commit(OpenFile& original) override {
+        using State = CommitResult::State;
         FileStatus opened;
-        if (IoStatus status = original.Opened(opened); !status) return status;
-        if (!Leads(target_, opened.id)) return IoStatus::Failed(IoProblem::FileReplaced);
+        if (IoStatus status = original.Opened(opened); !status)
+            return CommitResult::Of(State::NotMoved, status);
+        if (!Leads(target_, opened.id)) return CommitResult::Of(State::NameTaken);
         if (layer_.canExchange) {
             Exchange();
-            swapped = committed_ = true;
+            committed_ = true;
             FileStatus now;
             const bool unchanged = Leads(temporary_, opened.id) && original.Status(now).ok() &&
                                    now.size == opened.size && now.modified == opened.modified;
             if (!unchanged) {
                 Exchange();
-                swapped = committed_ = false;
-                return IoStatus::Failed(IoProblem::FileReplaced);
+                committed_ = false;
+                return CommitResult::Of(State::NameTaken);
             }
-            return layer_.Remove(temporary_);
+            if (IoStatus status = layer_.Remove(temporary_); !status)
+                return CommitResult::Of(State::Unchecked, status);
+            return CommitResult::Of(State::Committed);
         }
-        if (IoStatus status = layer_.Rename(temporary_, target_); !status) return status;
-        swapped = committed_ = true;
+        if (IoStatus status = layer_.Rename(temporary_, target_); !status)
+            return CommitResult::Of(State::NotMoved, status);
+        committed_ = true;
         FileStatus now;
-        if (IoStatus status = original.Status(now); !status) return status;
+        if (IoStatus status = original.Status(now); !status)
+            return CommitResult::Of(State::Unchecked, status);
         if (now.size != opened.size || now.modified != opened.modified)
-            return IoStatus::Failed(IoProblem::FileReplaced);
-        return IoStatus::Ok();
+            return CommitResult::Of(State::OverTheirs);
+        return CommitResult::Of(State::Committed);
     }
     IoStatus SyncFolder() override { return layer_.SyncFolder(FolderOf(target_)); }
 
