@@ -611,16 +611,27 @@ TEST_F(CliTest, TheTableIsAlignedForNamesBeyondAscii) {
     EXPECT_EQ(first.size(), second.size() + 1) << "ü takes two bytes and one column\n" << run.out;
 }
 
-// The options and the JSON keys come from the field map: every field is offered.
+// Every field is offered under the option and the JSON key a script writes, spelled out here
+// as the manual page gives them.
 TEST_F(CliTest, EveryFieldOfTheFieldMapHasAnOptionAndAKey) {
     const CliRun help = RunCli(dir, {"set", "--help"});
     const CliRun json = RunCli(dir, {"show", "--json", "a.zst"});
-    for (const Field& field : kFieldMap) {
-        std::string option = "--" + std::string(field.key);
-        std::replace(option.begin(), option.end(), '_', '-');
-        EXPECT_NE(help.out.find(option + " "), std::string::npos) << option;
-        EXPECT_NE(json.out.find("\"" + std::string(field.key) + "\": "), std::string::npos)
-            << field.key;
+    const std::pair<const char*, const char*> names[] = {
+        {"--rockets-left", "rockets_left"},
+        {"--rockets-right", "rockets_right"},
+        {"--super-r-left", "super_r_left"},
+        {"--super-r-right", "super_r_right"},
+        {"--s-bombs-left", "s_bombs_left"},
+        {"--s-bombs-right", "s_bombs_right"},
+        {"--hours", "hours"},
+        {"--minutes", "minutes"},
+        {"--seconds", "seconds"},
+        {"--msec", "msec"},
+    };
+    static_assert(std::size(names) == kFieldCount, "a row for every field");
+    for (const auto& [option, key] : names) {
+        EXPECT_NE(help.out.find(std::string(option) + " "), std::string::npos) << option;
+        EXPECT_NE(json.out.find("\"" + std::string(key) + "\": "), std::string::npos) << key;
     }
 }
 
