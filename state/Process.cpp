@@ -513,6 +513,12 @@ Result Rewrite(const std::vector<JournalRange>& writes, const FieldBytes& writte
         return WrittenButFailed<Outcome::StatusFailed>(status, written);
     if (now.size != state.opened.size || now.modified != state.opened.modified)
         return Result::Of<Outcome::OverwroteChange>({written});
+    // And its bytes: where the file system keeps times to a second or two (FAT), a write of
+    // the same length in the same moment shows in nothing else.
+    std::vector<std::uint8_t> bytes(layout.packed.size());
+    if (IoStatus status = state.file->ReadAt(0, bytes); !status)
+        return WrittenButFailed<Outcome::StatusFailed>(status, written);
+    if (bytes != layout.packed) return Result::Of<Outcome::OverwroteChange>({written});
     if (IoStatus status = replacement->SyncFolder(); !status)
         return WrittenButFailed<Outcome::FolderUnsynced>(status, written);
     // The file's other names still lead to the old file, which the new one replaced here only.

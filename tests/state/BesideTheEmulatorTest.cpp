@@ -53,6 +53,12 @@ struct EmulatorCase {
     std::function<Bytes(const Bytes& ram)> make;
     bool byRename;     // the emulator puts a new file at the name, rather than writing in place
     bool canExchange;  // the file system can exchange two names in one step
+    // The emulator writes through the handle it holds open on the file it loaded, not by
+    // its name (which may lead to the editor's new file by then).
+    bool heldOpen = false;
+    // The file's time of last write does not move (a FAT card keeps it to 2 s): only the
+    // bytes tell the emulator's save.
+    bool sameTime = false;
 };
 
 class EmulatorTest : public ::testing::TestWithParam<EmulatorCase> {
@@ -91,6 +97,9 @@ TEST_P(EmulatorTest, ANewerSaveIsNeverPutBackAndCalledSaved) {
         if (firstWrite == 0 && std::string(call) == "WriteAt") firstWrite = calls;
     };
     const MemoryFileLayer::World start = disk.world();
+    FileStatus loaded;  // the file the emulator loaded, and holds open
+    ASSERT_TRUE(disk.Identify(kState, loaded).ok());
+    const FileId loadedFile = loaded.id;
     ASSERT_EQ(Process::SaveStateFile(kState, model, basis, On(disk)).outcome(), Outcome::Saved);
     ASSERT_GT(calls, 3);
     std::map<Outcome, int> seen;
@@ -101,10 +110,16 @@ TEST_P(EmulatorTest, ANewerSaveIsNeverPutBackAndCalledSaved) {
         int call = 0;
         run.onStateCall = [&](const char*) {
             if (++call != n) return;
-            if (GetParam().byRename)
+            FileStatus old;
+            (void)run.Identify(kState, old);
+            if (GetParam().heldOpen) {
+                run.WriteThrough(loadedFile, newer, GetParam().sameTime);
+            } else if (GetParam().byRename) {
                 run.ReplaceByRename(kState, newer);
-            else
+            } else {
                 run.WriteInPlace(kState, newer);
+                if (GetParam().sameTime) run.SetModified(kState, old.modified);
+            }
         };
         const auto result = Process::SaveStateFile(kState, model, basis, On(run));
         ++seen[result.outcome()];
@@ -112,9 +127,13 @@ TEST_P(EmulatorTest, ANewerSaveIsNeverPutBackAndCalledSaved) {
         const auto now = Process::LoadStateFile(kState, On(run));
         ASSERT_EQ(now.outcome(), Outcome::Loaded);
         const auto texts = TextsOf(now);
-        // Whatever happened, no value the user left alone goes back to the older save's.
-        for (std::size_t i = 1; i < kFieldCount; ++i)
+        // No value the user left alone goes back to the older save's; but for a write into
+        // the old file of a rewrite after the new one took its name, which is lost with it,
+        // and which the save says it lost.
+        for (std::size_t i = 1; i < kFieldCount && result.outcome() != Outcome::OverwroteChange;
+             ++i) {
             EXPECT_EQ(texts[i], newerTexts[i]) << "value " << i << " put back";
+        }
         if (n < firstWrite) {
             // Seen before the first write: nothing of the save is written at all.
             EXPECT_EQ(run.Contents(kState), newer);
@@ -148,7 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
         EmulatorCase{"CompressedInPlaceWithoutExchange",
                      [](const Bytes& ram) { return MakeSnapshot(ram); }, false, false},
         EmulatorCase{"CompressedByRenameWithoutExchange",
-                     [](const Bytes& ram) { return MakeSnapshot(ram); }, true, false}),
+                     [](const Bytes& ram) { return MakeSnapshot(ram); }, true, false},
+        EmulatorCase{"ZsnesInPlaceInTheSameSecond", Zsnes, false, true, false, true},
+        EmulatorCase{"CompressedHeldOpenInTheSameSecondWithoutExchange",
+                     [](const Bytes& ram) { return MakeSnapshot(ram); }, false, false, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A save cut short, then the clock and the file's times as a real machine may have them.

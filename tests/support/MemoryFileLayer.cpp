@@ -376,6 +376,13 @@ void MemoryFileLayer::WriteInPlace(const std::string& path, std::vector<std::uin
     inode.modified = ++now_;
 }
 
+void MemoryFileLayer::WriteThrough(const FileId& id, std::vector<std::uint8_t> bytes,
+                                   bool sameTime) {
+    Inode& inode = world_.inodes[id.object];
+    inode.bytes = std::move(bytes);
+    if (!sameTime) inode.modified = ++now_;
+}
+
 void MemoryFileLayer::ReplaceByRename(const std::string& path, std::vector<std::uint8_t> bytes) {
     std::string resolved;
     (void)Walk(path, true, resolved);

@@ -71,6 +71,10 @@ class MemoryFileLayer final : public FileLayer {
     // What another program does to a file: writes it in place (the same file, a new time) or
     // puts a new file at its name. Not logged.
     void WriteInPlace(const std::string& path, std::vector<std::uint8_t> bytes);
+    // The same through a handle another program holds open on the file `id`, whatever name
+    // it has now (or none); `sameTime`: within the file system's resolution of times, which
+    // then shows no change.
+    void WriteThrough(const FileId& id, std::vector<std::uint8_t> bytes, bool sameTime = false);
     void ReplaceByRename(const std::string& path, std::vector<std::uint8_t> bytes);
     void MoveName(const std::string& from, const std::string& to);
     void RemoveName(const std::string& path);
