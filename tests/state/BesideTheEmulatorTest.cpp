@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "Crash.h"
+#include "ForwardingFileLayer.h"
 #include "MemoryFileLayer.h"
 #include "Process.h"
 #include "Results.h"
@@ -445,6 +446,54 @@ TEST(CompressedTest, AJournalForACompressedStateIsRemovedUnplayed) {
     EXPECT_EQ(loaded.recovery, Recovery::Misfit);
     EXPECT_EQ(disk.Contents(kState), state);
     EXPECT_FALSE(disk.Exists(kPlanted));
+}
+
+// A journal of a newer save that can be neither removed nor emptied is not passed over: the
+// next open would judge it again and again, and the user is told.
+TEST(StaleJournalTest, OneThatCannotBeRemovedIsTold) {
+    // The journal folder's files cannot be removed or opened for writing.
+    class StuckJournals final : public ForwardingFileLayer {
+      public:
+        using ForwardingFileLayer::ForwardingFileLayer;
+        IoStatus Remove(const std::string& path) override {
+            if (path.rfind(kJournals, 0) == 0) return IoStatus::System("Read-only file system");
+            return ForwardingFileLayer::Remove(path);
+        }
+        IoStatus Open(const std::string& path, OpenMode mode,
+                      std::unique_ptr<OpenFile>& file) override {
+            if (path.rfind(kJournals, 0) == 0) return IoStatus::System("Read-only file system");
+            return ForwardingFileLayer::Open(path, mode, file);
+        }
+    };
+    MemoryFileLayer disk;
+    disk.AddFolder(kJournals, 0700);
+    const Bytes state = Zsnes(SeededBytes(131072, 89));
+    disk.AddFile(kState, state);
+    Plant(disk, kZsnesWorkRam + 0x09C6);
+    const Bytes newer = Zsnes(NewerRam(SeededBytes(131072, 89)));
+    disk.WriteInPlace(kState, newer);  // the emulator saved since: the journal is stale
+    StuckJournals files(disk);
+    const auto loaded = Process::LoadStateFile(kState, On(files));
+    EXPECT_EQ(loaded.outcome(), Outcome::RecoveryFailed);
+    EXPECT_EQ(FailureOf(loaded).reason, "Read-only file system");
+    EXPECT_EQ(disk.Contents(kState), newer);
+    EXPECT_TRUE(disk.Exists(kPlanted));
+}
+
+// A dry run only reads: a leftover of a rewrite that was killed stays for the next real open.
+TEST(LeftoverTest, ADryRunLeavesALeftoverAndTheNextLoadRemovesIt) {
+    MemoryFileLayer disk;
+    disk.AddFolder(kJournals, 0700);
+    disk.AddFile(kState, MakeSnapshot(SeededBytes(131072, 90)));
+    const std::string leftover =
+        std::string(kGames) + "/.kelvane-sse-rewrite-" + NameTag(disk.Resolve(kState)) + "-killed";
+    disk.AddFile(leftover, {1, 2, 3});
+    Process::Context dry = On(disk);
+    dry.dryRun = true;
+    EXPECT_EQ(Process::LoadStateFile(kState, dry).outcome(), Outcome::Loaded);
+    EXPECT_TRUE(disk.Exists(leftover)) << "a dry run removes nothing";
+    EXPECT_EQ(Process::LoadStateFile(kState, On(disk)).outcome(), Outcome::Loaded);
+    EXPECT_FALSE(disk.Exists(leftover));
 }
 
 // Without a folder for journals, a save says why instead of naming an empty folder.
