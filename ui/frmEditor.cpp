@@ -401,23 +401,91 @@ void frmEditor::SetTabOrder() {
     for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
-// The window's boxes stand in the places of the design, one for each field of the field map,
-// in its order.
-static_assert(kelvane::kFieldCount == 10,
-              "frmEditor has a box for each of the ten fields of kFieldMap: a new field needs "
-              "its box, its place and its caption in the window");
+namespace {
+
+// The window's box of each field, by the field's key: one row per field of the field map, in
+// its order, checked at compile time (a new field needs its box, its place and its caption).
+struct FieldBox {
+    std::string_view key;
+    ValueBox* (*box)(const frmEditor&);
+};
+constexpr std::array kFieldBoxes{
+    FieldBox{"rockets_left", [](const frmEditor& w) { return w.txtMissiles[0]; }},
+    FieldBox{"rockets_right", [](const frmEditor& w) { return w.txtMissiles[1]; }},
+    FieldBox{"super_r_left", [](const frmEditor& w) { return w.txtSMissiles[0]; }},
+    FieldBox{"super_r_right", [](const frmEditor& w) { return w.txtSMissiles[1]; }},
+    FieldBox{"s_bombs_left", [](const frmEditor& w) { return w.txtSBombs[0]; }},
+    FieldBox{"s_bombs_right", [](const frmEditor& w) { return w.txtSBombs[1]; }},
+    FieldBox{"hours", [](const frmEditor& w) { return w.txtHours; }},
+    FieldBox{"minutes", [](const frmEditor& w) { return w.txtMinutes; }},
+    FieldBox{"seconds", [](const frmEditor& w) { return w.txtSeconds; }},
+    FieldBox{"msec", [](const frmEditor& w) { return w.txtMSeconds; }},
+};
+static_assert(
+    kFieldBoxes.size() == kelvane::kFieldCount &&
+        [] {
+            for (std::size_t i = 0; i < kelvane::kFieldCount; ++i) {
+                if (kFieldBoxes[i].key != kelvane::kFieldMap[i].key) return false;
+            }
+            return true;
+        }(),
+    "kFieldBoxes names a box for every field of kFieldMap, in its order, by its key");
+
+// The window's button of each improvement (a check box, or a picture button), by the check
+// it stands for in the editor model.
+struct CheckBox {
+    kelvane::Check check;
+    QAbstractButton* (*box)(const frmEditor&);
+};
+constexpr std::array kCheckBoxes{
+    CheckBox{kelvane::Check::Guns,
+             [](const frmEditor& w) -> QAbstractButton* { return w.chkGuns; }},
+    CheckBox{kelvane::Check::Hyper,
+             [](const frmEditor& w) -> QAbstractButton* { return w.chkHyper; }},
+    CheckBox{kelvane::Check::Regions,
+             [](const frmEditor& w) -> QAbstractButton* { return w.chkRegions; }},
+    CheckBox{kelvane::Check::Misc,
+             [](const frmEditor& w) -> QAbstractButton* { return w.chkMisc; }},
+    CheckBox{kelvane::Check::Energy,
+             [](const frmEditor& w) -> QAbstractButton* { return w.chkEnergy; }},
+    CheckBox{kelvane::Check::Tanks,
+             [](const frmEditor& w) -> QAbstractButton* { return w.chkTanks; }},
+    CheckBox{kelvane::Check::Ceres,
+             [](const frmEditor& w) -> QAbstractButton* { return w.chkCeres; }},
+};
+static_assert(
+    kCheckBoxes.size() == kelvane::kCheckCount &&
+        [] {
+            for (std::size_t i = 0; i < kelvane::kCheckCount; ++i) {
+                if (static_cast<std::size_t>(kCheckBoxes[i].check) != i) return false;
+            }
+            return true;
+        }(),
+    "kCheckBoxes names a check box for every improvement, in the model's order");
+
+// The choice of each statue option, optStatues(0) to optStatues(2), as the design numbers them.
+constexpr std::array kStatueOptions{kelvane::StatueChoice::HaveAccess,
+                                    kelvane::StatueChoice::NoAccess,
+                                    kelvane::StatueChoice::DontChange};
+static_assert(std::tuple_size_v<decltype(frmEditor::optStatues)> == kStatueOptions.size(),
+              "a choice for every statue option");
+
+}  // namespace
 
 QString frmEditor::BoxName(std::size_t field) {
     return QCoreApplication::translate("frmEditor", kelvane::kFieldWords.at(field).boxName.data());
 }
 
 std::array<ValueBox*, kelvane::kFieldCount> frmEditor::ValueBoxes() const {
-    return {txtMissiles[0], txtMissiles[1], txtSMissiles[0], txtSMissiles[1], txtSBombs[0],
-            txtSBombs[1],   txtHours,       txtMinutes,      txtSeconds,      txtMSeconds};
+    std::array<ValueBox*, kelvane::kFieldCount> boxes{};
+    for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i] = kFieldBoxes[i].box(*this);
+    return boxes;
 }
 
 std::array<QAbstractButton*, kelvane::kCheckCount> frmEditor::CheckButtons() const {
-    return {chkGuns, chkHyper, chkRegions, chkMisc, chkEnergy, chkTanks, chkCeres};
+    std::array<QAbstractButton*, kelvane::kCheckCount> buttons{};
+    for (std::size_t i = 0; i < buttons.size(); ++i) buttons[i] = kCheckBoxes[i].box(*this);
+    return buttons;
 }
 
 kelvane::EditorModel frmEditor::GatherModel() const {
@@ -426,11 +494,8 @@ kelvane::EditorModel frmEditor::GatherModel() const {
     for (std::size_t i = 0; i < boxes.size(); ++i) model.texts[i] = boxes[i]->text().toStdString();
     const auto checks = CheckButtons();
     for (std::size_t i = 0; i < checks.size(); ++i) model.checks[i] = checks[i]->isChecked();
-    constexpr std::array<kelvane::StatueChoice, 3> choices{kelvane::StatueChoice::HaveAccess,
-                                                           kelvane::StatueChoice::NoAccess,
-                                                           kelvane::StatueChoice::DontChange};
     for (std::size_t i = 0; i < optStatues.size(); ++i) {
-        if (optStatues[i]->isChecked()) model.statue = choices[i];
+        if (optStatues[i]->isChecked()) model.statue = kStatueOptions.at(i);
     }
     return model;
 }
