@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <iostream>
 #include <map>
 
+#include "FieldWords.h"
 #include "NumberRules.h"
 #include "Process.h"
 #include "Wording.h"
@@ -319,18 +321,19 @@ int main(int argc, char** argv) {
             count ? "A count, as typed into its box" : "A time value, as typed into its box");
         if (count) edits.given[i]->check(number);
     }
-    const auto flag = [&](const char* name, Check check, const char* help) {
-        return set->add_flag_callback(
-            name, [&edits, check] { edits.checks[check] = true; }, help);
-    };
-    CLI::Option* all = flag("--all", Check::Guns, "\"All\": every beam");
-    CLI::Option* hb = flag("--hb", Check::Hyper, "\"HB.\": the hyper beam");
-    all->excludes(hb);
-    flag("--max-t", Check::Tanks, "\"Max T.\"");
-    flag("--max-it", Check::Misc, "\"Max it!\"");
-    flag("--max-energy", Check::Energy, "\"Max Energy\"");
-    flag("--max-tmr-ceres", Check::Ceres, "\"Max Tmr Ceres\"");
-    flag("--have-all-maps", Check::Regions, "\"Have All Maps\"");
+    // One switch per improvement a check box switches on, named after its patch set's key.
+    std::map<std::string_view, CLI::Option*> switches;
+    for (const SwitchWords& words : kSwitchWords) {
+        const auto patch = std::find_if(PatchSets().begin(), PatchSets().end(),
+                                        [&](const PatchSet& p) { return p.key == words.key; });
+        if (patch == PatchSets().end() || !patch->byCheck) std::abort();  // kSwitchWords is wrong
+        const Check check = patch->check;
+        std::string name = "--" + std::string(words.key);
+        std::replace(name.begin(), name.end(), '_', '-');
+        switches[words.key] = set->add_flag_callback(
+            name, [&edits, check] { edits.checks[check] = true; }, std::string(words.help));
+    }
+    switches.at("all")->excludes(switches.at("hb"));  // as the window keeps them apart
     set->add_option("--statues", edits.statue, "What a save does to the statues of Tourian")
         ->check(CLI::IsMember({"have-access", "no-access", "dont-change"}));
     set->add_flag("--dry-run", edits.dryRun, "Print every byte that would change; write nothing");

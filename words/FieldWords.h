@@ -43,4 +43,23 @@ static_assert(
     }(),
     "kFieldWords names the fields of kFieldMap in its order, by their keys");
 
+// The terminal tool's switch of each improvement that a check box switches on, by the key of
+// its patch set, in the order its help lists them; the switch is the key with "-" for "_"
+// (--max-tmr-ceres). In English: the terminal tool is not translated.
+struct SwitchWords {
+    std::string_view key;   // the patch set's key, as in PatchSets()
+    std::string_view help;  // what --help says of the switch
+};
+
+inline constexpr std::array kSwitchWords{
+    SwitchWords{"all", "\"All\": every beam"},
+    SwitchWords{"hb", "\"HB.\": the hyper beam"},
+    SwitchWords{"max_t", "\"Max T.\""},
+    SwitchWords{"max_it", "\"Max it!\""},
+    SwitchWords{"max_energy", "\"Max Energy\""},
+    SwitchWords{"max_tmr_ceres", "\"Max Tmr Ceres\""},
+    SwitchWords{"have_all_maps", "\"Have All Maps\""},
+};
+static_assert(kSwitchWords.size() == kCheckCount, "a switch for every check box's patch set");
+
 }  // namespace kelvane

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <set>
 
+#include "FieldWords.h"
 #include "Messages.h"
 #include "Results.h"
 #include "ValueBox.h"
@@ -245,6 +247,17 @@ TEST(CliWording, EveryOutcomeIsWordedFromItsOwnPayload) {
             EXPECT_FALSE(cli::LoadFailed(result, "x.zst", true).empty());
         });
     }
+}
+
+// Every improvement that a check box switches on has its switch, and each switch row names a
+// patch set that a check box switches on, each once.
+TEST(CliWording, EveryCheckBoxesPatchSetHasItsSwitch) {
+    std::set<std::string_view> rows;
+    for (const SwitchWords& words : kSwitchWords) EXPECT_TRUE(rows.insert(words.key).second);
+    std::set<std::string_view> byCheck;
+    for (const PatchSet& set : PatchSets())
+        if (set.byCheck) byCheck.insert(set.key);
+    EXPECT_EQ(rows, byCheck);
 }
 
 TEST(CliWording, BoxesAreNamedAsTheWindowNamesThem) {
