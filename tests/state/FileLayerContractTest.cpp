@@ -183,6 +183,8 @@ TEST_P(FileLayerContract, NamesLeadToFilesAndFoldersHoldThem) {
 
     const std::string folder = disk->root() + "/a/b";
     ASSERT_TRUE(layer().MakeFolder(folder).ok());
+    EXPECT_EQ(disk->ModeOf(disk->root() + "/a"), 0700u) << "for the user alone";
+    EXPECT_EQ(disk->ModeOf(folder), 0700u);
     ASSERT_TRUE(layer().MakeFolder(folder).ok()) << "a folder that is there is fine";
     EXPECT_TRUE(layer().CheckOwnFolder(folder).ok());
     std::unique_ptr<OpenFile> made;

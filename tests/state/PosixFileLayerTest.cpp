@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -96,6 +97,21 @@ extern "C" int __wrap_deflateInit2_(z_streamp stream, int level, int method, int
     return __real_deflateInit2_(stream, level, method, bits, memory, strategy, version, size);
 }
 
+// An extended attribute that cannot be copied to a rewrite's new file (a file system that
+// takes fewer, a full disk).
+extern "C" int __real_fsetxattr(int, const char*, const void*, size_t, int);
+namespace {
+bool failSetAttribute = false;
+}
+extern "C" int __wrap_fsetxattr(int fd, const char* name, const void* value, size_t size,
+                                int flags) {
+    if (failSetAttribute) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return __real_fsetxattr(fd, name, value, size, flags);
+}
+
 extern "C" ssize_t __wrap_pwrite(int fd, const void* bytes, size_t count, off_t offset) {
     Note(fd, "write");
     return __real_pwrite(fd, bytes, shortWrites && count > 1 ? count / 2 : count, offset);
@@ -170,6 +186,7 @@ class PosixFileLayerTest : public ::testing::Test {
         shortWrites = false;
         sweep = Sweep::None;
         writeAfterExchange = false;
+        failSetAttribute = false;
         durability.clear();
         syncedFolders.clear();
         WriteFile(path, before);
@@ -373,6 +390,29 @@ TEST_F(PosixFileLayerTest, AWriteLostWhenTheNamesCannotBeSwappedBackIsUncertain)
     failRename = false;
     EXPECT_EQ(result.outcome(), Outcome::OverwroteChange);
     EXPECT_EQ(TextsOf(Process::LoadStateFile(snapshot))[0], "300") << "the new file has the name";
+}
+
+// A rewrite whose new file cannot get the old one's extended attributes (an ACL among them)
+// would leave the snapshot with fewer rights or marks than it had: it is refused, and nothing
+// of it is left.
+TEST_F(PosixFileLayerTest, ARewriteThatCannotCopyAnAttributeIsRefused) {
+    const std::string snapshot = (dir / "game.000").string();
+    const Bytes original = MakeSnapshot(SeededBytes(131072, 7));
+    WriteFile(snapshot, original);
+    if (setxattr(snapshot.c_str(), "user.kelvane.note", "slot 0", 6, 0) != 0)
+        GTEST_SKIP() << "this file system keeps no user attributes";
+    const auto loaded = Process::LoadStateFile(snapshot);
+    failSetAttribute = true;
+    const auto result =
+        Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, FieldBytesOf(loaded)});
+    failSetAttribute = false;
+    EXPECT_EQ(result.outcome(), Outcome::NotRewritten);
+    EXPECT_EQ(FailureOf(result).reason, "No space left on device");
+    EXPECT_EQ(ReadFile(snapshot), original);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names.size(), 2u) << "the state and the snapshot, no new file left";
 }
 
 // The new file of a rewrite is on disk before it takes the name, and the folder after.
