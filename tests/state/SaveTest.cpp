@@ -358,52 +358,49 @@ EditorModel EverythingOn() {
     return model;
 }
 
-// When the disk fails for good after the first write, the bytes cannot be put back nor read
-// back, and the result says the file may be damaged rather than that it is as it was.
-TEST_F(SaveTest, FailedRestoreIsReportedAsPossibleDamage) {
-    const auto basis = Loaded();
-    FaultyFileLayer probe;
-    (void)Process::SaveStateFile(path, PlainModel(), basis, {probe});  // for its calls
-    WriteFile(path, before);
-    FaultyFileLayer files(probe.First(Call::WriteAt) + 1, true);
-    const auto result = Process::SaveStateFile(path, PlainModel(), basis, {files});
-    EXPECT_EQ(result.outcome(), Outcome::WriteFailed);
-    EXPECT_FALSE(result.As<Process::NotWritten>().restored);
-}
+// A write that fails and the put-back that follows it, as a disk may fail them. The result
+// says the file is as it was only when its bytes read back as they were: a failed put-back,
+// one that is not flushed, or a disk gone for good leaves the file perhaps damaged, and the
+// result says so; a write that wrote nothing leaves it whole, and the result says that.
+struct PutBackCase {
+    const char* name;
+    bool everything;  // every improvement on, or only the ten values
+    // The faulty layer, from the numbers of the calls of a probe save: its third write, and
+    // the flush of the put-back that follows when that write fails.
+    std::function<std::unique_ptr<FaultyFileLayer>(int thirdWrite, int putBackFlush)> layer;
+    bool restored;
+    bool damaged;  // the file is not as it was, and its journal undoes the save at the next open
+};
 
-// A write that fails having written nothing (a full disk, the file-size limit) leaves the
-// file as it was, and the result says so: the bytes are read back, not guessed.
-TEST_F(SaveTest, WritesThatChangeNothingAreReportedAsNothingChanged) {
-    const auto basis = Loaded();
-    FaultyFileLayer files;
-    files.FailWritesWithoutWriting();
-    const auto result = Process::SaveStateFile(path, EverythingOn(), basis, {files});
-    EXPECT_EQ(result.outcome(), Outcome::WriteFailed);
-    EXPECT_TRUE(result.As<Process::NotWritten>().restored);
-    ExpectUnchanged();
-}
+class PutBackTest : public SaveTest, public ::testing::WithParamInterface<PutBackCase> {};
 
-// Put-backs that fail, one after the other or apart, leave the file damaged, and the result
-// says so even when a later put-back succeeds.
-TEST_F(SaveTest, EveryFailedPutBackCounts) {
+TEST_P(PutBackTest, SaysWhetherTheFileIsAsItWas) {
+    const PutBackCase& c = GetParam();
+    const EditorModel model = c.everything ? EverythingOn() : PlainModel();
     const auto basis = Loaded();
-    FaultyFileLayer probe;
-    ASSERT_EQ(Process::SaveStateFile(path, EverythingOn(), basis, {probe}).outcome(),
-              Outcome::Saved);
-    WriteFile(path, before);
-    const int thirdWrite = probe.First(Call::WriteAt) + 2;
-    // The put-back starts with the first range, 5128-5220, which was written in full.
-    for (const std::set<int>& failing : {std::set<int>{thirdWrite, thirdWrite + 1},
-                                         std::set<int>{thirdWrite, thirdWrite + 1, thirdWrite + 2},
-                                         std::set<int>{thirdWrite, thirdWrite + 2}}) {
-        SCOPED_TRACE("failing calls from " + std::to_string(*failing.begin()) + ", " +
-                     std::to_string(failing.size()) + " of them");
+    const auto fresh = [&] {
         WriteFile(path, before);
-        std::filesystem::remove_all(DefaultJournalFolder());  // as the probe found it
-        FaultyFileLayer files(failing);
-        const auto result = Process::SaveStateFile(path, EverythingOn(), basis, {files});
-        EXPECT_EQ(result.outcome(), Outcome::WriteFailed);
-        EXPECT_FALSE(result.As<Process::NotWritten>().restored);
+        std::filesystem::remove_all(DefaultJournalFolder());  // as each probe finds it
+    };
+    fresh();
+    FaultyFileLayer probe;
+    ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe}).outcome(), Outcome::Saved);
+    const int thirdWrite = probe.First(Call::WriteAt) + 2;
+    fresh();
+    FaultyFileLayer failing(std::set<int>{thirdWrite});
+    (void)Process::SaveStateFile(path, model, basis, {failing});  // for the put-back's calls
+    ASSERT_TRUE(failing.failed());
+    ExpectUnchanged();
+    const int putBackFlush = failing.First(Call::Flush);
+    ASSERT_GT(putBackFlush, thirdWrite);
+
+    fresh();
+    const auto files = c.layer(thirdWrite, putBackFlush);
+    const auto result = Process::SaveStateFile(path, model, basis, {*files});
+    EXPECT_EQ(result.outcome(), Outcome::WriteFailed);
+    EXPECT_EQ(result.As<Process::NotWritten>().restored, c.restored);
+    if (c.restored) ExpectUnchanged();
+    if (c.damaged) {
         EXPECT_NE(ReadFile(path), before) << "the file really is damaged";
         // Its journal was kept: the next open puts the old bytes back.
         EXPECT_EQ(Process::LoadStateFile(path).recovery, Process::Recovery::Undone);
@@ -411,27 +408,52 @@ TEST_F(SaveTest, EveryFailedPutBackCounts) {
     }
 }
 
-// A put-back that is not flushed to disk is not a put-back the user can rely on.
-TEST_F(SaveTest, PutBackThatIsNotFlushedIsNotReportedAsDone) {
-    const auto basis = Loaded();
-    const int thirdWrite = [&] {
-        FaultyFileLayer probe;
-        (void)Process::SaveStateFile(path, EverythingOn(), basis, {probe});  // for its calls
-        WriteFile(path, before);
-        return probe.First(Call::WriteAt) + 2;
-    }();
-    FaultyFileLayer probe(std::set<int>{thirdWrite});
-    (void)Process::SaveStateFile(path, EverythingOn(), basis, {probe});  // for its calls
-    ASSERT_TRUE(probe.failed());
-    ExpectUnchanged();
-    const int restoreFlush = probe.First(Call::Flush);
-    ASSERT_GT(restoreFlush, thirdWrite);
-
-    FaultyFileLayer files(std::set<int>{thirdWrite, restoreFlush});
-    const auto result = Process::SaveStateFile(path, EverythingOn(), basis, {files});
-    EXPECT_EQ(result.outcome(), Outcome::WriteFailed);
-    EXPECT_FALSE(result.As<Process::NotWritten>().restored);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PutBackTest,
+    ::testing::Values(
+        // The disk fails for good after the first write: nothing can be put back nor read back.
+        PutBackCase{"DiskGoneAfterTheFirstWrite", false,
+                    [](int thirdWrite, int) {
+                        return std::make_unique<FaultyFileLayer>(thirdWrite - 1, true);
+                    },
+                    false, false},
+        // Every write fails having written nothing (a full disk, the file-size limit): the
+        // bytes are read back, not guessed.
+        PutBackCase{"WritesThatWriteNothing", true,
+                    [](int, int) {
+                        auto files = std::make_unique<FaultyFileLayer>();
+                        files->FailWritesWithoutWriting();
+                        return files;
+                    },
+                    true, false},
+        // The put-back starts with the first range, which was written in full.
+        PutBackCase{
+            "TheFirstPutBackFails", true,
+            [](int thirdWrite, int) {
+                return std::make_unique<FaultyFileLayer>(std::set<int>{thirdWrite, thirdWrite + 1});
+            },
+            false, true},
+        PutBackCase{"TwoPutBacksFail", true,
+                    [](int thirdWrite, int) {
+                        return std::make_unique<FaultyFileLayer>(
+                            std::set<int>{thirdWrite, thirdWrite + 1, thirdWrite + 2});
+                    },
+                    false, true},
+        // Apart: a later put-back succeeds, and still the file is damaged.
+        PutBackCase{
+            "PutBacksFailApart", true,
+            [](int thirdWrite, int) {
+                return std::make_unique<FaultyFileLayer>(std::set<int>{thirdWrite, thirdWrite + 2});
+            },
+            false, true},
+        // A put-back that is not flushed to disk is not one the user can rely on.
+        PutBackCase{
+            "PutBackNotFlushed", true,
+            [](int thirdWrite, int putBackFlush) {
+                return std::make_unique<FaultyFileLayer>(std::set<int>{thirdWrite, putBackFlush});
+            },
+            false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Under a file-size limit below the statue bytes the writes there fail with EFBIG instead of
 // the signal ending the program half-way; what was written is put back.
