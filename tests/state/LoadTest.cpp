@@ -93,12 +93,6 @@ TEST_F(LoadTest, ReadsOnlyTheSignatureAndTheSixteenFieldBytes) {
     EXPECT_EQ(files.Count(Call::WriteAt), 0);
 }
 
-TEST_F(LoadTest, EmptyPathDoesNothing) {
-    FaultyFileLayer files;
-    EXPECT_EQ(Process::LoadStateFile("", {files}).outcome(), Outcome::NoFile);
-    EXPECT_TRUE(files.calls().empty());
-}
-
 struct RefusalCase {
     const char* name;
     Outcome outcome;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -255,11 +256,22 @@ TEST_F(SaveTest, TimeBoxesTakeTheGivenDecimalSeparator) {
     EXPECT_EQ(Save(model).outcome(), Outcome::InvalidEntry);
 }
 
-TEST_F(SaveTest, EmptyPathDoesNothing) {
-    FaultyFileLayer files;
-    EXPECT_EQ(Process::SaveStateFile("", PlainModel(), Loaded(), {files}).outcome(),
-              Outcome::NoFile);
-    EXPECT_TRUE(files.calls().empty());
+// An empty path, as the window has before any file is chosen: neither a load nor a save
+// makes a single file call.
+TEST_F(SaveTest, AnEmptyPathIsNeitherLoadedNorSaved) {
+    const auto basis = Loaded();
+    const std::pair<const char*, std::function<Process::Result(FileLayer&)>> calls[] = {
+        {"load", [](FileLayer& files) { return Process::LoadStateFile("", {files}); }},
+        {"save",
+         [&](FileLayer& files) {
+             return Process::SaveStateFile("", PlainModel(), basis, {files});
+         }},
+    };
+    for (const auto& [name, call] : calls) {
+        FaultyFileLayer files;
+        EXPECT_EQ(call(files).outcome(), Outcome::NoFile) << name;
+        EXPECT_TRUE(files.calls().empty()) << name;
+    }
     ExpectUnchanged();
 }
 
