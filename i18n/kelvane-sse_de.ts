@@ -548,6 +548,10 @@ wurde gefunden; das Speichern geschah über den Namen %2, der damals zur selben 
         <source>No file was named, so nothing was read or saved.</source>
         <translation>Es wurde keine Datei genannt, also wurde nichts gelesen oder gespeichert.</translation>
     </message>
+    <message>
+        <source>save state</source>
+        <translation>Spielstand</translation>
+    </message>
 </context>
 <context>
     <name>frmAbout</name>

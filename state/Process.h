@@ -108,7 +108,7 @@ struct ByteChange {
 struct Values {
     FieldBytes fieldBytes{};
     std::array<std::string, kFieldCount> texts;
-    StateKind kind = StateKind::Zsnes;
+    StateKind kind = StateKind::Unknown;
 };
 
 // Changed: the field bytes found in the file instead of the ones loaded, as texts;

@@ -55,7 +55,7 @@ Located LocateInner(ByteSource& source, std::span<const Unit* const> inner) {
     for (const Unit* unit : inner) {
         if (unit->recognises(head)) return unit->locate(source);
     }
-    return Refusal(FormatProblem::NotAState, StateKind::Zsnes);
+    return Refusal(FormatProblem::NotAState, StateKind::Unknown);
 }
 
 Located LocateCompressed(std::vector<std::uint8_t> content, std::vector<std::uint8_t> packed,

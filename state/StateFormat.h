@@ -31,6 +31,7 @@ namespace kelvane {
 
 // What the user is told a file is.
 enum class StateKind {
+    Unknown,              // no format the editor knows: never the kind of a state it read
     Zsnes,                // a ZSNES state
     Snes9x,               // a Snes9x snapshot
     Snes9xCompressed,     // a Snes9x snapshot, gzip-compressed
@@ -64,7 +65,7 @@ enum class Compression {
 };
 
 struct StateLayout {
-    StateKind kind = StateKind::Zsnes;
+    StateKind kind = StateKind::Unknown;
     // Every layer uncompressed: `workRam` is a file offset, and the file is patched in place.
     // Otherwise `workRam` is an offset into `content`, which `encode` turns into the file's
     // new bytes.
@@ -81,7 +82,7 @@ struct StateLayout {
 // Why a file cannot be patched, with what its format told of it.
 struct Unpatchable {
     FormatProblem problem = FormatProblem::NotAState;
-    StateKind kind = StateKind::Zsnes;
+    StateKind kind = StateKind::Unknown;
     std::uint64_t workRamSize = 0;                 // WorkRamSize: the "RAM" block's length
     Compression compression = Compression::Whole;  // DamagedCompression: how
     std::string why;                               // DamagedCompression: the library's words

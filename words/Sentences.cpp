@@ -39,6 +39,8 @@ const char* Unchanged(IoProblem problem) {
 
 const char* ForKind(StateKind kind) {
     switch (kind) {
+        case StateKind::Unknown:
+            return kSaveState;
         case StateKind::Zsnes:
             return kZsnesSaveState;
         case StateKind::Snes9x:

@@ -35,6 +35,7 @@ inline constexpr const char kUnpacksTooLarge[] =
     KELVANE_TRANSLATE_NOOP("Messages", "it unpacks to more than any save state holds");
 inline constexpr const char kCannotUnpack[] =
     KELVANE_TRANSLATE_NOOP("Messages", "its data cannot be unpacked");
+inline constexpr const char kSaveState[] = KELVANE_TRANSLATE_NOOP("Messages", "save state");
 inline constexpr const char kZsnesSaveState[] =
     KELVANE_TRANSLATE_NOOP("Messages", "ZSNES save state");
 inline constexpr const char kSnes9xSnapshot[] =

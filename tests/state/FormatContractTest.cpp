@@ -63,6 +63,8 @@ class FormatContract : public ::testing::TestWithParam<FormatMaker> {
 TEST_P(FormatContract, ShowsTheValuesOfItsWorkRam) {
     const auto loaded = Process::LoadStateFile(Write(GetParam().make(ram)));
     ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
+    EXPECT_NE(loaded.As<Process::Values>().kind, StateKind::Unknown)
+        << "its format says what it is";
     const auto at = [&](std::uint64_t zsnesOffset) { return ram[zsnesOffset - kZsnes]; };
     for (std::size_t i = 0; i < 6; ++i) {
         const unsigned value =
