@@ -33,6 +33,15 @@ APP_BUILD=$ROOT/build
 TEST_BUILD=$ROOT/build-test
 SANITIZE_BUILD=$ROOT/build-sanitize
 
+# timed LABEL COMMAND...: runs the command and says how long it took (docs/benchmarks.md keeps
+# the figures of a whole run).
+timed() {
+    local label=$1 start=$SECONDS
+    shift
+    "$@"
+    echo "==> $label took $((SECONDS - start)) s"
+}
+
 # configure_and_build DIR [cmake options...]
 configure_and_build() {
     local dir=$1
