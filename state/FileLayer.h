@@ -133,10 +133,10 @@ class FileLayer {
     virtual IoStatus Identify(const std::string& path, FileStatus& status) = 0;
 
     // Writes `bytes` into a new file beside `target` (the resolved path of `original`),
-    // named `.kelvane-sse-rewrite-` + `tag` + a unique ending, with the old file's owner,
-    // mode and extended attributes (ACLs included), and makes it durable. The new file is
-    // locked for as long as `replacement` lives. On failure nothing is left behind.
-    virtual IoStatus WriteReplacement(const std::string& target, const std::string& tag,
+    // named `prefix` and a unique ending, with the old file's owner, mode and extended
+    // attributes (ACLs included), and makes it durable. The new file is locked for as long as
+    // `replacement` lives. On failure nothing is left behind.
+    virtual IoStatus WriteReplacement(const std::string& target, const std::string& prefix,
                                       OpenFile& original, std::span<const std::uint8_t> bytes,
                                       std::unique_ptr<Replacement>& replacement) = 0;
 
@@ -180,5 +180,12 @@ FileLayer& SystemFiles();
 // The folder part of a path ("." for a bare name), and the name part.
 std::string FolderOf(const std::string& path);
 std::string NameOf(const std::string& path);
+// The path of `name` in `folder`, as the system writes paths.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// Where the user's programs keep what they must keep between runs (on Linux
+// $XDG_STATE_HOME, else ~/.local/state; a relative XDG_STATE_HOME is ignored, as the XDG
+// rules ask); empty when none can be named.
+std::string UserStateFolder();
 
 }  // namespace kelvane

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <span>
 
@@ -216,11 +215,8 @@ IoStatus Fingerprint(OpenFile& file, const std::vector<Extent>& over,
 }
 
 std::string DefaultJournalFolder() {
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
-        return std::string(state) + "/kelvane-sse";
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        return std::string(home) + "/.local/state/kelvane-sse";
-    return {};
+    const std::string state = UserStateFolder();
+    return state.empty() ? std::string() : JoinPath(state, "kelvane-sse");
 }
 
 std::string NameTag(const std::string& path) {
@@ -232,7 +228,7 @@ std::string NameTag(const std::string& path) {
 }
 
 std::string Journal::PathFor(const std::string& path) const {
-    return folder_ + "/" + std::string(kPrefix) + NameTag(path);
+    return JoinPath(folder_, std::string(kPrefix) + NameTag(path));
 }
 
 IoStatus Journal::Check() const {
@@ -306,7 +302,7 @@ IoStatus Journal::Find(const std::string& path, const FileId& file,
                           [&](const std::string& name) { return name == own; });
     for (const std::string& name : names) {
         if (!IsJournalName(name) || IsPartial(name)) continue;
-        const std::string journal = folder_ + "/" + name;
+        const std::string journal = JoinPath(folder_, name);
         std::vector<std::uint8_t> bytes;
         const IoStatus read = files_.ReadWhole(journal, kMaxJournal, bytes);
         // Gone meanwhile, or a name that holds no journal of this program's (a FIFO, a link).
@@ -354,7 +350,7 @@ int Journal::RemoveObsolete() const {
     int removed = 0;
     for (const std::string& name : names) {
         if (!IsJournalName(name)) continue;
-        const std::string path = folder_ + "/" + name;
+        const std::string path = JoinPath(folder_, name);
         if (IsPartial(name)) {
             // A journal in the making whose writer is gone.
             if (files_.RemoveUnheld(path)) ++removed;

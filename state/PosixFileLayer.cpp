@@ -297,13 +297,13 @@ class PosixFileLayer final : public FileLayer {
         return IoStatus::Ok();
     }
 
-    IoStatus WriteReplacement(const std::string& target, const std::string& tag, OpenFile& original,
-                              std::span<const std::uint8_t> bytes,
+    IoStatus WriteReplacement(const std::string& target, const std::string& prefix,
+                              OpenFile& original, std::span<const std::uint8_t> bytes,
                               std::unique_ptr<Replacement>& replacement) override {
         const int from = static_cast<PosixFile&>(original.Inner()).descriptor();
         struct stat old {};
         if (::fstat(from, &old) != 0) return SystemError(errno);
-        std::string temporary = FolderOf(target) + "/.kelvane-sse-rewrite-" + tag + "-XXXXXX";
+        std::string temporary = JoinPath(FolderOf(target), prefix + "XXXXXX");
         const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
         if (fd < 0) return SystemError(errno);
         // From here on the replacement owns the new file: a failure removes it.
@@ -464,6 +464,17 @@ std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::string UserStateFolder() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') return state;
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return std::string(home) + "/.local/state";
+    return {};
 }
 
 std::string NameOf(const std::string& path) {

@@ -24,6 +24,12 @@ Result WrittenButFailed(const IoStatus& status, const FieldBytes& bytes) {
     return Result::Of<kOutcome>(std::move(written));
 }
 
+// The start of the name of a rewrite's new file beside the state at `resolved`: the program's
+// own files are told by it, and a killed rewrite's by the state's tag.
+std::string RewritePrefix(const std::string& resolved) {
+    return ".kelvane-sse-rewrite-" + NameTag(resolved) + "-";
+}
+
 // Why a folder is not the user's own (J2).
 bool UnsafeFolder(const IoStatus& status) {
     return status.problem == IoProblem::OtherOwner || status.problem == IoProblem::OpenToOthers ||
@@ -198,12 +204,12 @@ std::optional<Result> Recover(const std::string& path, OpenMode mode, const Loca
 // live process holds. The name of one that cannot be removed goes into `leftover`.
 void RemoveLeftovers(const OpenState& state, const Context& context, std::string& leftover) {
     const std::string folder = FolderOf(state.resolved);
-    const std::string prefix = ".kelvane-sse-rewrite-" + NameTag(state.resolved) + "-";
+    const std::string prefix = RewritePrefix(state.resolved);
     std::vector<std::string> names;
     if (!context.files.List(folder, names)) return;
     for (const std::string& name : names) {
         if (name.rfind(prefix, 0) != 0) continue;
-        const std::string path = folder + "/" + name;
+        const std::string path = JoinPath(folder, name);
         const IoStatus status = context.files.RemoveUnheld(path);
         // Left to a rewrite in progress, and to what is gone or not ours to open.
         if (!status && status.problem != IoProblem::Busy && status.problem != IoProblem::Missing &&
@@ -487,8 +493,8 @@ Result Rewrite(const std::vector<JournalRange>& writes, const FieldBytes& writte
         return Result::Of<Outcome::NotCompressed>({problem, why});
     }
     std::unique_ptr<Replacement> replacement;
-    if (IoStatus status = context.files.WriteReplacement(state.resolved, NameTag(state.resolved),
-                                                         *state.file, compressed, replacement);
+    if (IoStatus status = context.files.WriteReplacement(
+            state.resolved, RewritePrefix(state.resolved), *state.file, compressed, replacement);
         !status) {
         return Result::Of<Outcome::NotRewritten>({status, FolderOf(state.resolved)});
     }

@@ -238,8 +238,10 @@ TEST_P(FileLayerContract, AReplacementTakesTheNameOnlyWhenCommitted) {
     const Bytes anew = SeededBytes(7000, 93);
     {
         std::unique_ptr<Replacement> dropped;
-        ASSERT_TRUE(
-            layer().WriteReplacement(path, "0123456789abcdef", *original, anew, dropped).ok());
+        ASSERT_TRUE(layer()
+                        .WriteReplacement(path, ".kelvane-sse-rewrite-0123456789abcdef-", *original,
+                                          anew, dropped)
+                        .ok());
     }
     EXPECT_EQ(Names(disk->root()), std::vector<std::string>{"state.bin"})
         << "a replacement never committed leaves nothing";
@@ -248,8 +250,10 @@ TEST_P(FileLayerContract, AReplacementTakesTheNameOnlyWhenCommitted) {
     EXPECT_EQ(status.size, 10000u);
 
     std::unique_ptr<Replacement> replacement;
-    ASSERT_TRUE(
-        layer().WriteReplacement(path, "0123456789abcdef", *original, anew, replacement).ok());
+    ASSERT_TRUE(layer()
+                    .WriteReplacement(path, ".kelvane-sse-rewrite-0123456789abcdef-", *original,
+                                      anew, replacement)
+                    .ok());
     EXPECT_EQ(Names(disk->root()).size(), 2u);
     ASSERT_EQ(replacement->Commit(*original).state, CommitResult::State::Committed);
     ASSERT_TRUE(replacement->SyncFolder().ok());

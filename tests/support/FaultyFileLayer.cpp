@@ -105,13 +105,13 @@ IoStatus FaultyFileLayer::Identify(const std::string& path, FileStatus& status) 
     return inner_layer().Identify(path, status);
 }
 
-IoStatus FaultyFileLayer::WriteReplacement(const std::string& target, const std::string& tag,
+IoStatus FaultyFileLayer::WriteReplacement(const std::string& target, const std::string& prefix,
                                            OpenFile& original, std::span<const std::uint8_t> bytes,
                                            std::unique_ptr<Replacement>& replacement) {
     if (beforeFirstWrite) beforeFirstWrite();
     if (!Next({Call::Replace, 0, bytes.size()})) return Injected();
     std::unique_ptr<Replacement> inner;
-    if (IoStatus status = inner_layer().WriteReplacement(target, tag, original, bytes, inner);
+    if (IoStatus status = inner_layer().WriteReplacement(target, prefix, original, bytes, inner);
         !status)
         return status;
     replacement = std::make_unique<FaultyReplacement>(*this, std::move(inner));

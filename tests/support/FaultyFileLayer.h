@@ -79,8 +79,8 @@ class FaultyFileLayer final : public ForwardingFileLayer {
 
     IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<OpenFile>& file) override;
     IoStatus Identify(const std::string& path, FileStatus& status) override;
-    IoStatus WriteReplacement(const std::string& target, const std::string& tag, OpenFile& original,
-                              std::span<const std::uint8_t> bytes,
+    IoStatus WriteReplacement(const std::string& target, const std::string& prefix,
+                              OpenFile& original, std::span<const std::uint8_t> bytes,
                               std::unique_ptr<Replacement>& replacement) override;
     IoStatus MakeFolder(const std::string& folder) override;
     IoStatus CheckOwnFolder(const std::string& folder) override;

@@ -40,10 +40,10 @@ class ForwardingFileLayer : public FileLayer {
     IoStatus Identify(const std::string& path, FileStatus& status) override {
         return inner_.Identify(path, status);
     }
-    IoStatus WriteReplacement(const std::string& target, const std::string& tag, OpenFile& original,
-                              std::span<const std::uint8_t> bytes,
+    IoStatus WriteReplacement(const std::string& target, const std::string& prefix,
+                              OpenFile& original, std::span<const std::uint8_t> bytes,
                               std::unique_ptr<Replacement>& replacement) override {
-        return inner_.WriteReplacement(target, tag, original, bytes, replacement);
+        return inner_.WriteReplacement(target, prefix, original, bytes, replacement);
     }
     IoStatus MakeFolder(const std::string& folder) override { return inner_.MakeFolder(folder); }
     IoStatus CheckOwnFolder(const std::string& folder) override {

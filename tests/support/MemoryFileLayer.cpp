@@ -450,13 +450,12 @@ IoStatus MemoryFileLayer::Identify(const std::string& path, FileStatus& status) 
     return IoStatus::Ok();
 }
 
-IoStatus MemoryFileLayer::WriteReplacement(const std::string& target, const std::string& tag,
+IoStatus MemoryFileLayer::WriteReplacement(const std::string& target, const std::string& prefix,
                                            OpenFile& original, std::span<const std::uint8_t> bytes,
                                            std::unique_ptr<Replacement>& replacement) {
     const auto& from = static_cast<MemoryFile&>(original.Inner());
     const Inode old = world_.inodes.at(from.inode());
-    const std::string temporary =
-        FolderOf(target) + "/.kelvane-sse-rewrite-" + tag + "-" + std::to_string(++unique_);
+    const std::string temporary = JoinPath(FolderOf(target), prefix + std::to_string(++unique_));
     const std::uint64_t inode = world_.nextInode++;
     if (!Find(FolderOf(target))) return Missing();
     (void)MakeName(temporary, {Kind::File, inode, {}}, {{}, old.mode, old.owner, now_});
