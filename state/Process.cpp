@@ -36,10 +36,6 @@ bool UnsafeFolder(const IoStatus& status) {
            status.problem == IoProblem::Link;
 }
 
-bool Compressed(StateKind kind) {
-    return kind == StateKind::Snes9xCompressed || kind == StateKind::RetroArchCompressed;
-}
-
 IoStatus ReadRanges(OpenFile& file, std::vector<ByteRange>& ranges, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         if (IoStatus status = file.ReadAt(ranges[i].offset, ranges[i].bytes); !status)
@@ -237,7 +233,7 @@ std::optional<Result> OpenAndLocate(const std::string& path, OpenMode mode, std:
     if (bad && bad->problem == FormatProblem::NotAState) return Result::Of<Outcome::NotAState>();
     // A compressed state of a known format, patchable or not, may have leftovers of rewrites.
     const StateKind kind = bad ? bad->kind : std::get<StateLayout>(located).kind;
-    if (Compressed(kind) && !context.dryRun) RemoveLeftovers(state, context, leftover);
+    if (WrittenAnew(kind) && !context.dryRun) RemoveLeftovers(state, context, leftover);
     if (bad) return Result::Of<Outcome::BadSnapshot>(std::move(*bad));
     StateLayout& layout = state.layout = std::get<StateLayout>(std::move(located));
     if (layout.workRamEnd < layout.workRam + needed)

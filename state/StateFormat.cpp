@@ -79,6 +79,20 @@ Located LocateCompressed(std::vector<std::uint8_t> content, std::vector<std::uin
 
 }  // namespace formats
 
+bool WrittenAnew(StateKind kind) {
+    switch (kind) {
+        case StateKind::Snes9xCompressed:
+        case StateKind::RetroArchCompressed:
+            return true;
+        case StateKind::Unknown:
+        case StateKind::Zsnes:
+        case StateKind::Snes9x:
+        case StateKind::RetroArch:
+            break;
+    }
+    return false;
+}
+
 Located LocateWorkRam(OpenFile& file, std::uint64_t size) {
     formats::FileSource source(file, size);
     return formats::LocateInner(source, formats::kFormats);

@@ -39,6 +39,10 @@ enum class StateKind {
     RetroArchCompressed,  // a RetroArch state in RZIP compression
 };
 
+// Whether a state of this kind is written anew in its compression, beside itself, rather
+// than patched in place; such a state may have what a killed rewrite left beside it.
+bool WrittenAnew(StateKind kind);
+
 // Why a file is not a state the editor can patch.
 enum class FormatProblem {
     None,

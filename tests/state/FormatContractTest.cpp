@@ -63,8 +63,17 @@ class FormatContract : public ::testing::TestWithParam<FormatMaker> {
 TEST_P(FormatContract, ShowsTheValuesOfItsWorkRam) {
     const auto loaded = Process::LoadStateFile(Write(GetParam().make(ram)));
     ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
-    EXPECT_NE(loaded.As<Process::Values>().kind, StateKind::Unknown)
-        << "its format says what it is";
+    const StateKind kind = loaded.As<Process::Values>().kind;
+    EXPECT_NE(kind, StateKind::Unknown) << "its format says what it is";
+    // Whether it is written anew is a fact of its kind: a dry run says the same.
+    EditorModel model;
+    model.texts = {"301", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
+    Process::Context dry;
+    dry.dryRun = true;
+    const auto planned =
+        Process::SaveStateFile(path, model, Process::Basis{path, FieldBytesOf(loaded)}, dry);
+    ASSERT_EQ(planned.outcome(), Outcome::DryRun);
+    EXPECT_EQ(planned.As<Process::Changes>().inPlace, !WrittenAnew(kind));
     const auto at = [&](std::uint64_t zsnesOffset) { return ram[zsnesOffset - kZsnes]; };
     for (std::size_t i = 0; i < 6; ++i) {
         const unsigned value =
