@@ -195,6 +195,51 @@ const Refusal kRefusals[] = {
          return file;
      },
      FormatProblem::DamagedContainer},
+    {"RzipVersionZero",
+     [](const Bytes& s) {
+         Bytes file = Rzip1(s);
+         file[6] = 0;
+         return file;
+     },
+     FormatProblem::UnknownVersion},
+    // A header that states a size far past any state: refused before anything is unpacked.
+    {"HugeStatedSize",
+     [](const Bytes& s) {
+         Bytes file = Rzip1(s);
+         file[17] = 0x01;  // 2^40 bytes more
+         return file;
+     },
+     FormatProblem::WrongSize},
+    // One chunk more is stated than there is: a file cut short at a chunk's end is no whole
+    // state, and its rewrite must not fill the rest with zeros.
+    {"FewerChunksThanStated",
+     [](const Bytes& s) {
+         Bytes file = Rzip1(s);
+         std::uint64_t total = 0;
+         for (int i = 0; i < 8; ++i) total |= std::uint64_t(file[12 + i]) << (8 * i);
+         total += 65536;
+         for (int i = 0; i < 8; ++i) file[12 + i] = static_cast<std::uint8_t>(total >> (8 * i));
+         return file;
+     },
+     FormatProblem::WrongSize},
+    {"ChunksPastTheStatedSize",
+     [](const Bytes& s) {
+         Bytes file = Rzip1(s);
+         std::uint64_t total = 0;
+         for (int i = 0; i < 8; ++i) total |= std::uint64_t(file[12 + i]) << (8 * i);
+         total -= 65536;
+         for (int i = 0; i < 8; ++i) file[12 + i] = static_cast<std::uint8_t>(total >> (8 * i));
+         return file;
+     },
+     FormatProblem::DamagedCompression},  // "there are bytes after its end"
+    // A Zstandard frame that is none (its magic number damaged): zstd's error is checked.
+    {"DamagedZstandardChunk",
+     [](const Bytes& s) {
+         Bytes file = MakeRetroArchState(s, {true, true, 2, 65536});
+         file[20 + 4] ^= 0xFF;  // the first chunk's frame, after the header and its length
+         return file;
+     },
+     FormatProblem::DamagedCompression},
     {"Snes9x2005RawMemory",
      [](const Bytes&) {
          return MakeRetroArchState(SeededBytes(400000, 83), {true, true, 1});
