@@ -140,6 +140,13 @@ class SnapshotRefusalTest : public SnapshotTest, public ::testing::WithParamInte
             return MakeSnapshot(ram, {false, true, 131072, false, "#!s9xmov:0001\n"});
         if (name == "CompressedNotASnapshot")
             return MakeSnapshot(ram, {true, true, 131072, false, "PK\x03\x04 archive\n"});
+        if (name == "ThreeDigitVersion")
+            return MakeSnapshot(ram, {false, true, 131072, false, "#!s9xsnp:001a\n"});
+        if (name == "BlockHeaderWithoutItsSecondColon") {
+            Bytes plain = MakeSnapshot(ram, {false});
+            plain[14 + 10] = '-';  // the first block's "NAM:000123:"
+            return plain;
+        }
         if (name == "NoLineFeedAfterVersion")
             return MakeSnapshot(ram, {false, true, 131072, false, "#!s9xsnp:0011X"});
         if (name == "CompressedNoLineFeed")
@@ -199,6 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NotASnapshot", Outcome::NotAState, FormatProblem::None},
         RefusalCase{"CompressedNotASnapshot", Outcome::NotAState, FormatProblem::None},
         RefusalCase{"NoLineFeedAfterVersion", Outcome::BadSnapshot, FormatProblem::BadHeader},
+        RefusalCase{"ThreeDigitVersion", Outcome::BadSnapshot, FormatProblem::BadHeader},
+        RefusalCase{"BlockHeaderWithoutItsSecondColon", Outcome::BadSnapshot,
+                    FormatProblem::NoWorkRam},
         RefusalCase{"CompressedNoLineFeed", Outcome::BadSnapshot, FormatProblem::BadHeader},
         RefusalCase{"SecondGzipMember", Outcome::BadSnapshot, FormatProblem::DamagedCompression},
         RefusalCase{"GzipCutToTwoBytes", Outcome::BadSnapshot, FormatProblem::DamagedCompression},
