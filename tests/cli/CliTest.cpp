@@ -11,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringDecoder>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -582,6 +583,20 @@ TEST_F(CliTest, SeveralFilesEndWithACountAndQuietPrintsOnlyErrors) {
     EXPECT_EQ(quiet.err.find("kelvane-sse-cli: The file: notes.txt"), 0u) << quiet.err;
 }
 
+// A save that wrote the values but ends with a warning is counted as such, not as saved nor
+// as refused, and the run exits 1 so that a script looks.
+TEST_F(CliTest, ASaveWithAWarningIsCountedAndExitsOne) {
+    Bytes ram(a.begin() + 3091, a.begin() + 3091 + 131072);
+    WriteFile(dir / "game.000", MakeSnapshot(ram));
+    ASSERT_EQ(link((dir / "game.000").c_str(), (dir / "copy.000").c_str()), 0);
+    const CliRun run = RunCli(dir, {"set", "b.zs1", "game.000", "--rockets-left", "7"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1),
+              "1 saved, 1 saved with a warning, 0 refused\n")
+        << run.out;
+    EXPECT_NE(run.err.find("1 other name(s)"), std::string::npos) << run.err;
+}
+
 // A name that is not UTF-8 still gives a line of valid JSON, and its exact bytes.
 TEST_F(CliTest, JsonStaysJsonForANameThatIsNotUtf8) {
     const std::string name = "slot\xff\xfe.zst";
@@ -596,6 +611,27 @@ TEST_F(CliTest, JsonStaysJsonForANameThatIsNotUtf8) {
               QByteArray::fromStdString(name));
     EXPECT_FALSE(RunCli(dir, {"show", "--json", "a.zst"}).out.find("file_hex") != std::string::npos)
         << "a UTF-8 name needs no more";
+}
+
+// Bytes that look like UTF-8 but are none (an overlong form, a surrogate, past U+10FFFF, a
+// sequence cut short) are not passed into the JSON as they are: its line stays UTF-8 as Qt's
+// strict decoder reads it, and "file_hex" keeps the exact name.
+TEST_F(CliTest, JsonNamesAreUtf8EvenForBytesThatLookLikeIt) {
+    for (const char* bytes : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                              "\xF0\x8F\xBF\xBF", "\xE2\x82"}) {
+        const std::string name = std::string("slot") + bytes + ".zst";
+        SCOPED_TRACE(QByteArray::fromStdString(name).toHex().toStdString());
+        WriteFile(dir / name, a);
+        const CliRun run = RunCli(dir, {"show", "--json", name});
+        EXPECT_EQ(run.status, 0) << run.err;
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        (void)QString(decoder(QByteArray::fromStdString(run.out)));
+        EXPECT_FALSE(decoder.hasError()) << "the line is UTF-8";
+        const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(run.out));
+        EXPECT_EQ(QByteArray::fromHex(json.object().value("file_hex").toString().toLatin1()),
+                  QByteArray::fromStdString(name));
+        std::filesystem::remove(dir / name);
+    }
 }
 
 // The table is padded by what the terminal shows, not by bytes.
