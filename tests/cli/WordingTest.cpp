@@ -229,6 +229,26 @@ TEST(CliWording, EachSentenceSaysWhatItsOutcomeMeans) {
     }
     EXPECT_NE(cli::RecoveryNote(otherName, "x.zst").find("had the name /saves/slot1.zst"),
               std::string::npos);
+    // Each kind of file is called what it is, and nothing else.
+    const std::pair<StateKind, const char*> kinds[] = {
+        {StateKind::Zsnes, "a ZSNES save state"},
+        {StateKind::Snes9x, "a Snes9x snapshot"},
+        {StateKind::Snes9xCompressed, "a Snes9x snapshot"},
+        {StateKind::RetroArch, "a RetroArch state"},
+        {StateKind::RetroArchCompressed, "a RetroArch state"},
+        {StateKind::Unknown, "a save state"},
+    };
+    for (const auto& [kind, words] : kinds) {
+        const Unpatchable bad{FormatProblem::WorkRamSize, kind, 65536, Compression::Whole, ""};
+        const std::string text =
+            cli::SaveOutcome(Result::Of<Outcome::BadSnapshot>(bad), "x", {}, ".");
+        EXPECT_NE(text.find(std::string("is ") + words + " whose"), std::string::npos) << text;
+        for (const auto& [other, otherWords] : kinds) {
+            if (std::string(otherWords) != words) {
+                EXPECT_EQ(text.find(otherWords), std::string::npos) << text;
+            }
+        }
+    }
     EXPECT_NE(cli::RecoveryNote(misfit, "x.zst").find("outside the game's work RAM"),
               std::string::npos);
 }
