@@ -317,6 +317,64 @@ INSTANTIATE_TEST_SUITE_P(
                  "/home/player/slot-link", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The disk after a save of the state at `path` cut after its first write into it, every change
+// before kept.
+MemoryFileLayer::World CutAfterTheFirstWrite(MemoryFileLayer& disk, const std::string& path) {
+    const auto loaded = Process::LoadStateFile(path, On(disk));
+    EditorModel model;
+    model.texts = {"301", "6", "11", "21", "1", "8", "13", "35", "57", "8"};
+    const MemoryFileLayer::World start = disk.world();
+    disk.ClearLog();
+    EXPECT_EQ(
+        Process::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}}, On(disk)).outcome(),
+        Outcome::Saved);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < disk.log().size() && at == 0; ++i) {
+        const auto& op = disk.log()[i];
+        if (op.type == MemoryFileLayer::Op::Write && op.offset > 5000 && op.bytes.size() < 200)
+            at = i + 1;
+    }
+    EXPECT_GT(at, 0u);
+    return CrashState(start, disk.log(), at, Kept::All);
+}
+
+// A save cut short, the state renamed, a new state at its name whose save is cut short too:
+// the second journal does not take the first's name, and each file gets its own back.
+TEST(TwoJournalsTest, ANewFileAtTheNameKeepsTheRenamedOnesJournal) {
+    MemoryFileLayer disk;
+    disk.AddFolder(kJournals, 0700);
+    const Bytes first = Zsnes(SeededBytes(131072, 91)), second = Zsnes(SeededBytes(131072, 92));
+    disk.AddFile(kState, first);
+    MemoryFileLayer cut(CutAfterTheFirstWrite(disk, kState));
+    const std::string moved = std::string(kGames) + "/slot2";
+    cut.MoveName(kState, moved);
+    cut.AddFile(kState, second);
+    MemoryFileLayer twice(CutAfterTheFirstWrite(cut, kState));
+    EXPECT_EQ(twice.NamesIn(kJournals).size(), 2u) << "two journals, one for each file";
+    EXPECT_NE(twice.Contents(kState), second);
+    EXPECT_NE(twice.Contents(moved), first);
+
+    const auto now = Process::LoadStateFile(kState, On(twice));
+    EXPECT_EQ(now.recovery, Recovery::Undone);
+    EXPECT_EQ(twice.Contents(kState), second);
+    const auto before = Process::LoadStateFile(moved, On(twice));
+    EXPECT_EQ(before.recovery, Recovery::Undone);
+    EXPECT_EQ(before.recoveredAs, kState);
+    EXPECT_EQ(twice.Contents(moved), first);
+    EXPECT_TRUE(twice.NamesIn(kJournals).empty());
+}
+
+// A file far larger than any journal at a journal's name does not block its state.
+TEST(TwoJournalsTest, AnOversizedFileAtAJournalsNameBlocksNothing) {
+    MemoryFileLayer disk;
+    disk.AddFolder(kJournals, 0700);
+    disk.AddFile(kState, Zsnes(SeededBytes(131072, 93)));
+    disk.AddFile(Journal(disk, kJournals).PathFor(kState), Bytes((16u << 20) + 1, 0), 0600);
+    EXPECT_EQ(Process::LoadStateFile(kState, On(disk)).outcome(), Outcome::Loaded);
+    MemoryFileLayer cut(CutAfterTheFirstWrite(disk, kState));
+    EXPECT_EQ(Process::LoadStateFile(kState, On(cut)).recovery, Recovery::Undone);
+}
+
 // Journal folders and journals that are not the program's own, as another user (or a
 // mistake) may leave them.
 struct HostileCase {
