@@ -47,6 +47,13 @@ class StreamHash {
     XXH3_state_t* state_;
 };
 
+// Sixteen hex digits, as the program's own files are named with.
+std::string Hex(std::uint64_t value) {
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(value));
+    return digits;
+}
+
 void Put(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
@@ -220,11 +227,7 @@ std::string DefaultJournalFolder() {
 }
 
 std::string NameTag(const std::string& path) {
-    char tag[17];
-    std::snprintf(tag, sizeof tag, "%016llx",
-                  static_cast<unsigned long long>(
-                      Checksum(reinterpret_cast<const std::uint8_t*>(path.data()), path.size())));
-    return tag;
+    return Hex(Checksum(reinterpret_cast<const std::uint8_t*>(path.data()), path.size()));
 }
 
 std::string Journal::PathFor(const std::string& path) const {
@@ -252,10 +255,7 @@ IoStatus Journal::Write(const JournalRecord& record, std::string& name) const {
     if (read) {
         if (const auto other = DecodeJournal(there);
             other && !Fits(*other, record.path, record.file)) {
-            char tag[17];
-            std::snprintf(tag, sizeof tag, "%016llx",
-                          static_cast<unsigned long long>(record.file.object));
-            name += std::string("-") + tag;
+            name += "-" + Hex(record.file.object);
         }
     }
     std::unique_ptr<OpenFile> file;

@@ -335,6 +335,32 @@ Result DryRun(const SavePlan& ramPlan, const SavePlan& plan,
     return Result::Of<Outcome::DryRun>(std::move(changes));
 }
 
+// Right before the first write, once more: the file must be as it was read at the open (the
+// plan's ranges as `originals`, its identity, length and time, and its name leading to it).
+// A result when it is not: Changed when the values are not, else WrittenMeanwhile.
+std::optional<Result> ChangedSinceTheOpen(const std::vector<ByteRange>& originals, OpenState& state,
+                                          const Context& context) {
+    const FileStatus& before = state.opened;
+    FileStatus now;
+    std::vector<ByteRange> again = originals;
+    IoStatus status = state.file->Status(now);
+    if (status) status = ReadRanges(*state.file, again, again.size());
+    if (!status) return Result::Of<Outcome::ReadFailed>(status);
+    const FieldBytes found = FieldBytesIn(again, state.layout.workRam);
+    if (found != FieldBytesIn(originals, state.layout.workRam))
+        return Result::Of<Outcome::Changed>({found, FieldTexts(found), false});
+    // The name must still lead to this file: another program may have put a new one there.
+    FileStatus named;
+    const IoStatus identified = context.files.Identify(state.resolved, named);
+    if (!identified && identified.problem != IoProblem::Missing)
+        return Result::Of<Outcome::ReadFailed>(identified);
+    if (again != originals || now.id != before.id || now.size != before.size ||
+        now.modified != before.modified || now.links == 0 || !identified || named.id != before.id) {
+        return Result::Of<Outcome::WrittenMeanwhile>();
+    }
+    return std::nullopt;
+}
+
 // A file patched in place, under a journal: either every byte of `writes` reaches the disk
 // and the journal goes, or the bytes already written are put back. `originals` are the
 // plan's ranges as the file held them, `planned` as the save leaves them.
@@ -368,35 +394,9 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
     const auto dropJournal = [&] {
         (void)journal.Remove(journalName);  // a leftover is never played back (J5)
     };
-
-    // Right before the first write, once more: the file must be as it was read at the open.
-    {
-        FileStatus now;
-        std::vector<ByteRange> again = originals;
-        IoStatus status = file.Status(now);
-        if (status) status = ReadRanges(file, again, again.size());
-        if (!status) {
-            dropJournal();
-            return Result::Of<Outcome::ReadFailed>(status);
-        }
-        const FieldBytes found = FieldBytesIn(again, workRam);
-        if (found != FieldBytesIn(originals, workRam)) {
-            dropJournal();
-            return Result::Of<Outcome::Changed>({found, FieldTexts(found), false});
-        }
-        // The name must still lead to this file: another program may have put a new one there.
-        FileStatus named;
-        const IoStatus identified = context.files.Identify(state.resolved, named);
-        if (!identified && identified.problem != IoProblem::Missing) {
-            dropJournal();
-            return Result::Of<Outcome::ReadFailed>(identified);
-        }
-        if (again != originals || now.id != before.id || now.size != before.size ||
-            now.modified != before.modified || now.links == 0 || !identified ||
-            named.id != before.id) {
-            dropJournal();
-            return Result::Of<Outcome::WrittenMeanwhile>();
-        }
+    if (auto changed = ChangedSinceTheOpen(originals, state, context)) {
+        dropJournal();
+        return *changed;
     }
 
     // A failed save whose put-back succeeded needs its journal no more; one whose put-back
@@ -461,23 +461,29 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
     return Result::Of<Outcome::Saved>({wrote});
 }
 
-// Whether the open file still holds exactly what was read of it at the open.
-bool Unchanged(OpenState& state) {
+// Whether the open file still holds exactly what was read of it at the open: its length, its
+// time of last write and every byte (where the file system keeps times to a
+// second or two (FAT), a write of the same length in the same moment shows in nothing else).
+// Fails only when the file cannot be asked.
+IoStatus Unchanged(OpenState& state, bool& unchanged) {
+    unchanged = false;
     FileStatus now;
-    if (!state.file->Status(now) || now.size != state.opened.size ||
-        now.modified != state.opened.modified) {
-        return false;
-    }
+    if (IoStatus status = state.file->Status(now); !status) return status;
+    if (now.size != state.opened.size || now.modified != state.opened.modified)
+        return IoStatus::Ok();
     std::vector<std::uint8_t> bytes(state.layout.packed.size());
-    return state.file->ReadAt(0, bytes).ok() && bytes == state.layout.packed;
+    if (IoStatus status = state.file->ReadAt(0, bytes); !status) return status;
+    unchanged = bytes == state.layout.packed;
+    return IoStatus::Ok();
 }
 
 // A compressed snapshot cannot be patched in place: the work RAM is patched in the
 // decompressed snapshot, which is compressed again into a new file that takes the name of
 // the old one; either the old file or the new one is there at every moment.
-Result Rewrite(const std::vector<JournalRange>& writes, const FieldBytes& written, OpenState& state,
-               const Context& context) {
+Result Rewrite(const std::vector<JournalRange>& writes, const std::vector<ByteRange>& planned,
+               OpenState& state, const Context& context) {
     StateLayout& layout = state.layout;
+    const FieldBytes written = FieldBytesIn(planned, layout.workRam);
     for (const JournalRange& range : writes) {
         std::copy(range.after.begin(), range.after.end(),
                   layout.content.begin() + static_cast<std::ptrdiff_t>(range.offset));
@@ -495,7 +501,9 @@ Result Rewrite(const std::vector<JournalRange>& writes, const FieldBytes& writte
         return Result::Of<Outcome::NotRewritten>({status, FolderOf(state.resolved)});
     }
     // Right before the new file takes the name: the emulator may have saved meanwhile.
-    if (!Unchanged(state)) return Result::Of<Outcome::WrittenMeanwhile>();
+    bool unchanged = false;
+    if (IoStatus status = Unchanged(state, unchanged); !status || !unchanged)
+        return Result::Of<Outcome::WrittenMeanwhile>();
     const CommitResult committed = replacement->Commit(*state.file);
     switch (committed.state) {
         case CommitResult::State::Committed:
@@ -510,17 +518,9 @@ Result Rewrite(const std::vector<JournalRange>& writes, const FieldBytes& writte
             return WrittenButFailed<Outcome::StatusFailed>(committed.failure, written);
     }
     // The old file once more, after the name has moved on from it.
-    FileStatus now;
-    if (IoStatus status = state.file->Status(now); !status)
+    if (IoStatus status = Unchanged(state, unchanged); !status)
         return WrittenButFailed<Outcome::StatusFailed>(status, written);
-    if (now.size != state.opened.size || now.modified != state.opened.modified)
-        return Result::Of<Outcome::OverwroteChange>({written});
-    // And its bytes: where the file system keeps times to a second or two (FAT), a write of
-    // the same length in the same moment shows in nothing else.
-    std::vector<std::uint8_t> bytes(layout.packed.size());
-    if (IoStatus status = state.file->ReadAt(0, bytes); !status)
-        return WrittenButFailed<Outcome::StatusFailed>(status, written);
-    if (bytes != layout.packed) return Result::Of<Outcome::OverwroteChange>({written});
+    if (!unchanged) return Result::Of<Outcome::OverwroteChange>({written});
     if (IoStatus status = replacement->SyncFolder(); !status)
         return WrittenButFailed<Outcome::FolderUnsynced>(status, written);
     // The file's other names still lead to the old file, which the new one replaced here only.
@@ -567,10 +567,8 @@ Result Save(const std::string& path, const SavePlan& ramPlan, const std::optiona
         // inode, its links and its time, compressed or not.
         return Noted(Result::Of<Outcome::Saved>({found, true}), state, leftover);
     }
-    if (!state.layout.inPlace) {
-        const FieldBytes written = FieldBytesIn(plan.ranges, state.layout.workRam);
-        return Noted(Rewrite(writes, written, state, context), state, leftover);
-    }
+    if (!state.layout.inPlace)
+        return Noted(Rewrite(writes, plan.ranges, state, context), state, leftover);
     return Noted(PatchInPlace(writes, originals, plan.ranges, state, context), state, leftover);
 }
 
