@@ -33,10 +33,33 @@ Process::Context On(FileLayer& files, const char* journals = kJournals) {
     return Process::Context{files, ".", false, journals};
 }
 
-Bytes Zsnes(const Bytes& ram) {
-    Bytes state = SeededState(kStateSize, 81);
-    std::copy(ram.begin(), ram.end(), state.begin() + kZsnesWorkRam);
-    return state;
+Bytes Zsnes(const Bytes& ram) { return ZsnesStateAround(ram, 81); }
+
+// The disk after a save of `model` into the state at `path` on `disk`, cut once `writes` of
+// its writes into the state reached the disk, every change before them kept.
+MemoryFileLayer::World CutAfterWrites(MemoryFileLayer& disk, const std::string& path,
+                                      const EditorModel& model, std::size_t writes) {
+    const auto loaded = Process::LoadStateFile(path, On(disk));
+    FileStatus state;
+    EXPECT_TRUE(disk.Identify(path, state).ok());
+    const MemoryFileLayer::World start = disk.world();
+    disk.ClearLog();
+    EXPECT_EQ(
+        Process::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}}, On(disk)).outcome(),
+        Outcome::Saved);
+    std::size_t at = 0, seen = 0;
+    for (std::size_t i = 0; i < disk.log().size() && seen < writes; ++i) {
+        const auto& op = disk.log()[i];
+        if (op.type == MemoryFileLayer::Op::Write && op.file == state.id.object) at = i + 1, ++seen;
+    }
+    EXPECT_EQ(seen, writes) << "the save writes as often";
+    return CrashState(start, disk.log(), at, Kept::All);
+}
+
+EditorModel SomeValues() {
+    EditorModel model;
+    model.texts = {"301", "6", "11", "21", "1", "8", "13", "35", "57", "8"};
+    return model;
 }
 
 // The work RAM of the emulator's newer save: the same rockets on the left, others changed
@@ -199,24 +222,10 @@ TEST_P(ClockTest, AJournalIsJudgedByTheFileNotByTheClock) {
     const Bytes before = Zsnes(ram);
     disk.AddFile(kState, before);
     disk.SetModified(kState, disk.Now() + 400 * 24 * kHour);  // copied from a clock ahead
-    const auto loaded = Process::LoadStateFile(kState, On(disk));
-    EditorModel model;
-    model.texts = {"301", "6", "11", "21", "1", "8", "13", "35", "57", "8"};
+    EditorModel model = SomeValues();
     model.SetChecked(Check::Tanks, true);
-    const MemoryFileLayer::World start = disk.world();
-    disk.ClearLog();
-    ASSERT_EQ(
-        Process::SaveStateFile(kState, model, {{kState, FieldBytesOf(loaded)}}, On(disk)).outcome(),
-        Outcome::Saved);
     // Cut after the third of its writes reached the disk, the journal's flush an hour late.
-    std::size_t writes = 0, at = 0;
-    for (std::size_t i = 0; i < disk.log().size() && writes < 3; ++i) {
-        const auto& op = disk.log()[i];
-        if (op.type == MemoryFileLayer::Op::Write && op.bytes.size() < 200 && op.offset > 5000)
-            at = i + 1, ++writes;
-    }
-    ASSERT_EQ(writes, 3u);
-    MemoryFileLayer after(CrashState(start, disk.log(), at, Kept::All));
+    MemoryFileLayer after(CutAfterWrites(disk, kState, model, 3));
     after.SetClock(disk.Now() + c.clockAfter);
     Bytes newer = Zsnes(NewerRam(ram));
     if (c.since == Since::SameValues) {
@@ -266,22 +275,7 @@ TEST_P(NameTest, AJournalIsFoundByTheFile) {
     const Bytes before = Zsnes(SeededBytes(131072, 84));
     disk.AddFile(kState, before);
     disk.AddFolder("/media/card/games", 0755);
-    const auto loaded = Process::LoadStateFile(kState, On(disk));
-    EditorModel model;
-    model.texts = {"301", "6", "11", "21", "1", "8", "13", "35", "57", "8"};
-    const MemoryFileLayer::World start = disk.world();
-    disk.ClearLog();
-    ASSERT_EQ(
-        Process::SaveStateFile(kState, model, {{kState, FieldBytesOf(loaded)}}, On(disk)).outcome(),
-        Outcome::Saved);
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < disk.log().size(); ++i) {
-        if (disk.log()[i].type == MemoryFileLayer::Op::Write && disk.log()[i].offset > 5000 &&
-            disk.log()[i].offset < 6000 && at == 0) {
-            at = i + 3;  // three writes in
-        }
-    }
-    MemoryFileLayer after(CrashState(start, disk.log(), at, Kept::All));
+    MemoryFileLayer after(CutAfterWrites(disk, kState, SomeValues(), 3));  // three writes in
     ASSERT_NE(after.Contents(kState), before);
     c.rename(after);
 
@@ -317,27 +311,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "/home/player/slot-link", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The disk after a save of the state at `path` cut after its first write into it, every change
-// before kept.
-MemoryFileLayer::World CutAfterTheFirstWrite(MemoryFileLayer& disk, const std::string& path) {
-    const auto loaded = Process::LoadStateFile(path, On(disk));
-    EditorModel model;
-    model.texts = {"301", "6", "11", "21", "1", "8", "13", "35", "57", "8"};
-    const MemoryFileLayer::World start = disk.world();
-    disk.ClearLog();
-    EXPECT_EQ(
-        Process::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}}, On(disk)).outcome(),
-        Outcome::Saved);
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < disk.log().size() && at == 0; ++i) {
-        const auto& op = disk.log()[i];
-        if (op.type == MemoryFileLayer::Op::Write && op.offset > 5000 && op.bytes.size() < 200)
-            at = i + 1;
-    }
-    EXPECT_GT(at, 0u);
-    return CrashState(start, disk.log(), at, Kept::All);
-}
-
 // A save cut short, the state renamed, a new state at its name whose save is cut short too:
 // the second journal does not take the first's name, and each file gets its own back.
 TEST(TwoJournalsTest, ANewFileAtTheNameKeepsTheRenamedOnesJournal) {
@@ -345,11 +318,11 @@ TEST(TwoJournalsTest, ANewFileAtTheNameKeepsTheRenamedOnesJournal) {
     disk.AddFolder(kJournals, 0700);
     const Bytes first = Zsnes(SeededBytes(131072, 91)), second = Zsnes(SeededBytes(131072, 92));
     disk.AddFile(kState, first);
-    MemoryFileLayer cut(CutAfterTheFirstWrite(disk, kState));
+    MemoryFileLayer cut(CutAfterWrites(disk, kState, SomeValues(), 1));
     const std::string moved = std::string(kGames) + "/slot2";
     cut.MoveName(kState, moved);
     cut.AddFile(kState, second);
-    MemoryFileLayer twice(CutAfterTheFirstWrite(cut, kState));
+    MemoryFileLayer twice(CutAfterWrites(cut, kState, SomeValues(), 1));
     EXPECT_EQ(twice.NamesIn(kJournals).size(), 2u) << "two journals, one for each file";
     EXPECT_NE(twice.Contents(kState), second);
     EXPECT_NE(twice.Contents(moved), first);
@@ -371,7 +344,7 @@ TEST(TwoJournalsTest, AnOversizedFileAtAJournalsNameBlocksNothing) {
     disk.AddFile(kState, Zsnes(SeededBytes(131072, 93)));
     disk.AddFile(Journal(disk, kJournals).PathFor(kState), Bytes((16u << 20) + 1, 0), 0600);
     EXPECT_EQ(Process::LoadStateFile(kState, On(disk)).outcome(), Outcome::Loaded);
-    MemoryFileLayer cut(CutAfterTheFirstWrite(disk, kState));
+    MemoryFileLayer cut(CutAfterWrites(disk, kState, SomeValues(), 1));
     EXPECT_EQ(Process::LoadStateFile(kState, On(cut)).recovery, Recovery::Undone);
 }
 

@@ -157,11 +157,7 @@ TEST_P(UndoPowerLossTest, AnUndoCutAnywhereIsUndoneAgain) {
     std::printf("%s: %d disks an undo cut short may leave, each undone\n", GetParam().name, opened);
 }
 
-Bytes Zsnes(const Bytes& ram) {
-    Bytes state = SeededState(kStateSize, 62);
-    std::copy(ram.begin(), ram.end(), state.begin() + kZsnesWorkRam);
-    return state;
-}
+Bytes Zsnes(const Bytes& ram) { return ZsnesStateAround(ram, 62); }
 
 const PowerCase kInPlace[] = {
     {"Zsnes", Zsnes, true},

@@ -29,6 +29,12 @@ Bytes SeededState(std::size_t size, std::uint32_t seed) {
     return bytes;
 }
 
+Bytes ZsnesStateAround(const Bytes& ram, std::uint32_t seed) {
+    Bytes state = SeededState(kStateSize, seed);
+    std::copy(ram.begin(), ram.end(), state.begin() + 3091);  // where ZSNES keeps its work RAM
+    return state;
+}
+
 Bytes ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("cannot read " + path.string());

@@ -22,6 +22,9 @@ inline constexpr char kStateHeader[] = "ZSNES Save State File V143\x1A";
 // Pseudo-random bytes behind the save-state header (as much of it as fits).
 Bytes SeededState(std::size_t size, std::uint32_t seed);
 
+// A ZSNES state of the realistic size around `ram`, its other bytes seeded.
+Bytes ZsnesStateAround(const Bytes& ram, std::uint32_t seed);
+
 Bytes ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 
