@@ -24,14 +24,12 @@ Arg CompressionProblem(Compression compression, const std::string& why) {
 
 Line Say(const char* sentence, std::vector<Arg> args = {}) { return {sentence, std::move(args)}; }
 
-Description One(const char* title, Weight weight, Line line) {
-    return {title, {std::move(line)}, weight};
-}
+Description One(const char* title, Line line) { return {title, {std::move(line)}}; }
 
 // A refusal: what went wrong, then (on a line of its own) what that left of the file, if the
 // front end says anything of it.
 Description Refused(const char* title, Line line, const char* unchanged) {
-    Description description{title, {std::move(line)}, Weight::Error};
+    Description description{title, {std::move(line)}};
     if (unchanged) description.lines.push_back({unchanged, {}});
     return description;
 }
@@ -138,12 +136,11 @@ Description DescribeSave(const Result& result, const RefusedBox& box,
         return Arg::Of(folder.empty() ? journalFolder : folder);
     };
     const auto failure = [&] { return Reason(result.As<Process::WrittenBut>().failure); };
-    const Weight warned = Weight::Warning, failed = Weight::Error;  // a refusal: Refused()
     switch (result.outcome()) {
         case Outcome::NoFile:
-            return One(s::kNotSaved, failed, Say(s::kNoFileNamed));
+            return One(s::kNotSaved, Say(s::kNoFileNamed));
         case Outcome::Saved:
-            return One(s::kSaved, Weight::Information, Say(s::kSavedSuccessfully, {file}));
+            return One(s::kSaved, Say(s::kSavedSuccessfully, {file}));
         case Outcome::InvalidEntry: {
             const std::size_t field = result.As<Process::Refused>().field;
             const Arg name = Arg::Given(box.name), text = Arg::Given(box.text);
@@ -155,16 +152,15 @@ Description DescribeSave(const Result& result, const RefusedBox& box,
         }
         case Outcome::WriteFailed: {
             const auto& notWritten = result.As<Process::NotWritten>();
-            return One(s::kNotSaved, failed,
-                       Say(notWritten.restored ? s::kPutBack : s::kNotPutBack,
-                           {file, Reason(notWritten.failure)}));
+            return One(s::kNotSaved, Say(notWritten.restored ? s::kPutBack : s::kNotPutBack,
+                                         {file, Reason(notWritten.failure)}));
         }
         case Outcome::StatusFailed:
-            return One(s::kSavedWithWarning, warned, Say(s::kCheckFailed, {file, failure()}));
+            return One(s::kSavedWithWarning, Say(s::kCheckFailed, {file, failure()}));
         case Outcome::FolderUnsynced:
-            return One(s::kSavedWithWarning, warned, Say(s::kFolderUnsynced, {file, failure()}));
+            return One(s::kSavedWithWarning, Say(s::kFolderUnsynced, {file, failure()}));
         case Outcome::JournalUnsynced:
-            return One(s::kSavedWithWarning, warned,
+            return One(s::kSavedWithWarning,
                        Say(s::kJournalUnsynced,
                            {file, Reason(result.As<Process::JournalLeft>().failure)}));
         case Outcome::NotRewritten: {
@@ -182,29 +178,28 @@ Description DescribeSave(const Result& result, const RefusedBox& box,
                            unchanged);
         }
         case Outcome::WrittenMeanwhile:
-            return One(s::kNotSaved, failed, Say(s::kWrittenMeanwhile, {file}));
+            return One(s::kNotSaved, Say(s::kWrittenMeanwhile, {file}));
         case Outcome::OverwroteChange:
-            return One(s::kSaveUncertain, warned, Say(s::kOverwroteChange, {file}));
+            return One(s::kSaveUncertain, Say(s::kOverwroteChange, {file}));
         case Outcome::WrittenAlongside:
-            return One(s::kSaveUncertain, warned, Say(s::kWrittenAlongside, {file}));
+            return One(s::kSaveUncertain, Say(s::kWrittenAlongside, {file}));
         case Outcome::OtherNamesKept:
-            return One(s::kSavedWithWarning, warned,
+            return One(s::kSavedWithWarning,
                        Say(s::kOtherNamesKept,
                            {file, Arg::Count(result.As<Process::LinksLeft>().otherNames)}));
         case Outcome::CloseFailed:
-            return One(s::kSavedWithWarning, warned, Say(s::kCloseFailed, {file, failure()}));
+            return One(s::kSavedWithWarning, Say(s::kCloseFailed, {file, failure()}));
         case Outcome::Resized: {
             const auto& resized = result.As<Process::Resized>();
-            return One(s::kSaveUncertain, warned,
-                       Say(s::kResized,
-                           {file, Arg::Count(resized.sizeBefore), Arg::Count(resized.sizeNow)}));
+            return One(s::kSaveUncertain, Say(s::kResized, {file, Arg::Count(resized.sizeBefore),
+                                                            Arg::Count(resized.sizeNow)}));
         }
         case Outcome::Unlinked:
-            return One(s::kSaveUncertain, warned, Say(s::kUnlinked, {file}));
+            return One(s::kSaveUncertain, Say(s::kUnlinked, {file}));
         case Outcome::Recovered:
-            return One(s::kNotSaved, failed, Say(s::kRecovered, {file}));
+            return One(s::kNotSaved, Say(s::kRecovered, {file}));
         case Outcome::RecoveryFailed:
-            return One(s::kNotSaved, failed, UndoFailed(result));
+            return One(s::kNotSaved, UndoFailed(result));
         case Outcome::JournalFailed: {
             const auto& folder = result.As<Process::FolderFailure>();
             if (folder.failure.problem == IoProblem::Unnamed)
@@ -216,7 +211,7 @@ Description DescribeSave(const Result& result, const RefusedBox& box,
         }
         case Outcome::JournalKept: {
             const auto& left = result.As<Process::JournalLeft>();
-            return One(s::kSavedWithWarning, warned,
+            return One(s::kSavedWithWarning,
                        Say(s::kJournalKept, {file, Reason(left.failure), journalIn(left.folder)}));
         }
         case Outcome::Changed:
@@ -240,7 +235,7 @@ Description DescribeSave(const Result& result, const RefusedBox& box,
 Description DescribeLoadFailure(const Result& result, const char* unchanged,
                                 const std::string& saveFile) {
     Description description = result.outcome() == Outcome::RecoveryFailed
-                                  ? One(s::kNotLoaded, Weight::Error, UndoFailed(result))
+                                  ? One(s::kNotLoaded, UndoFailed(result))
                                   : Refused(s::kNotLoaded, Unusable(result), unchanged);
     if (!saveFile.empty())
         description.lines.push_back(Say(s::kSaveGoesElsewhere, {Arg::Given(saveFile)}));
@@ -255,28 +250,26 @@ Description DescribeRecovery(const Result& result) {
         case Process::Recovery::None:
             return {};
         case Process::Recovery::Undone:
-            return One(
-                s::kTitleUndone, Weight::Information,
-                elsewhere ? Say(s::kUndoneUnderAnotherName, {file, as}) : Say(s::kUndone, {file}));
+            return One(s::kTitleUndone, elsewhere ? Say(s::kUndoneUnderAnotherName, {file, as})
+                                                  : Say(s::kUndone, {file}));
         case Process::Recovery::Stale:
-            return One(s::kTitleJournalRemoved, Weight::Information,
+            return One(s::kTitleJournalRemoved,
                        elsewhere ? Say(s::kJournalOfANewerSaveElsewhere, {file, as})
                                  : Say(s::kJournalOfANewerSave, {file}));
         case Process::Recovery::Misfit:
-            return One(s::kTitleJournalRemoved, Weight::Information,
-                       Say(s::kJournalMisfit, {file}));
+            return One(s::kTitleJournalRemoved, Say(s::kJournalMisfit, {file}));
         // What only a dry run of the terminal tool says.
         case Process::Recovery::WouldUndo:
-            return One(nullptr, Weight::Information, Say(s::kDryRunWouldUndo, {file}));
+            return One(nullptr, Say(s::kDryRunWouldUndo, {file}));
         case Process::Recovery::WouldRemove:
-            return One(nullptr, Weight::Information, Say(s::kDryRunWouldRemove, {file}));
+            return One(nullptr, Say(s::kDryRunWouldRemove, {file}));
     }
     return {};
 }
 
 Description DescribeLeftover(const Result& result) {
     if (result.leftover.empty()) return {};
-    return One(s::kTitleLeftover, Weight::Warning, Say(s::kLeftover, {Arg::Of(result.leftover)}));
+    return One(s::kTitleLeftover, Say(s::kLeftover, {Arg::Of(result.leftover)}));
 }
 
 }  // namespace kelvane::words

@@ -1,7 +1,7 @@
 // What the user is told after a load or a save, decided once for the window and the terminal
-// tool: the title, the sentences of the table (Sentences.h) and what fills their places, and
-// how grave it is. The window translates the sentences and fills them with QString; the
-// terminal tool fills them in English on one line. Each outcome and problem is a case of a
+// tool: the title, and the sentences of the table (Sentences.h) with what fills their places.
+// The window translates the sentences and fills them with QString; the terminal tool fills
+// them in English on one line. Each outcome and problem is a case of a
 // switch with no default, so that the compiler names any that nobody worded. Plain C++.
 #pragma once
 
@@ -41,16 +41,9 @@ struct Line {
     std::vector<Arg> args;
 };
 
-enum class Weight {
-    Information,  // it went as asked
-    Warning,      // it went, but something is to be checked
-    Error,        // it did not go: nothing was saved or loaded
-};
-
 struct Description {
     const char* title = nullptr;  // a sentence of the table
     std::vector<Line> lines;      // none: nothing to say
-    Weight weight = Weight::Error;
     bool empty() const { return lines.empty(); }
 };
 
