@@ -30,12 +30,10 @@ class NoFlushFiles final : public ForwardingFileLayer {
     };
 
   public:
-    IoStatus Open(const std::string& path, OpenMode mode,
-                  std::unique_ptr<OpenFile>& file) override {
-        std::unique_ptr<OpenFile> inner;
-        IoStatus status = SystemFiles().Open(path, mode, inner);
-        if (status) file = std::make_unique<File>(std::move(inner));
-        return status;
+    Expected<std::unique_ptr<OpenFile>> Open(const std::string& path, OpenMode mode) override {
+        Expected<std::unique_ptr<OpenFile>> inner = SystemFiles().Open(path, mode);
+        if (!inner) return inner;
+        return std::unique_ptr<OpenFile>(std::make_unique<File>(std::move(*inner)));
     }
 };
 
@@ -121,8 +119,11 @@ void BM_Save(benchmark::State& state) {
 // first 4 KiB and its work RAM, but for the bytes a save with everything on writes).
 void BM_Fingerprint(benchmark::State& state) {
     const std::string path = StateFile(0);
-    std::unique_ptr<OpenFile> file;
-    if (!SystemFiles().Open(path, OpenMode::Read, file)) state.SkipWithError("open failed");
+    Expected<std::unique_ptr<OpenFile>> file = SystemFiles().Open(path, OpenMode::Read);
+    if (!file) {
+        state.SkipWithError("open failed");
+        return;
+    }
     const std::vector<Extent> over = FingerprintExtents(300 * 1024, kZsnesWorkRam, 300 * 1024);
     std::vector<JournalRange> skip;
     for (const ByteRange& range : Shifted(PlanSave(EverythingOn(), ".").ranges, kZsnesWorkRam))
@@ -131,8 +132,8 @@ void BM_Fingerprint(benchmark::State& state) {
     for (const Extent& extent : over) read += extent.length;
     for (const JournalRange& range : skip) read -= range.before.size();
     for (auto _ : state) {
-        std::uint64_t fingerprint = 0;
-        if (!Fingerprint(*file, over, skip, fingerprint)) state.SkipWithError("read failed");
+        const Expected<std::uint64_t> fingerprint = Fingerprint(**file, over, skip);
+        if (!fingerprint) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(fingerprint);
     }
     state.counters["bytes_read"] = static_cast<double>(read);
@@ -179,13 +180,13 @@ void BM_SaveSnapshot(benchmark::State& state) {
 void BM_GzipFloor(benchmark::State& state) {
     const Bytes file = ReadFile(SnapshotFile());
     for (auto _ : state) {
-        std::vector<std::uint8_t> plain;
-        std::string why;
-        std::vector<std::uint8_t> packed;
-        if (Gunzip(file, plain, why) != Compression::Whole ||
-            Gzip(plain, packed, why) != Compression::Whole) {
+        const Coded plain = Gunzip(file);
+        if (!plain) {
             state.SkipWithError("gzip failed");
+            break;
         }
+        const Coded packed = Gzip(*plain);
+        if (!packed) state.SkipWithError("gzip failed");
         benchmark::DoNotOptimize(packed);
     }
     state.counters["plain_bytes"] = static_cast<double>(PlainSnapshot(file).size());
@@ -237,14 +238,13 @@ void BM_RzipFloor(benchmark::State& state) {
     const int version = static_cast<int>(state.range(0));
     const Bytes file = ReadFile(RetroArchFile(version));
     for (auto _ : state) {
-        std::vector<std::uint8_t> plain, packed;
-        std::string why;
-        int read = 0;
-        std::uint32_t chunk = 0;
-        if (Unrzip(file, plain, why, read, chunk) != Compression::Whole ||
-            Rzip(plain, version, chunk, packed, why) != Compression::Whole) {
+        const Expected<Unrzipped, CodecFailure> plain = Unrzip(file);
+        if (!plain) {
             state.SkipWithError("rzip failed");
+            break;
         }
+        const Coded packed = Rzip(plain->bytes, version, plain->chunkSize);
+        if (!packed) state.SkipWithError("rzip failed");
         benchmark::DoNotOptimize(packed);
     }
 }
@@ -262,11 +262,15 @@ void BM_PlanSave(benchmark::State& state) {
 // leads to the file locked.
 void BM_LockAndCheck(benchmark::State& state) {
     const std::string path = StateFile(0);
-    std::unique_ptr<OpenFile> file;
-    if (!SystemFiles().Open(path, OpenMode::ReadWrite, file)) state.SkipWithError("open failed");
+    Expected<std::unique_ptr<OpenFile>> file = SystemFiles().Open(path, OpenMode::ReadWrite);
+    if (!file) {
+        state.SkipWithError("open failed");
+        return;
+    }
     for (auto _ : state) {
-        FileStatus named;
-        if (!file->Lock() || !SystemFiles().Identify(path, named)) state.SkipWithError("lock");
+        if (!(*file)->Lock()) state.SkipWithError("lock");
+        const Expected<FileStatus> named = SystemFiles().Identify(path);
+        if (!named) state.SkipWithError("lock");
         benchmark::DoNotOptimize(named);
     }
 }

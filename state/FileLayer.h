@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Expected.h"
+
 namespace kelvane {
 
 // Why a file call failed.
@@ -31,16 +33,23 @@ enum class IoProblem {
     Unnamed,       // no folder can be named for it (neither XDG_STATE_HOME nor HOME is set)
 };
 
-// The outcome of one file call.
-struct [[nodiscard]] IoStatus {
-    IoProblem problem = IoProblem::None;
-    std::string reason;  // the system's words, for IoProblem::System
-
-    static IoStatus Ok() { return {}; }
+// The outcome of one file call, said out loud: there is no status that means success
+// without the word Ok.
+class [[nodiscard]] IoStatus {
+  public:
+    static IoStatus Ok() { return {IoProblem::None, {}}; }
     static IoStatus System(std::string why) { return {IoProblem::System, std::move(why)}; }
-    static IoStatus Failed(IoProblem problem) { return {problem, {}}; }
+    static IoStatus Failed(IoProblem problem, std::string why = {}) {
+        return {problem, std::move(why)};
+    }
     bool ok() const { return problem == IoProblem::None; }
     explicit operator bool() const { return ok(); }
+
+    IoProblem problem;
+    std::string reason;  // the system's words, for IoProblem::System
+
+  private:
+    IoStatus(IoProblem problem, std::string reason) : problem(problem), reason(std::move(reason)) {}
 };
 
 // Which file a name or a handle leads to. The core only compares identities; it never reads
@@ -64,14 +73,14 @@ class OpenFile {
   public:
     virtual ~OpenFile() = default;
     // What the system said of the file when it was opened.
-    virtual IoStatus Opened(FileStatus& status) = 0;
+    virtual Expected<FileStatus> Opened() = 0;
     // Reads or writes the whole span at the offset, or fails.
     virtual IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
     virtual IoStatus WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
     // Makes every write so far durable.
     virtual IoStatus Flush() = 0;
     // Asks the system afresh about the open file.
-    virtual IoStatus Status(FileStatus& status) = 0;
+    virtual Expected<FileStatus> Status() = 0;
     // Takes the editors' lock of the file without waiting: Busy while another open of it
     // holds the lock. The system drops the lock when this handle closes or its process
     // ends, however it ends. Where the file system has no such locks, it succeeds.
@@ -95,7 +104,7 @@ struct [[nodiscard]] CommitResult {
         Unchecked,   // the new file has the name; a step after that failed (`failure`)
     };
     State state = State::NotMoved;
-    IoStatus failure;  // NotMoved, Unchecked
+    IoStatus failure = IoStatus::Ok();  // NotMoved, Unchecked
 
     static CommitResult Of(State state, IoStatus failure = IoStatus::Ok()) {
         return {state, std::move(failure)};
@@ -117,28 +126,33 @@ class Replacement {
     virtual IoStatus SyncFolder() = 0;
 };
 
+// A file the layer made, open and locked, with the name it was given.
+struct NewFile {
+    std::unique_ptr<OpenFile> file;
+    std::string path;
+};
+
 class FileLayer {
   public:
     virtual ~FileLayer() = default;
 
     // Opens an existing regular file; anything else (missing, a directory, a FIFO) fails.
-    virtual IoStatus Open(const std::string& path, OpenMode mode,
-                          std::unique_ptr<OpenFile>& file) = 0;
+    virtual Expected<std::unique_ptr<OpenFile>> Open(const std::string& path, OpenMode mode) = 0;
 
     // The path with every link and "." or ".." resolved, from the root; the path made
     // absolute as written when it cannot be resolved (a missing file).
     virtual std::string Resolve(const std::string& path) = 0;
 
     // What the name leads to now, following links; Missing when nothing is there.
-    virtual IoStatus Identify(const std::string& path, FileStatus& status) = 0;
+    virtual Expected<FileStatus> Identify(const std::string& path) = 0;
 
     // Writes `bytes` into a new file beside `target` (the resolved path of `original`),
     // named `prefix` and a unique ending, with the old file's owner, mode and extended
     // attributes (ACLs included), and makes it durable. The new file is locked for as long as
-    // `replacement` lives. On failure nothing is left behind.
-    virtual IoStatus WriteReplacement(const std::string& target, const std::string& prefix,
-                                      OpenFile& original, std::span<const std::uint8_t> bytes,
-                                      std::unique_ptr<Replacement>& replacement) = 0;
+    // replacement lives. On failure nothing is left behind.
+    virtual Expected<std::unique_ptr<Replacement>> WriteReplacement(
+        const std::string& target, const std::string& prefix, OpenFile& original,
+        std::span<const std::uint8_t> bytes) = 0;
 
     // Creates `folder` and its missing parents, for the user alone, and makes each new folder
     // durable in its parent.
@@ -148,14 +162,14 @@ class FileLayer {
     // OtherOwner, OpenToOthers or Link.
     virtual IoStatus CheckOwnFolder(const std::string& folder) = 0;
     // Creates a new file only the user may read, in `folder`, named `prefix` and a unique
-    // ending, opened for writing and locked; `path` gets its name, which still leads to the
-    // file once it is locked (a RemoveUnheld of another process never takes it from here on).
-    virtual IoStatus CreateUnique(const std::string& folder, const std::string& prefix,
-                                  std::unique_ptr<OpenFile>& file, std::string& path) = 0;
+    // ending, opened for writing and locked; with its name, which still leads to the file
+    // once it is locked (a RemoveUnheld of another process never takes it from here on).
+    virtual Expected<NewFile> CreateUnique(const std::string& folder,
+                                           const std::string& prefix) = 0;
     // Reads a whole regular file of at most `limit` bytes, never waiting on a FIFO and never
     // following a link at its name (a link, like a FIFO, is NotRegularFile).
-    virtual IoStatus ReadWhole(const std::string& path, std::uint64_t limit,
-                               std::vector<std::uint8_t>& bytes) = 0;
+    virtual Expected<std::vector<std::uint8_t>> ReadWhole(const std::string& path,
+                                                          std::uint64_t limit) = 0;
     // Removes the file at `path` unless a live process holds its lock: Busy while one does,
     // and the file is left. The name goes while this call holds the lock, so that a process
     // making that file, which locks it a moment after creating it, finds it gone and makes
@@ -166,7 +180,7 @@ class FileLayer {
     // Makes the folder's entries durable: what was created, renamed or removed in it.
     virtual IoStatus SyncFolder(const std::string& folder) = 0;
     // The names in the folder, without "." and "..".
-    virtual IoStatus List(const std::string& folder, std::vector<std::string>& names) = 0;
+    virtual Expected<std::vector<std::string>> List(const std::string& folder) = 0;
 
     // The time now, on the clock the file times are kept on.
     virtual std::int64_t Now() = 0;

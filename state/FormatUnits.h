@@ -69,12 +69,11 @@ Located LocateCompressed(std::vector<std::uint8_t> content, std::vector<std::uin
 // Why a file of `kind` cannot be patched; for a damaged compression, how, in the library's
 // words where it has any.
 inline Unpatchable Refusal(FormatProblem problem, StateKind kind,
-                           Compression compression = Compression::Whole, std::string why = {}) {
+                           std::optional<CodecFailure> damage = std::nullopt) {
     Unpatchable refusal;
     refusal.problem = problem;
     refusal.kind = kind;
-    refusal.compression = compression;
-    refusal.why = std::move(why);
+    refusal.damage = std::move(damage);
     return refusal;
 }
 

@@ -195,10 +195,10 @@ std::vector<Extent> FingerprintExtents(std::uint64_t size, std::uint64_t workRam
     return extents;
 }
 
-IoStatus Fingerprint(OpenFile& file, const std::vector<Extent>& over,
-                     const std::vector<JournalRange>& skip, std::uint64_t& fingerprint) {
+Expected<std::uint64_t> Fingerprint(OpenFile& file, const std::vector<Extent>& over,
+                                    const std::vector<JournalRange>& skip) {
     StreamHash hash;
-    if (!hash.ok()) return IoStatus::System("Cannot allocate memory");
+    if (!hash.ok()) return Unexpected(IoStatus::System("Cannot allocate memory"));
     std::vector<std::uint8_t> piece;
     std::size_t next = 0;  // the first range of `skip` that may lie at or after `at`
     for (const Extent& extent : over) {
@@ -212,13 +212,12 @@ IoStatus Fingerprint(OpenFile& file, const std::vector<Extent>& over,
             std::uint64_t stop = extent.end();
             if (next < skip.size()) stop = std::min(stop, skip[next].offset);
             piece.resize(static_cast<std::size_t>(std::min<std::uint64_t>(stop - at, kPiece)));
-            if (IoStatus status = file.ReadAt(at, piece); !status) return status;
+            if (IoStatus status = file.ReadAt(at, piece); !status) return Unexpected(status);
             hash.Add(piece);
             at += piece.size();
         }
     }
-    fingerprint = hash.Done();
-    return IoStatus::Ok();
+    return hash.Done();
 }
 
 std::string DefaultJournalFolder() {
@@ -239,32 +238,27 @@ IoStatus Journal::Check() const {
     return files_.CheckOwnFolder(folder_);
 }
 
-IoStatus Journal::Write(const JournalRecord& record, std::string& name) const {
-    if (folder_.empty()) return IoStatus::Failed(IoProblem::Unnamed);
-    if (IoStatus status = files_.MakeFolder(folder_); !status) return status;  // J3
-    if (IoStatus status = Check(); !status) return status;                     // J2
+Expected<std::string> Journal::Write(const JournalRecord& record) const {
+    if (folder_.empty()) return Unexpected(IoStatus::Failed(IoProblem::Unnamed));
+    if (IoStatus status = files_.MakeFolder(folder_); !status) return Unexpected(status);  // J3
+    if (IoStatus status = Check(); !status) return Unexpected(status);                     // J2
     // The state's own name, unless it holds the whole journal of another file: a save of that
     // file was cut short, and the file took another name since (J5); its journal stays.
-    name = PathFor(record.path);
-    std::vector<std::uint8_t> there;
-    const IoStatus read = files_.ReadWhole(name, kMaxJournal, there);
-    if (!read && read.problem != IoProblem::Missing && read.problem != IoProblem::NotRegularFile &&
-        read.problem != IoProblem::TooLarge) {
-        return read;  // what it would replace cannot be told
-    }
-    if (read) {
-        if (const auto other = DecodeJournal(there);
+    std::string name = PathFor(record.path);
+    const Expected<std::vector<std::uint8_t>> there = files_.ReadWhole(name, kMaxJournal);
+    if (there) {
+        if (const auto other = DecodeJournal(*there);
             other && !Fits(*other, record.path, record.file)) {
             name += "-" + Hex(record.file.object);
         }
+    } else if (const IoProblem problem = there.error().problem;
+               problem != IoProblem::Missing && problem != IoProblem::NotRegularFile &&
+               problem != IoProblem::TooLarge) {
+        return Unexpected(there.error());  // what it would replace cannot be told
     }
-    std::unique_ptr<OpenFile> file;
-    std::string partial;
-    if (IoStatus status =
-            files_.CreateUnique(folder_, NameOf(name) + std::string(kPartial), file, partial);
-        !status) {
-        return status;
-    }
+    Expected<NewFile> made = files_.CreateUnique(folder_, NameOf(name) + std::string(kPartial));
+    if (!made) return Unexpected(made.error());
+    auto& [file, partial] = *made;
     const std::vector<std::uint8_t> bytes = EncodeJournal(record);
     IoStatus status = file->WriteAt(0, bytes);
     if (status) status = file->Flush();
@@ -278,24 +272,28 @@ IoStatus Journal::Write(const JournalRecord& record, std::string& name) const {
         // Best effort: whatever of it is left reads as torn and is never played back.
         (void)files_.Remove(partial);
         (void)files_.Remove(name);
+        return Unexpected(status);
     }
-    return status;
+    return name;
 }
 
-IoStatus Journal::Find(const std::string& path, const FileId& file,
-                       std::optional<FoundJournal>& found) const {
-    found.reset();
-    if (folder_.empty()) return IoStatus::Ok();  // no journal can have been written
+Expected<std::optional<FoundJournal>> Journal::Find(const std::string& path,
+                                                    const FileId& file) const {
+    const std::optional<FoundJournal> none;
+    if (folder_.empty()) return none;  // no journal can have been written
     if (IoStatus status = Check(); !status) {
         // No folder yet: nothing in it. One the user may not look into could not have been
         // written by the program either.
         if (status.problem == IoProblem::Missing || status.problem == IoProblem::Denied)
-            return IoStatus::Ok();
-        return status;
+            return none;
+        return Unexpected(status);
     }
-    std::vector<std::string> names;
-    if (IoStatus status = files_.List(folder_, names); !status)
-        return status.problem == IoProblem::Missing ? IoStatus::Ok() : status;
+    Expected<std::vector<std::string>> listed = files_.List(folder_);
+    if (!listed) {
+        if (listed.error().problem == IoProblem::Missing) return none;
+        return Unexpected(listed.error());
+    }
+    std::vector<std::string>& names = *listed;
     const std::string own = NameOf(PathFor(path));
     // The state's own name first: the usual case, and the one a damaged journal is removed at.
     std::stable_partition(names.begin(), names.end(),
@@ -303,15 +301,18 @@ IoStatus Journal::Find(const std::string& path, const FileId& file,
     for (const std::string& name : names) {
         if (!IsJournalName(name) || IsPartial(name)) continue;
         const std::string journal = JoinPath(folder_, name);
-        std::vector<std::uint8_t> bytes;
-        const IoStatus read = files_.ReadWhole(journal, kMaxJournal, bytes);
-        // Gone meanwhile, or a name that holds no journal of this program's (a FIFO, a link).
-        if (read.problem == IoProblem::Missing || read.problem == IoProblem::NotRegularFile ||
-            read.problem == IoProblem::Denied) {
-            continue;
+        const Expected<std::vector<std::uint8_t>> read = files_.ReadWhole(journal, kMaxJournal);
+        if (!read) {
+            const IoProblem problem = read.error().problem;
+            // Gone meanwhile, or a name that holds no journal of this program's (a FIFO, a
+            // link).
+            if (problem == IoProblem::Missing || problem == IoProblem::NotRegularFile ||
+                problem == IoProblem::Denied) {
+                continue;
+            }
+            if (problem != IoProblem::TooLarge) return Unexpected(read.error());
         }
-        if (!read && read.problem != IoProblem::TooLarge) return read;
-        std::optional<JournalRecord> record = read ? DecodeJournal(bytes) : std::nullopt;
+        std::optional<JournalRecord> record = read ? DecodeJournal(*read) : std::nullopt;
         if (!record) {
             // At the state's own name, a journal that was whole when it got it (J1), now
             // damaged: the save it belonged to cannot be undone from it; removing it is all
@@ -319,12 +320,10 @@ IoStatus Journal::Find(const std::string& path, const FileId& file,
             if (name == own) (void)files_.Remove(journal);
             continue;
         }
-        if (Fits(*record, path, file)) {
-            found = FoundJournal{journal, std::move(*record)};
-            return IoStatus::Ok();
-        }
+        if (Fits(*record, path, file))
+            return std::optional<FoundJournal>(FoundJournal{journal, std::move(*record)});
     }
-    return IoStatus::Ok();
+    return none;
 }
 
 RemoveResult Journal::Remove(const std::string& name) const {
@@ -332,11 +331,10 @@ RemoveResult Journal::Remove(const std::string& name) const {
     if (IoStatus status = files_.Remove(name); !status && status.problem != IoProblem::Missing) {
         // Emptied of its mark, a journal reads as torn and is never played back (J1): as good
         // as removed, once that is on disk.
-        std::unique_ptr<OpenFile> file;
         const std::vector<std::uint8_t> zeros(sizeof kMagic, 0);
-        const bool emptied = files_.Open(name, OpenMode::ReadWrite, file).ok() &&
-                             file->WriteAt(0, zeros).ok() && file->Flush().ok();
-        if (file) (void)file->Close();  // flushed or not, judged above
+        Expected<std::unique_ptr<OpenFile>> file = files_.Open(name, OpenMode::ReadWrite);
+        const bool emptied = file && (*file)->WriteAt(0, zeros).ok() && (*file)->Flush().ok();
+        if (file) (void)(*file)->Close();  // flushed or not, judged above
         if (emptied) return {State::Removed, IoStatus::Ok()};
         return {State::Kept, status};
     }
@@ -345,10 +343,11 @@ RemoveResult Journal::Remove(const std::string& name) const {
 }
 
 int Journal::RemoveObsolete() const {
-    std::vector<std::string> names;
-    if (folder_.empty() || !Check() || !files_.List(folder_, names)) return 0;  // J2
+    if (folder_.empty() || !Check()) return 0;  // J2
+    const Expected<std::vector<std::string>> names = files_.List(folder_);
+    if (!names) return 0;
     int removed = 0;
-    for (const std::string& name : names) {
+    for (const std::string& name : *names) {
         if (!IsJournalName(name)) continue;
         const std::string path = JoinPath(folder_, name);
         if (IsPartial(name)) {
@@ -356,18 +355,17 @@ int Journal::RemoveObsolete() const {
             if (files_.RemoveUnheld(path)) ++removed;
             continue;
         }
-        std::vector<std::uint8_t> bytes;
-        if (!files_.ReadWhole(path, kMaxJournal, bytes)) continue;  // not a regular file
-        const auto record = DecodeJournal(bytes);
+        const Expected<std::vector<std::uint8_t>> bytes = files_.ReadWhole(path, kMaxJournal);
+        if (!bytes) continue;  // not a regular file
+        const auto record = DecodeJournal(*bytes);
         if (!record) continue;  // not ours to judge (J1, J8)
         // A folder that is not there is a disk that is away: its journals wait for it.
-        FileStatus folder, state;
-        if (!files_.Identify(FolderOf(record->path), folder)) continue;
-        const IoStatus found = files_.Identify(record->path, state);
-        const bool seen = found.ok() && state.id.object == record->file.object;
+        if (!files_.Identify(FolderOf(record->path))) continue;
+        const Expected<FileStatus> found = files_.Identify(record->path);
+        const bool seen = found && found->id.object == record->file.object;
         // Its file at its path, or perhaps only away (a disk unplugged, a name it took since,
         // a folder that cannot be looked into now): kept until it has been away for long.
-        const bool away = found.problem == IoProblem::Missing || (found.ok() && !seen);
+        const bool away = found ? !seen : found.error().problem == IoProblem::Missing;
         if (seen || !away || files_.Now() - record->started < kKeepUnseen) continue;
         if (files_.Remove(path)) ++removed;
     }

@@ -85,8 +85,8 @@ std::vector<Extent> FingerprintExtents(std::uint64_t size, std::uint64_t workRam
 
 // A fingerprint of the bytes of an open file in `over` (ascending, apart) outside `skip`
 // (ascending, apart): each byte is read once, in pieces.
-IoStatus Fingerprint(OpenFile& file, const std::vector<Extent>& over,
-                     const std::vector<JournalRange>& skip, std::uint64_t& fingerprint);
+Expected<std::uint64_t> Fingerprint(OpenFile& file, const std::vector<Extent>& over,
+                                    const std::vector<JournalRange>& skip);
 
 // How removing a journal ended.
 struct [[nodiscard]] RemoveResult {
@@ -97,7 +97,7 @@ struct [[nodiscard]] RemoveResult {
         Kept,      // neither removed nor emptied (`failure`): the next open would play it back
     };
     State state = State::Kept;
-    IoStatus failure;
+    IoStatus failure = IoStatus::Ok();
 };
 
 // A journal found for a state: its own path, and what it holds.
@@ -120,16 +120,15 @@ class Journal {
     IoStatus Check() const;
 
     // Writes the record for the state, creating the folder (J3) and putting the journal at
-    // its name whole (J1); `name` gets the journal's path. On failure nothing is left behind.
-    IoStatus Write(const JournalRecord& record, std::string& name) const;
+    // its name whole (J1); gives the journal's path. On failure nothing is left behind.
+    Expected<std::string> Write(const JournalRecord& record) const;
 
     // The journal of the state at `path` (resolved) that is the file `file`, if a whole one is
     // there (J5: by identity, or by path and file number). One at the state's own name that
     // is torn or damaged is removed; files that hold no journal are left alone. Fails only
     // when the folder is not the user's own (J2) or a journal cannot be read: then nobody can
     // tell what it would undo.
-    IoStatus Find(const std::string& path, const FileId& file,
-                  std::optional<FoundJournal>& found) const;
+    Expected<std::optional<FoundJournal>> Find(const std::string& path, const FileId& file) const;
 
     // Removes the journal at `name` and makes the removal durable.
     RemoveResult Remove(const std::string& name) const;

@@ -87,10 +87,7 @@ class PosixFile final : public OpenFile {
     PosixFile& operator=(const PosixFile&) = delete;
 
     // As the open's type check read it.
-    IoStatus Opened(FileStatus& status) override {
-        status = opened_;
-        return IoStatus::Ok();
-    }
+    Expected<FileStatus> Opened() override { return opened_; }
 
     IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
         std::size_t done = 0;
@@ -115,11 +112,10 @@ class PosixFile final : public OpenFile {
         return IoStatus::Ok();
     }
 
-    IoStatus Status(FileStatus& status) override {
+    Expected<FileStatus> Status() override {
         struct stat info {};
-        if (::fstat(fd_, &info) != 0) return SystemError(errno);
-        status = StatusOf(info);
-        return IoStatus::Ok();
+        if (::fstat(fd_, &info) != 0) return Unexpected(SystemError(errno));
+        return StatusOf(info);
     }
 
     IoStatus Lock() override { return LockDescriptor(fd_); }
@@ -199,18 +195,18 @@ class PosixReplacement final : public Replacement {
 
     CommitResult Commit(OpenFile& original) override {
         using State = CommitResult::State;
-        FileStatus opened;
-        if (IoStatus status = original.Opened(opened); !status)
-            return CommitResult::Of(State::NotMoved, status);
+        const Expected<FileStatus> known = original.Opened();
+        if (!known) return CommitResult::Of(State::NotMoved, known.error());
+        const FileStatus& opened = *known;
         if (!PathLeadsTo(target_, opened)) return CommitResult::Of(State::NameTaken);
         if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) ==
             0) {
             committed_ = true;
             // The old file now has the temporary name, unless another program put a file at
             // the name between the check and the exchange; either way nothing is lost yet.
-            FileStatus now;
-            const bool unchanged = PathLeadsTo(temporary_, opened) && original.Status(now).ok() &&
-                                   now.size == opened.size && now.modified == opened.modified;
+            const Expected<FileStatus> now = original.Status();
+            const bool unchanged = PathLeadsTo(temporary_, opened) && now &&
+                                   now->size == opened.size && now->modified == opened.modified;
             if (!unchanged) {
                 if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(),
                                 RENAME_EXCHANGE) != 0) {
@@ -229,10 +225,9 @@ class PosixReplacement final : public Replacement {
         if (::rename(temporary_.c_str(), target_.c_str()) != 0)
             return CommitResult::Of(State::NotMoved, SystemError(errno));
         committed_ = true;
-        FileStatus now;
-        if (IoStatus status = original.Status(now); !status)
-            return CommitResult::Of(State::Unchecked, status);
-        if (now.size != opened.size || now.modified != opened.modified)
+        const Expected<FileStatus> now = original.Status();
+        if (!now) return CommitResult::Of(State::Unchecked, now.error());
+        if (now->size != opened.size || now->modified != opened.modified)
             return CommitResult::Of(State::OverTheirs);
         return CommitResult::Of(State::Committed);
     }
@@ -257,25 +252,23 @@ class PosixFileLayer final : public FileLayer {
         std::signal(SIGXFSZ, SIG_IGN);
     }
 
-    IoStatus Open(const std::string& path, OpenMode mode,
-                  std::unique_ptr<OpenFile>& file) override {
+    Expected<std::unique_ptr<OpenFile>> Open(const std::string& path, OpenMode mode) override {
         // O_NONBLOCK keeps a FIFO from blocking the open; on the regular files that get past
         // the check below it has no effect. No O_CREAT: a missing file is reported, never
         // created.
         const int access = mode == OpenMode::Read ? O_RDONLY : O_RDWR;
         const int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) return NameError(errno);
+        if (fd < 0) return Unexpected(NameError(errno));
         struct stat info {};
         if (::fstat(fd, &info) != 0) {
             const int error = errno;
             ::close(fd);
-            return SystemError(error);
+            return Unexpected(SystemError(error));
         }
         auto opened = std::make_unique<PosixFile>(fd, info);
-        if (S_ISDIR(info.st_mode)) return SystemError(EISDIR);
-        if (!S_ISREG(info.st_mode)) return IoStatus::Failed(IoProblem::NotRegularFile);
-        file = std::move(opened);
-        return IoStatus::Ok();
+        if (S_ISDIR(info.st_mode)) return Unexpected(SystemError(EISDIR));
+        if (!S_ISREG(info.st_mode)) return Unexpected(IoStatus::Failed(IoProblem::NotRegularFile));
+        return std::unique_ptr<OpenFile>(std::move(opened));
     }
 
     std::string Resolve(const std::string& path) override {
@@ -290,37 +283,35 @@ class PosixFileLayer final : public FileLayer {
         return std::string(here) + "/" + path;
     }
 
-    IoStatus Identify(const std::string& path, FileStatus& status) override {
+    Expected<FileStatus> Identify(const std::string& path) override {
         struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) return NameError(errno);
-        status = StatusOf(info);
-        return IoStatus::Ok();
+        if (::stat(path.c_str(), &info) != 0) return Unexpected(NameError(errno));
+        return StatusOf(info);
     }
 
-    IoStatus WriteReplacement(const std::string& target, const std::string& prefix,
-                              OpenFile& original, std::span<const std::uint8_t> bytes,
-                              std::unique_ptr<Replacement>& replacement) override {
+    Expected<std::unique_ptr<Replacement>> WriteReplacement(
+        const std::string& target, const std::string& prefix, OpenFile& original,
+        std::span<const std::uint8_t> bytes) override {
         const int from = static_cast<PosixFile&>(original.Inner()).descriptor();
         struct stat old {};
-        if (::fstat(from, &old) != 0) return SystemError(errno);
+        if (::fstat(from, &old) != 0) return Unexpected(SystemError(errno));
         std::string temporary = JoinPath(FolderOf(target), prefix + "XXXXXX");
         const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd < 0) return SystemError(errno);
+        if (fd < 0) return Unexpected(SystemError(errno));
         // From here on the replacement owns the new file: a failure removes it.
         auto made = std::make_unique<PosixReplacement>(fd, temporary, target);
-        if (IoStatus status = LockDescriptor(fd); !status) return status;
-        if (IoStatus status = WriteAll(fd, bytes, 0); !status) return status;
+        if (IoStatus status = LockDescriptor(fd); !status) return Unexpected(status);
+        if (IoStatus status = WriteAll(fd, bytes, 0); !status) return Unexpected(status);
         // The old file's owner and mode; an ordinary user may keep an owner only if it is
         // already theirs. The new file never gets more than the old one allowed.
         if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
             (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-            return SystemError(errno);
+            return Unexpected(SystemError(errno));
         }
-        if (::fchmod(fd, old.st_mode & 07777) != 0) return SystemError(errno);
-        if (const int error = CopyAttributes(from, fd)) return SystemError(error);
-        if (::fsync(fd) != 0) return SystemError(errno);
-        replacement = std::move(made);
-        return IoStatus::Ok();
+        if (::fchmod(fd, old.st_mode & 07777) != 0) return Unexpected(SystemError(errno));
+        if (const int error = CopyAttributes(from, fd)) return Unexpected(SystemError(error));
+        if (::fsync(fd) != 0) return Unexpected(SystemError(errno));
+        return std::unique_ptr<Replacement>(std::move(made));
     }
 
     IoStatus MakeFolder(const std::string& folder) override {
@@ -360,51 +351,48 @@ class PosixFileLayer final : public FileLayer {
         return IoStatus::Ok();
     }
 
-    IoStatus CreateUnique(const std::string& folder, const std::string& prefix,
-                          std::unique_ptr<OpenFile>& file, std::string& path) override {
+    Expected<NewFile> CreateUnique(const std::string& folder, const std::string& prefix) override {
         // Between the creation and the lock, another process's RemoveUnheld may take the new
         // file for a dead one's: then it holds the lock, or the name is gone, and the next
         // name is tried.
         IoStatus status = IoStatus::Failed(IoProblem::Busy);
         for (int attempt = 0; attempt < 8 && status.problem == IoProblem::Busy; ++attempt) {
-            std::string name = folder + "/" + prefix + "XXXXXX";
+            std::string name = JoinPath(folder, prefix + "XXXXXX");
             const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // 0600, O_EXCL
-            if (fd < 0) return SystemError(errno);
+            if (fd < 0) return Unexpected(SystemError(errno));
             struct stat info {};
             if (::fstat(fd, &info) != 0) {
                 const int error = errno;
                 ::close(fd);
                 ::unlink(name.c_str());
-                return SystemError(error);
+                return Unexpected(SystemError(error));
             }
             auto made = std::make_unique<PosixFile>(fd, info, true);
             status = made->Lock();
             if (status && !NameIsFile(name, info)) status = IoStatus::Failed(IoProblem::Busy);
-            if (status) {
-                file = std::move(made);
-                path = name;
-            } else if (status.problem != IoProblem::Busy) {
-                ::unlink(name.c_str());
-            }
+            if (status) return NewFile{std::move(made), std::move(name)};
+            if (status.problem != IoProblem::Busy) ::unlink(name.c_str());
         }
-        return status;
+        return Unexpected(status);
     }
 
-    IoStatus ReadWhole(const std::string& path, std::uint64_t limit,
-                       std::vector<std::uint8_t>& bytes) override {
+    Expected<std::vector<std::uint8_t>> ReadWhole(const std::string& path,
+                                                  std::uint64_t limit) override {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0 && errno == ELOOP) return IoStatus::Failed(IoProblem::NotRegularFile);  // a link
-        if (fd < 0) return NameError(errno);
+        if (fd < 0 && errno == ELOOP)  // a link
+            return Unexpected(IoStatus::Failed(IoProblem::NotRegularFile));
+        if (fd < 0) return Unexpected(NameError(errno));
         struct stat info {};
         const bool known = ::fstat(fd, &info) == 0;
         const int error = errno;
         PosixFile file(fd, info);  // closes the descriptor however this ends
-        if (!known) return SystemError(error);
-        if (!S_ISREG(info.st_mode)) return IoStatus::Failed(IoProblem::NotRegularFile);
+        if (!known) return Unexpected(SystemError(error));
+        if (!S_ISREG(info.st_mode)) return Unexpected(IoStatus::Failed(IoProblem::NotRegularFile));
         if (static_cast<std::uint64_t>(info.st_size) > limit)
-            return IoStatus::Failed(IoProblem::TooLarge);
-        bytes.assign(static_cast<std::size_t>(info.st_size), 0);
-        return file.ReadAt(0, bytes);
+            return Unexpected(IoStatus::Failed(IoProblem::TooLarge));
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+        if (IoStatus status = file.ReadAt(0, bytes); !status) return Unexpected(status);
+        return bytes;
     }
 
     IoStatus RemoveUnheld(const std::string& path) override {
@@ -435,16 +423,16 @@ class PosixFileLayer final : public FileLayer {
         return IoStatus::Ok();
     }
 
-    IoStatus List(const std::string& folder, std::vector<std::string>& names) override {
+    Expected<std::vector<std::string>> List(const std::string& folder) override {
         DIR* dir = ::opendir(folder.c_str());
-        if (!dir) return NameError(errno);
-        names.clear();
+        if (!dir) return Unexpected(NameError(errno));
+        std::vector<std::string> names;
         while (const dirent* entry = ::readdir(dir)) {
             if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
                 names.emplace_back(entry->d_name);
         }
         ::closedir(dir);
-        return IoStatus::Ok();
+        return names;
     }
 
     std::int64_t Now() override {

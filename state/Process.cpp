@@ -73,20 +73,21 @@ IoStatus TakeLock(OpenFile& file, const Context& context) {
 std::optional<Result> OpenLocked(const std::string& path, OpenMode mode, const Context& context,
                                  OpenState& state) {
     for (int attempt = 0; attempt < kReopens; ++attempt) {
-        if (IoStatus status = context.files.Open(path, mode, state.file); !status)
-            return Result::Of<Outcome::OpenFailed>(status);
-        if (IoStatus status = state.file->Opened(state.opened); !status)
-            return Result::Of<Outcome::ReadFailed>(status);
+        Expected<std::unique_ptr<OpenFile>> opened = context.files.Open(path, mode);
+        if (!opened) return Result::Of<Outcome::OpenFailed>(opened.error());
+        state.file = std::move(*opened);
+        const Expected<FileStatus> status = state.file->Opened();
+        if (!status) return Result::Of<Outcome::ReadFailed>(status.error());
+        state.opened = *status;
         if (context.hold && context.hold->held() && context.hold->file() == state.opened.id)
             return std::nullopt;  // the caller holds it already
         if (IoStatus status = TakeLock(*state.file, context); !status) {
             return status.problem == IoProblem::Busy ? Result::Of<Outcome::Busy>(status)
                                                      : Result::Of<Outcome::OpenFailed>(status);
         }
-        FileStatus named;
-        if (IoStatus status = context.files.Identify(path, named); !status)
-            return Result::Of<Outcome::OpenFailed>(status);
-        if (named.id == state.opened.id) return std::nullopt;
+        const Expected<FileStatus> named = context.files.Identify(path);
+        if (!named) return Result::Of<Outcome::OpenFailed>(named.error());
+        if (named->id == state.opened.id) return std::nullopt;
         (void)state.file->Close();  // a file nobody will write through this handle
     }
     return Result::Of<Outcome::OpenFailed>(IoStatus::Failed(IoProblem::FileReplaced));
@@ -106,28 +107,24 @@ bool InsideWorkRam(const JournalRecord& record, const Located& located) {
 // Whether the file, as it is now, is the one the journal was written for, as the interrupted
 // save (or an undo of it cut short) left it (J5, J7): of its length, unchanged outside the
 // journal's ranges, and each byte in them the old or the new one.
-IoStatus Interrupted(OpenFile& file, const JournalRecord& record, bool& interrupted) {
-    interrupted = false;
-    FileStatus now;
-    if (IoStatus status = file.Status(now); !status) return status;
-    if (now.size != record.size) return IoStatus::Ok();
-    if (!record.fingerprinted.empty() && record.fingerprinted.back().end() > now.size)
-        return IoStatus::Ok();  // no journal of this program's: it covers what is not there
+Expected<bool> Interrupted(OpenFile& file, const JournalRecord& record) {
+    const Expected<FileStatus> now = file.Status();
+    if (!now) return Unexpected(now.error());
+    if (now->size != record.size) return false;
+    if (!record.fingerprinted.empty() && record.fingerprinted.back().end() > now->size)
+        return false;  // no journal of this program's: it covers what is not there
     std::vector<std::uint8_t> found;
     for (const JournalRange& range : record.ranges) {
         found.resize(range.before.size());
-        if (IoStatus status = file.ReadAt(range.offset, found); !status) return status;
+        if (IoStatus status = file.ReadAt(range.offset, found); !status) return Unexpected(status);
         for (std::size_t j = 0; j < found.size(); ++j) {
-            if (found[j] != range.before[j] && found[j] != range.after[j]) return IoStatus::Ok();
+            if (found[j] != range.before[j] && found[j] != range.after[j]) return false;
         }
     }
-    std::uint64_t fingerprint = 0;
-    if (IoStatus status = Fingerprint(file, record.fingerprinted, record.ranges, fingerprint);
-        !status) {
-        return status;
-    }
-    interrupted = fingerprint == record.fingerprint;
-    return IoStatus::Ok();
+    const Expected<std::uint64_t> fingerprint =
+        Fingerprint(file, record.fingerprinted, record.ranges);
+    if (!fingerprint) return Unexpected(fingerprint.error());
+    return *fingerprint == record.fingerprint;
 }
 
 // Undoes an interrupted earlier save into the locked file (J4), if its journal is there and
@@ -138,20 +135,23 @@ IoStatus Interrupted(OpenFile& file, const JournalRecord& record, bool& interrup
 std::optional<Result> Recover(const std::string& path, OpenMode mode, const Located& located,
                               OpenState& state, const Context& context) {
     const Journal journal(context.files, context.journalFolder);
-    std::optional<FoundJournal> found;
-    if (IoStatus status = journal.Find(state.resolved, state.opened.id, found); !status) {
-        if (UnsafeFolder(status))
-            return Result::Of<Outcome::JournalFolderUnsafe>({status, context.journalFolder});
-        return Result::Of<Outcome::RecoveryFailed>(status);
+    Expected<std::optional<FoundJournal>> sought = journal.Find(state.resolved, state.opened.id);
+    if (!sought) {
+        if (UnsafeFolder(sought.error()))
+            return Result::Of<Outcome::JournalFolderUnsafe>(
+                {sought.error(), context.journalFolder});
+        return Result::Of<Outcome::RecoveryFailed>(sought.error());
     }
+    const std::optional<FoundJournal>& found = *sought;
     if (!found) return std::nullopt;
     const JournalRecord& record = found->record;
 
     const bool fits = InsideWorkRam(record, located);
     bool interrupted = false;
     if (fits) {
-        if (IoStatus status = Interrupted(*state.file, record, interrupted); !status)
-            return Result::Of<Outcome::RecoveryFailed>(status);
+        const Expected<bool> judged = Interrupted(*state.file, record);
+        if (!judged) return Result::Of<Outcome::RecoveryFailed>(judged.error());
+        interrupted = *judged;
     }
     if (context.dryRun) {
         state.recovery = interrupted ? Recovery::WouldUndo : Recovery::WouldRemove;
@@ -172,12 +172,12 @@ std::optional<Result> Recover(const std::string& path, OpenMode mode, const Loca
     std::unique_ptr<OpenFile> writable;
     OpenFile* target = state.file.get();
     if (mode == OpenMode::Read) {
-        if (IoStatus status = context.files.Open(path, OpenMode::ReadWrite, writable); !status)
-            return Result::Of<Outcome::RecoveryFailed>(status);
-        FileStatus other;
-        if (IoStatus status = writable->Opened(other); !status)
-            return Result::Of<Outcome::RecoveryFailed>(status);
-        if (other.id != state.opened.id)
+        Expected<std::unique_ptr<OpenFile>> opened = context.files.Open(path, OpenMode::ReadWrite);
+        if (!opened) return Result::Of<Outcome::RecoveryFailed>(opened.error());
+        writable = std::move(*opened);
+        const Expected<FileStatus> other = writable->Opened();
+        if (!other) return Result::Of<Outcome::RecoveryFailed>(other.error());
+        if (other->id != state.opened.id)
             return Result::Of<Outcome::RecoveryFailed>(IoStatus::Failed(IoProblem::FileReplaced));
         target = writable.get();
     }
@@ -201,9 +201,9 @@ std::optional<Result> Recover(const std::string& path, OpenMode mode, const Loca
 void RemoveLeftovers(const OpenState& state, const Context& context, std::string& leftover) {
     const std::string folder = FolderOf(state.resolved);
     const std::string prefix = RewritePrefix(state.resolved);
-    std::vector<std::string> names;
-    if (!context.files.List(folder, names)) return;
-    for (const std::string& name : names) {
+    const Expected<std::vector<std::string>> names = context.files.List(folder);
+    if (!names) return;
+    for (const std::string& name : *names) {
         if (name.rfind(prefix, 0) != 0) continue;
         const std::string path = JoinPath(folder, name);
         const IoStatus status = context.files.RemoveUnheld(path);
@@ -341,21 +341,21 @@ Result DryRun(const SavePlan& ramPlan, const SavePlan& plan,
 std::optional<Result> ChangedSinceTheOpen(const std::vector<ByteRange>& originals, OpenState& state,
                                           const Context& context) {
     const FileStatus& before = state.opened;
-    FileStatus now;
+    const Expected<FileStatus> asked = state.file->Status();
+    if (!asked) return Result::Of<Outcome::ReadFailed>(asked.error());
+    const FileStatus& now = *asked;
     std::vector<ByteRange> again = originals;
-    IoStatus status = state.file->Status(now);
-    if (status) status = ReadRanges(*state.file, again, again.size());
-    if (!status) return Result::Of<Outcome::ReadFailed>(status);
+    if (IoStatus status = ReadRanges(*state.file, again, again.size()); !status)
+        return Result::Of<Outcome::ReadFailed>(status);
     const FieldBytes found = FieldBytesIn(again, state.layout.workRam);
     if (found != FieldBytesIn(originals, state.layout.workRam))
         return Result::Of<Outcome::Changed>({found, FieldTexts(found), false});
     // The name must still lead to this file: another program may have put a new one there.
-    FileStatus named;
-    const IoStatus identified = context.files.Identify(state.resolved, named);
-    if (!identified && identified.problem != IoProblem::Missing)
-        return Result::Of<Outcome::ReadFailed>(identified);
+    const Expected<FileStatus> named = context.files.Identify(state.resolved);
+    if (!named && named.error().problem != IoProblem::Missing)
+        return Result::Of<Outcome::ReadFailed>(named.error());
     if (again != originals || now.id != before.id || now.size != before.size ||
-        now.modified != before.modified || now.links == 0 || !identified || named.id != before.id) {
+        now.modified != before.modified || now.links == 0 || !named || named->id != before.id) {
         return Result::Of<Outcome::WrittenMeanwhile>();
     }
     return std::nullopt;
@@ -379,17 +379,18 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
                          0,
                          context.files.Now(),
                          writes};
-    if (IoStatus status = Fingerprint(file, record.fingerprinted, writes, record.fingerprint);
-        !status) {
-        return Result::Of<Outcome::ReadFailed>(status);
-    }
+    const Expected<std::uint64_t> fingerprint = Fingerprint(file, record.fingerprinted, writes);
+    if (!fingerprint) return Result::Of<Outcome::ReadFailed>(fingerprint.error());
+    record.fingerprint = *fingerprint;
     const Journal journal(context.files, context.journalFolder);
-    std::string journalName;
-    if (IoStatus status = journal.Write(record, journalName); !status) {
+    const Expected<std::string> journaled = journal.Write(record);
+    if (!journaled) {
+        const IoStatus& status = journaled.error();
         if (UnsafeFolder(status))
             return Result::Of<Outcome::JournalFolderUnsafe>({status, context.journalFolder});
         return Result::Of<Outcome::JournalFailed>({status, context.journalFolder});
     }
+    const std::string& journalName = *journaled;
     // Nothing written into the state: its journal would undo nothing.
     const auto dropJournal = [&] {
         (void)journal.Remove(journalName);  // a leftover is never played back (J5)
@@ -411,8 +412,8 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
             return failedWrite(status, i + 1);  // the failed write may be partial
     }
     // The time the last write left: a write of another program during the flush moves it.
-    FileStatus written;
-    if (IoStatus status = file.Status(written); !status) return failedWrite(status, writes.size());
+    const Expected<FileStatus> written = file.Status();
+    if (!written) return failedWrite(written.error(), writes.size());
     if (IoStatus status = file.Flush(); !status) return failedWrite(status, writes.size());
 
     // Durable: the journal goes, which is what makes the save stand across a crash.
@@ -431,20 +432,19 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
 
     // "Saved" means that the file at that name holds the bytes, at the length it had, and
     // nothing but this save wrote it since the open.
-    FileStatus now;
-    if (IoStatus status = file.Status(now); !status) {
-        return WrittenButFailed<Outcome::StatusFailed>(status, wrote);  // not confirmed
-    }
+    const Expected<FileStatus> asked = file.Status();
+    if (!asked) return WrittenButFailed<Outcome::StatusFailed>(asked.error(), wrote);  // unsure
+    const FileStatus& now = *asked;
     bool alongside = false;
     FieldBytes held = wrote;
     if (now.links != 0 && now.size == before.size) {
         std::vector<ByteRange> after = planned;
-        std::uint64_t fingerprint = 0;
-        IoStatus status = ReadRanges(file, after, after.size());
-        if (status) status = Fingerprint(file, record.fingerprinted, writes, fingerprint);
-        if (!status) return WrittenButFailed<Outcome::StatusFailed>(status, wrote);
-        alongside = after != planned || fingerprint != record.fingerprint ||
-                    now.modified != written.modified;
+        if (IoStatus status = ReadRanges(file, after, after.size()); !status)
+            return WrittenButFailed<Outcome::StatusFailed>(status, wrote);
+        const Expected<std::uint64_t> again = Fingerprint(file, record.fingerprinted, writes);
+        if (!again) return WrittenButFailed<Outcome::StatusFailed>(again.error(), wrote);
+        alongside =
+            after != planned || *again != record.fingerprint || now.modified != written->modified;
         held = FieldBytesIn(after, workRam);
     }
     const IoStatus closed = file.Close();
@@ -465,16 +465,13 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
 // time of last write and every byte (where the file system keeps times to a
 // second or two (FAT), a write of the same length in the same moment shows in nothing else).
 // Fails only when the file cannot be asked.
-IoStatus Unchanged(OpenState& state, bool& unchanged) {
-    unchanged = false;
-    FileStatus now;
-    if (IoStatus status = state.file->Status(now); !status) return status;
-    if (now.size != state.opened.size || now.modified != state.opened.modified)
-        return IoStatus::Ok();
+Expected<bool> Unchanged(OpenState& state) {
+    const Expected<FileStatus> now = state.file->Status();
+    if (!now) return Unexpected(now.error());
+    if (now->size != state.opened.size || now->modified != state.opened.modified) return false;
     std::vector<std::uint8_t> bytes(state.layout.packed.size());
-    if (IoStatus status = state.file->ReadAt(0, bytes); !status) return status;
-    unchanged = bytes == state.layout.packed;
-    return IoStatus::Ok();
+    if (IoStatus status = state.file->ReadAt(0, bytes); !status) return Unexpected(status);
+    return bytes == state.layout.packed;
 }
 
 // A compressed snapshot cannot be patched in place: the work RAM is patched in the
@@ -488,23 +485,16 @@ Result Rewrite(const std::vector<JournalRange>& writes, const std::vector<ByteRa
         std::copy(range.after.begin(), range.after.end(),
                   layout.content.begin() + static_cast<std::ptrdiff_t>(range.offset));
     }
-    std::vector<std::uint8_t> compressed;
-    std::string why;
-    if (const Compression problem = layout.encode(layout.content, compressed, why);
-        problem != Compression::Whole) {
-        return Result::Of<Outcome::NotCompressed>({problem, why});
-    }
-    std::unique_ptr<Replacement> replacement;
-    if (IoStatus status = context.files.WriteReplacement(
-            state.resolved, RewritePrefix(state.resolved), *state.file, compressed, replacement);
-        !status) {
-        return Result::Of<Outcome::NotRewritten>({status, FolderOf(state.resolved)});
-    }
+    Coded compressed = layout.encode(layout.content);
+    if (!compressed) return Result::Of<Outcome::NotCompressed>(std::move(compressed).error());
+    Expected<std::unique_ptr<Replacement>> replacement = context.files.WriteReplacement(
+        state.resolved, RewritePrefix(state.resolved), *state.file, *compressed);
+    if (!replacement)
+        return Result::Of<Outcome::NotRewritten>({replacement.error(), FolderOf(state.resolved)});
     // Right before the new file takes the name: the emulator may have saved meanwhile.
-    bool unchanged = false;
-    if (IoStatus status = Unchanged(state, unchanged); !status || !unchanged)
+    if (const Expected<bool> unchanged = Unchanged(state); !unchanged || !*unchanged)
         return Result::Of<Outcome::WrittenMeanwhile>();
-    const CommitResult committed = replacement->Commit(*state.file);
+    const CommitResult committed = (*replacement)->Commit(*state.file);
     switch (committed.state) {
         case CommitResult::State::Committed:
             break;
@@ -518,10 +508,10 @@ Result Rewrite(const std::vector<JournalRange>& writes, const std::vector<ByteRa
             return WrittenButFailed<Outcome::StatusFailed>(committed.failure, written);
     }
     // The old file once more, after the name has moved on from it.
-    if (IoStatus status = Unchanged(state, unchanged); !status)
-        return WrittenButFailed<Outcome::StatusFailed>(status, written);
-    if (!unchanged) return Result::Of<Outcome::OverwroteChange>({written});
-    if (IoStatus status = replacement->SyncFolder(); !status)
+    const Expected<bool> unchanged = Unchanged(state);
+    if (!unchanged) return WrittenButFailed<Outcome::StatusFailed>(unchanged.error(), written);
+    if (!*unchanged) return Result::Of<Outcome::OverwroteChange>({written});
+    if (IoStatus status = (*replacement)->SyncFolder(); !status)
         return WrittenButFailed<Outcome::FolderUnsynced>(status, written);
     // The file's other names still lead to the old file, which the new one replaced here only.
     if (state.opened.links > 1) {

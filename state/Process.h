@@ -127,13 +127,13 @@ struct Written {
 
 // CloseFailed, StatusFailed, FolderUnsynced: written and made durable; then `failure`.
 struct WrittenBut : Written {
-    IoStatus failure;
+    IoStatus failure = IoStatus::Ok();
 };
 
 // JournalKept, JournalUnsynced: written and made durable; then removing the journal from
 // `folder`, or flushing that removal, failed.
 struct JournalLeft : Written {
-    IoStatus failure;
+    IoStatus failure = IoStatus::Ok();
     std::string folder;
 };
 
@@ -167,26 +167,20 @@ struct TooShort {
 
 // WriteFailed: why, and whether the bytes were put back and read back as they were.
 struct NotWritten {
-    IoStatus failure;
+    IoStatus failure = IoStatus::Ok();
     bool restored = true;
 };
 
 // JournalFailed (the journal folder), NotRewritten (the folder of the new file): a file in
 // `folder` could not be written; JournalFolderUnsafe: why `folder` is not the user's own.
 struct FolderFailure {
-    IoStatus failure;
+    IoStatus failure = IoStatus::Ok();
     std::string folder;
-};
-
-// NotCompressed: how compressing the new file failed, and the library's words.
-struct CompressionFailure {
-    Compression compression = Compression::Whole;
-    std::string why;
 };
 
 using Payload = std::variant<std::monostate, Values, Changed, Written, WrittenBut, JournalLeft,
                              LinksLeft, Resized, Changes, Refused, TooShort, Unpatchable, IoStatus,
-                             NotWritten, FolderFailure, CompressionFailure>;
+                             NotWritten, FolderFailure, CodecFailure>;
 
 // The payload of each outcome; those not named carry none.
 template <Outcome>
@@ -220,7 +214,7 @@ KELVANE_PAYLOAD(Busy, IoStatus);
 KELVANE_PAYLOAD(WriteFailed, NotWritten);
 KELVANE_PAYLOAD(JournalFailed, FolderFailure);
 KELVANE_PAYLOAD(NotRewritten, FolderFailure);
-KELVANE_PAYLOAD(NotCompressed, CompressionFailure);
+KELVANE_PAYLOAD(NotCompressed, CodecFailure);
 KELVANE_PAYLOAD(JournalFolderUnsafe, FolderFailure);
 KELVANE_PAYLOAD(WrittenAlongside, Changed);
 KELVANE_PAYLOAD(OtherNamesKept, LinksLeft);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "FormatUnits.h"
@@ -83,44 +84,45 @@ FormatProblem ReadRzipHeader(std::span<const std::uint8_t> file, RzipHeader& hea
     return FormatProblem::None;
 }
 
-// One chunk, which must give exactly `size` bytes.
-Compression Inflate(int version, std::span<const std::uint8_t> chunk, std::uint8_t* out,
-                    std::size_t size, std::string& why) {
+CodecFailure Failure(Compression how, std::string why = {}) { return {how, std::move(why)}; }
+
+// One chunk, which must give exactly `size` bytes; how it failed, if it did.
+std::optional<CodecFailure> Inflate(int version, std::span<const std::uint8_t> chunk,
+                                    std::uint8_t* out, std::size_t size) {
     if (version == 2) {
         const std::size_t done = ZSTD_decompress(out, size, chunk.data(), chunk.size());
-        if (ZSTD_isError(done)) {
-            why = ZSTD_getErrorName(done);
-            return Compression::Damaged;
-        }
-        return done == size ? Compression::Whole : Compression::CutShort;
+        if (ZSTD_isError(done)) return Failure(Compression::Damaged, ZSTD_getErrorName(done));
+        if (done != size) return Failure(Compression::CutShort);
+        return std::nullopt;
     }
     uLongf done = static_cast<uLongf>(size);
     const int status = uncompress(out, &done, chunk.data(), static_cast<uLong>(chunk.size()));
-    if (status == Z_MEM_ERROR) return Compression::CouldNotStart;
+    if (status == Z_MEM_ERROR) return Failure(Compression::CouldNotStart);
     if (status == Z_BUF_ERROR)
-        return done == size ? Compression::TrailingBytes : Compression::CutShort;
-    if (status != Z_OK) return Compression::Damaged;
-    return done == size ? Compression::Whole : Compression::CutShort;
+        return Failure(done == size ? Compression::TrailingBytes : Compression::CutShort);
+    if (status != Z_OK) return Failure(Compression::Damaged);
+    if (done != size) return Failure(Compression::CutShort);
+    return std::nullopt;
 }
 
-Compression Deflate(int version, std::span<const std::uint8_t> plain,
-                    std::vector<std::uint8_t>& out) {
+Coded Deflate(int version, std::span<const std::uint8_t> plain) {
+    std::vector<std::uint8_t> out;
     if (version == 2) {
         out.resize(ZSTD_compressBound(plain.size()));
         const std::size_t done =
             ZSTD_compress(out.data(), out.size(), plain.data(), plain.size(), ZSTD_CLEVEL_DEFAULT);
-        if (ZSTD_isError(done)) return Compression::Damaged;
+        if (ZSTD_isError(done)) return Unexpected(Failure(Compression::Damaged));
         out.resize(done);
-        return Compression::Whole;
+        return out;
     }
     uLongf done = compressBound(static_cast<uLong>(plain.size()));
     out.resize(done);
     const int status = compress2(out.data(), &done, plain.data(), static_cast<uLong>(plain.size()),
                                  Z_DEFAULT_COMPRESSION);
-    if (status == Z_MEM_ERROR) return Compression::CouldNotStart;
-    if (status != Z_OK) return Compression::Damaged;
+    if (status == Z_MEM_ERROR) return Unexpected(Failure(Compression::CouldNotStart));
+    if (status != Z_OK) return Unexpected(Failure(Compression::Damaged));
     out.resize(done);
-    return Compression::Whole;
+    return out;
 }
 
 Located LocateRzip(ByteSource& source) {
@@ -135,23 +137,20 @@ Located LocateRzip(ByteSource& source) {
         problem != FormatProblem::None) {
         return refused(problem);
     }
-    std::vector<std::uint8_t> content;
-    int version = 0;
-    std::uint32_t chunkSize = 0;
-    std::string why;
-    if (const Compression compression = Unrzip(packed, content, why, version, chunkSize);
-        compression != Compression::Whole) {
-        return Refusal(compression == Compression::Mismatch ? FormatProblem::WrongSize
-                                                            : FormatProblem::DamagedCompression,
-                       StateKind::RetroArchCompressed, compression, std::move(why));
+    Expected<Unrzipped, CodecFailure> content = Unrzip(packed);
+    if (!content) {
+        const bool sized = content.error().how == Compression::Mismatch;
+        return Refusal(sized ? FormatProblem::WrongSize : FormatProblem::DamagedCompression,
+                       StateKind::RetroArchCompressed, std::move(content).error());
     }
+    const int version = content->version;
+    const std::uint32_t chunkSize = content->chunkSize;
     const std::array<const Unit*, 2> inner{&kRastate, &kSnapshot};
-    Located located = LocateCompressed(
-        std::move(content), std::move(packed), inner, StateKind::RetroArchCompressed,
-        [version, chunkSize](std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& file,
-                             std::string& why) {
-            return Rzip(bytes, version, chunkSize, file, why);
-        });
+    Located located = LocateCompressed(std::move(content->bytes), std::move(packed), inner,
+                                       StateKind::RetroArchCompressed,
+                                       [version, chunkSize](std::span<const std::uint8_t> bytes) {
+                                           return Rzip(bytes, version, chunkSize);
+                                       });
     if (auto* refusal = std::get_if<Unpatchable>(&located);
         refusal && refusal->problem == FormatProblem::NotAState) {
         refusal->problem = FormatProblem::NoSnapshot;
@@ -166,41 +165,41 @@ const Unit kRzip{IsRzip, LocateRzip};
 
 }  // namespace formats
 
-Compression Unrzip(std::span<const std::uint8_t> file, std::vector<std::uint8_t>& out,
-                   std::string& why, int& version, std::uint32_t& chunkSize) {
-    out.clear();
+Expected<Unrzipped, CodecFailure> Unrzip(std::span<const std::uint8_t> file) {
+    using formats::Failure;
     formats::RzipHeader header;
-    if (formats::ReadRzipHeader(file, header) != FormatProblem::None) return Compression::Damaged;
-    version = header.version;
-    chunkSize = header.chunkSize;
-    out.resize(static_cast<std::size_t>(header.total));
+    if (formats::ReadRzipHeader(file, header) != FormatProblem::None)
+        return Unexpected(Failure(Compression::Damaged));
+    Unrzipped out{std::vector<std::uint8_t>(static_cast<std::size_t>(header.total)), header.version,
+                  header.chunkSize};
     std::uint64_t at = formats::kRzipHeader, done = 0;
     while (at < file.size()) {
-        if (file.size() - at < 4) return Compression::CutShort;
+        if (file.size() - at < 4) return Unexpected(Failure(Compression::CutShort));
         const std::uint64_t length = formats::LittleEndian(file.subspan(at, 4));
         at += 4;
-        if (length > file.size() - at) return Compression::CutShort;
+        if (length > file.size() - at) return Unexpected(Failure(Compression::CutShort));
         const std::uint64_t size = std::min<std::uint64_t>(header.chunkSize, header.total - done);
-        if (size == 0) return Compression::Mismatch;  // chunks beyond the stated size
-        if (const Compression status = formats::Inflate(header.version, file.subspan(at, length),
-                                                        out.data() + done, size, why);
-            status != Compression::Whole) {
+        if (size == 0)  // chunks beyond the stated size
+            return Unexpected(Failure(Compression::Mismatch));
+        if (std::optional<CodecFailure> failed = formats::Inflate(
+                header.version, file.subspan(at, length), out.bytes.data() + done, size)) {
             // The last chunk longer or shorter than the stated size leaves it: the size is
             // wrong, not the chunk.
             const bool last = at + length == file.size();
             const bool sized =
-                status == Compression::CutShort || status == Compression::TrailingBytes;
-            return last && sized ? Compression::Mismatch : status;
+                failed->how == Compression::CutShort || failed->how == Compression::TrailingBytes;
+            if (last && sized) return Unexpected(Failure(Compression::Mismatch));
+            return Unexpected(std::move(*failed));
         }
         done += size;
         at += length;
     }
-    return done == header.total ? Compression::Whole : Compression::CutShort;
+    if (done != header.total) return Unexpected(Failure(Compression::CutShort));
+    return out;
 }
 
-Compression Rzip(std::span<const std::uint8_t> plain, int version, std::uint32_t chunkSize,
-                 std::vector<std::uint8_t>& out, std::string& why) {
-    out.assign(formats::kRzipMagic.begin(), formats::kRzipMagic.end());
+Coded Rzip(std::span<const std::uint8_t> plain, int version, std::uint32_t chunkSize) {
+    std::vector<std::uint8_t> out(formats::kRzipMagic.begin(), formats::kRzipMagic.end());
     out.push_back(static_cast<std::uint8_t>(version));
     out.push_back('#');
     const auto put = [&out](std::uint64_t value, int bytes) {
@@ -208,27 +207,18 @@ Compression Rzip(std::span<const std::uint8_t> plain, int version, std::uint32_t
     };
     put(chunkSize, 4);
     put(plain.size(), 8);
-    std::vector<std::uint8_t> chunk;
     for (std::size_t at = 0; at < plain.size(); at += chunkSize) {
         const std::size_t size = std::min<std::size_t>(chunkSize, plain.size() - at);
-        if (const Compression status = formats::Deflate(version, plain.subspan(at, size), chunk);
-            status != Compression::Whole) {
-            out.clear();
-            return status;
-        }
-        put(chunk.size(), 4);
-        out.insert(out.end(), chunk.begin(), chunk.end());
+        Coded chunk = formats::Deflate(version, plain.subspan(at, size));
+        if (!chunk) return chunk;
+        put(chunk->size(), 4);
+        out.insert(out.end(), chunk->begin(), chunk->end());
     }
     // What goes to the disk must give back exactly what was planned.
-    std::vector<std::uint8_t> back;
-    int backVersion = 0;
-    std::uint32_t backChunk = 0;
-    if (Unrzip(out, back, why, backVersion, backChunk) != Compression::Whole ||
-        !std::equal(back.begin(), back.end(), plain.begin(), plain.end())) {
-        out.clear();
-        return Compression::Mismatch;
-    }
-    return Compression::Whole;
+    const Expected<Unrzipped, CodecFailure> back = Unrzip(out);
+    if (!back || !std::equal(back->bytes.begin(), back->bytes.end(), plain.begin(), plain.end()))
+        return Unexpected(formats::Failure(Compression::Mismatch));
+    return out;
 }
 
 }  // namespace kelvane

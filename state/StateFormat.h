@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -59,7 +60,6 @@ enum class FormatProblem {
 
 // How a compressed stream failed; the library's own words may say more.
 enum class Compression {
-    Whole,          // read or written to its end
     CouldNotStart,  // the library could not start (no memory)
     TrailingBytes,  // there are bytes after the end of the stream
     CutShort,       // the stream ends before it is complete
@@ -67,6 +67,15 @@ enum class Compression {
     Mismatch,       // (writing) the new stream does not give back the planned bytes
     TooLarge,       // it unpacks to more than any state holds (kMaxState)
 };
+
+// How a codec failed, with the library's words where it has any.
+struct CodecFailure {
+    Compression how;
+    std::string why;
+};
+
+// The bytes a codec made, or how it failed.
+using Coded = Expected<std::vector<std::uint8_t>, CodecFailure>;
 
 struct StateLayout {
     StateKind kind = StateKind::Unknown;
@@ -78,18 +87,15 @@ struct StateLayout {
     std::uint64_t workRamEnd = 0;       // how far the bytes behind `workRam` reach
     std::vector<std::uint8_t> content;  // the file without its compression
     std::vector<std::uint8_t> packed;   // the file's bytes as they were read
-    std::function<Compression(std::span<const std::uint8_t> content,
-                              std::vector<std::uint8_t>& file, std::string& why)>
-        encode;
+    std::function<Coded(std::span<const std::uint8_t> content)> encode;
 };
 
 // Why a file cannot be patched, with what its format told of it.
 struct Unpatchable {
     FormatProblem problem = FormatProblem::NotAState;
     StateKind kind = StateKind::Unknown;
-    std::uint64_t workRamSize = 0;                 // WorkRamSize: the "RAM" block's length
-    Compression compression = Compression::Whole;  // DamagedCompression: how
-    std::string why;                               // DamagedCompression: the library's words
+    std::uint64_t workRamSize = 0;       // WorkRamSize: the "RAM" block's length
+    std::optional<CodecFailure> damage;  // DamagedCompression: how
 };
 
 // Where the work RAM lies; or why the file cannot be patched; or the read that failed.
@@ -100,17 +106,18 @@ using Located = std::variant<StateLayout, Unpatchable, IoStatus>;
 // all of it.
 Located LocateWorkRam(OpenFile& file, std::uint64_t size);
 
-// gzip, as Snes9x writes and reads its snapshots. `why` gets zlib's words, where it has any.
-Compression Gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t>& out,
-                   std::string& why);
-Compression Gzip(std::span<const std::uint8_t> plain, std::vector<std::uint8_t>& out,
-                 std::string& why);
+// gzip, as Snes9x writes and reads its snapshots.
+Coded Gunzip(std::span<const std::uint8_t> compressed);
+Coded Gzip(std::span<const std::uint8_t> plain);
 
 // RetroArch's RZIP: chunks of `chunkSize` bytes, each a zlib stream (version 1) or a
 // Zstandard frame (version 2).
-Compression Unrzip(std::span<const std::uint8_t> file, std::vector<std::uint8_t>& out,
-                   std::string& why, int& version, std::uint32_t& chunkSize);
-Compression Rzip(std::span<const std::uint8_t> plain, int version, std::uint32_t chunkSize,
-                 std::vector<std::uint8_t>& out, std::string& why);
+struct Unrzipped {
+    std::vector<std::uint8_t> bytes;
+    int version;
+    std::uint32_t chunkSize;
+};
+Expected<Unrzipped, CodecFailure> Unrzip(std::span<const std::uint8_t> file);
+Coded Rzip(std::span<const std::uint8_t> plain, int version, std::uint32_t chunkSize);
 
 }  // namespace kelvane

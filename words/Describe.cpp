@@ -17,9 +17,10 @@ Arg Reason(const IoStatus& status) {
 
 Arg Kind(StateKind kind) { return Arg::Say(s::ForKind(kind)); }
 
-Arg CompressionProblem(Compression compression, const std::string& why) {
-    if (const char* words = s::ForCompression(compression, why)) return Arg::Say(words);
-    return Arg::Of(why);
+Arg CompressionProblem(const std::optional<CodecFailure>& failure) {
+    if (!failure) return Arg::Say(s::kCannotUnpack);
+    if (const char* words = s::ForCompression(failure->how, failure->why)) return Arg::Say(words);
+    return Arg::Of(failure->why);
 }
 
 Line Say(const char* sentence, std::vector<Arg> args = {}) { return {sentence, std::move(args)}; }
@@ -47,9 +48,8 @@ Line Unusable(const Result& result) {
                     return Say(s::kWrongWorkRamSize,
                                {file, Kind(bad.kind), Arg::Count(bad.workRamSize)});
                 case FormatProblem::DamagedCompression:
-                    return Say(
-                        s::kDamagedCompression,
-                        {file, Kind(bad.kind), CompressionProblem(bad.compression, bad.why)});
+                    return Say(s::kDamagedCompression,
+                               {file, Kind(bad.kind), CompressionProblem(bad.damage)});
                 case FormatProblem::BadHeader:
                     return Say(s::kBadSnapshotHeader, {file});
                 case FormatProblem::NoSnapshot:
@@ -171,11 +171,10 @@ Description DescribeSave(const Result& result, const RefusedBox& box,
                 unchanged);
         }
         case Outcome::NotCompressed: {
-            const auto& compression = result.As<Process::CompressionFailure>();
-            return Refused(s::kNotSaved,
-                           Say(s::kNotCompressed, {file, CompressionProblem(compression.compression,
-                                                                            compression.why)}),
-                           unchanged);
+            return Refused(
+                s::kNotSaved,
+                Say(s::kNotCompressed, {file, CompressionProblem(result.As<CodecFailure>())}),
+                unchanged);
         }
         case Outcome::WrittenMeanwhile:
             return One(s::kNotSaved, Say(s::kWrittenMeanwhile, {file}));

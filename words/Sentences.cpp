@@ -66,7 +66,6 @@ const char* ForCompression(Compression compression, const std::string& why) {
         case Compression::Mismatch:
             return kCompressionMismatch;
         case Compression::Damaged:
-        case Compression::Whole:
             break;
     }
     return why.empty() ? kCannotUnpack : nullptr;

@@ -514,9 +514,9 @@ TEST_F(CliTest, OnlyALoadOrSaveRemovesTheJournalsOfFilesGoneForAMonth) {
         if (!std::filesystem::exists(file)) WriteFile(file, a);
         JournalRecord record = JournalFor(file, {{5593, {1}, {2}}});
         if (names.empty()) record.started -= kKeepUnseen;  // the first went a month ago
-        std::string journalName;
-        ASSERT_TRUE(journal.Write(record, journalName).ok());
-        names.push_back(journalName);
+        const Expected<std::string> journalName = journal.Write(record);
+        ASSERT_TRUE(journalName);
+        names.push_back(*journalName);
     }
     std::filesystem::remove(dir / "gone.zst");
     std::filesystem::remove(dir / "recently-gone.zst");

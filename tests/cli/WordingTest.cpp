@@ -19,7 +19,7 @@ using Process::Outcome;
 using Process::Result;
 
 Result Make(Outcome outcome, IoProblem problem = IoProblem::None, std::string reason = {}) {
-    return results::MakeResult(outcome, {problem, std::move(reason)});
+    return results::MakeResult(outcome, IoStatus::Failed(problem, std::move(reason)));
 }
 
 std::string OneLine(const QString& text) { return QString(text).replace('\n', ' ').toStdString(); }
@@ -46,8 +46,8 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
 
     for (auto format : {FormatProblem::NoWorkRam, FormatProblem::WorkRamSize,
                         FormatProblem::DamagedCompression}) {
-        const Unpatchable bad{format, StateKind::Zsnes, 65536, Compression::Whole,
-                              "invalid stored block lengths"};
+        const Unpatchable bad{format, StateKind::Zsnes, 65536,
+                              CodecFailure{Compression::Damaged, "invalid stored block lengths"}};
         cases.push_back({Result::Of<Outcome::BadSnapshot>(bad), ""});
     }
     Result recovered = Make(Outcome::Recovered);
@@ -69,8 +69,8 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
     for (auto compression :
          {Compression::CouldNotStart, Compression::Damaged, Compression::Mismatch}) {
         cases.push_back({Result::Of<Outcome::NotCompressed>({compression, "stream error"}), ""});
-        const Unpatchable bad{FormatProblem::DamagedCompression, StateKind::Zsnes, 0, compression,
-                              "invalid stored block lengths"};
+        const Unpatchable bad{FormatProblem::DamagedCompression, StateKind::Zsnes, 0,
+                              CodecFailure{compression, "invalid stored block lengths"}};
         cases.push_back({Result::Of<Outcome::BadSnapshot>(bad), ""});
     }
 
@@ -89,7 +89,7 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
         {Make(Outcome::OpenFailed, IoProblem::Missing, "No such file or directory"), ""});
     for (auto compression : {Compression::Damaged, Compression::TooLarge}) {
         const Unpatchable bad{FormatProblem::DamagedCompression, StateKind::RetroArchCompressed, 0,
-                              compression, ""};
+                              CodecFailure{compression, ""}};
         cases.push_back({Result::Of<Outcome::BadSnapshot>(bad), ""});
     }
 
@@ -172,9 +172,9 @@ TEST(CliWording, EachSentenceSaysWhatItsOutcomeMeans) {
     Process::LinksLeft links;
     links.otherNames = 1;
     const Unpatchable unsaid{FormatProblem::DamagedCompression, StateKind::RetroArchCompressed, 0,
-                             Compression::Damaged, ""};
+                             CodecFailure{Compression::Damaged, ""}};
     const Unpatchable huge{FormatProblem::DamagedCompression, StateKind::Snes9xCompressed, 0,
-                           Compression::TooLarge, ""};
+                           CodecFailure{Compression::TooLarge, ""}};
     Result otherName = Make(Outcome::Loaded);
     otherName.recovery = Process::Recovery::Undone;
     otherName.recoveredAs = "/saves/slot1.zst";
@@ -239,7 +239,7 @@ TEST(CliWording, EachSentenceSaysWhatItsOutcomeMeans) {
         {StateKind::Unknown, "a save state"},
     };
     for (const auto& [kind, words] : kinds) {
-        const Unpatchable bad{FormatProblem::WorkRamSize, kind, 65536, Compression::Whole, ""};
+        const Unpatchable bad{FormatProblem::WorkRamSize, kind, 65536, std::nullopt};
         const std::string text =
             cli::SaveOutcome(Result::Of<Outcome::BadSnapshot>(bad), "x", {}, ".");
         EXPECT_NE(text.find(std::string("is ") + words + " whose"), std::string::npos) << text;

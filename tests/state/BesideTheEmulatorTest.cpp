@@ -40,8 +40,9 @@ Bytes Zsnes(const Bytes& ram) { return ZsnesStateAround(ram, 81); }
 MemoryFileLayer::World CutAfterWrites(MemoryFileLayer& disk, const std::string& path,
                                       const EditorModel& model, std::size_t writes) {
     const auto loaded = Process::LoadStateFile(path, On(disk));
-    FileStatus state;
-    EXPECT_TRUE(disk.Identify(path, state).ok());
+    const Expected<FileStatus> state = disk.Identify(path);
+    EXPECT_TRUE(state);
+    const std::uint64_t object = state ? state->id.object : 0;
     const MemoryFileLayer::World start = disk.world();
     disk.ClearLog();
     EXPECT_EQ(
@@ -50,7 +51,7 @@ MemoryFileLayer::World CutAfterWrites(MemoryFileLayer& disk, const std::string& 
     std::size_t at = 0, seen = 0;
     for (std::size_t i = 0; i < disk.log().size() && seen < writes; ++i) {
         const auto& op = disk.log()[i];
-        if (op.type == MemoryFileLayer::Op::Write && op.file == state.id.object) at = i + 1, ++seen;
+        if (op.type == MemoryFileLayer::Op::Write && op.file == object) at = i + 1, ++seen;
     }
     EXPECT_EQ(seen, writes) << "the save writes as often";
     return CrashState(start, disk.log(), at, Kept::All);
@@ -121,9 +122,9 @@ TEST_P(EmulatorTest, ANewerSaveIsNeverPutBackAndCalledSaved) {
         if (firstWrite == 0 && std::string(call) == "WriteAt") firstWrite = calls;
     };
     const MemoryFileLayer::World start = disk.world();
-    FileStatus loaded;  // the file the emulator loaded, and holds open
-    ASSERT_TRUE(disk.Identify(kState, loaded).ok());
-    const FileId loadedFile = loaded.id;
+    const Expected<FileStatus> loaded = disk.Identify(kState);  // the emulator holds it open
+    ASSERT_TRUE(loaded);
+    const FileId loadedFile = loaded->id;
     ASSERT_EQ(Process::SaveStateFile(kState, model, basis, On(disk)).outcome(), Outcome::Saved);
     ASSERT_GT(calls, 3);
     std::map<Outcome, int> seen;
@@ -134,15 +135,14 @@ TEST_P(EmulatorTest, ANewerSaveIsNeverPutBackAndCalledSaved) {
         int call = 0;
         run.onStateCall = [&](const char*) {
             if (++call != n) return;
-            FileStatus old;
-            (void)run.Identify(kState, old);
+            const Expected<FileStatus> old = run.Identify(kState);
             if (GetParam().heldOpen) {
                 run.WriteThrough(loadedFile, newer, GetParam().sameTime);
             } else if (GetParam().byRename) {
                 run.ReplaceByRename(kState, newer);
             } else {
                 run.WriteInPlace(kState, newer);
-                if (GetParam().sameTime) run.SetModified(kState, old.modified);
+                if (GetParam().sameTime && old) run.SetModified(kState, old->modified);
             }
         };
         const auto result = Process::SaveStateFile(kState, model, basis, On(run));
@@ -490,10 +490,10 @@ TEST(StaleJournalTest, OneThatCannotBeRemovedIsTold) {
             if (path.rfind(kJournals, 0) == 0) return IoStatus::System("Read-only file system");
             return ForwardingFileLayer::Remove(path);
         }
-        IoStatus Open(const std::string& path, OpenMode mode,
-                      std::unique_ptr<OpenFile>& file) override {
-            if (path.rfind(kJournals, 0) == 0) return IoStatus::System("Read-only file system");
-            return ForwardingFileLayer::Open(path, mode, file);
+        Expected<std::unique_ptr<OpenFile>> Open(const std::string& path, OpenMode mode) override {
+            if (path.rfind(kJournals, 0) == 0)
+                return Unexpected(IoStatus::System("Read-only file system"));
+            return ForwardingFileLayer::Open(path, mode);
         }
     };
     MemoryFileLayer disk;

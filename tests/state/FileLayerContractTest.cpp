@@ -100,6 +100,12 @@ struct DiskMaker {
     std::function<std::unique_ptr<Disk>()> make;
 };
 
+// Why a call failed; None when it gave its value.
+template <typename T>
+IoProblem ProblemOf(const Expected<T>& result) {
+    return result ? IoProblem::None : result.error().problem;
+}
+
 class FileLayerContract : public ::testing::TestWithParam<DiskMaker> {
   protected:
     void SetUp() override {
@@ -109,15 +115,16 @@ class FileLayerContract : public ::testing::TestWithParam<DiskMaker> {
     }
     FileLayer& layer() { return disk->layer(); }
     std::unique_ptr<OpenFile> Open(OpenMode mode = OpenMode::ReadWrite) {
-        std::unique_ptr<OpenFile> file;
-        EXPECT_TRUE(layer().Open(path, mode, file).ok());
-        return file;
+        Expected<std::unique_ptr<OpenFile>> file = layer().Open(path, mode);
+        EXPECT_TRUE(file);
+        return file ? std::move(*file) : nullptr;
     }
     std::vector<std::string> Names(const std::string& folder) {
-        std::vector<std::string> names;
-        EXPECT_TRUE(layer().List(folder, names).ok());
-        std::sort(names.begin(), names.end());
-        return names;
+        Expected<std::vector<std::string>> names = layer().List(folder);
+        EXPECT_TRUE(names);
+        if (!names) return {};
+        std::sort(names->begin(), names->end());
+        return *names;
     }
 
     std::unique_ptr<Disk> disk;
@@ -135,25 +142,22 @@ TEST_P(FileLayerContract, ReadsAndWritesRangesInPlaceAndNeverCreatesOrExtends) {
     EXPECT_EQ(back, bytes);
     Bytes past(16);
     EXPECT_EQ(file->ReadAt(9990, past).problem, IoProblem::EndOfFile);
-    FileStatus opened, now;
-    ASSERT_TRUE(file->Opened(opened).ok());
-    ASSERT_TRUE(file->Status(now).ok());
-    EXPECT_EQ(now.size, 10000u);
-    EXPECT_EQ(now.id, opened.id);
-    EXPECT_EQ(now.links, 1u);
-    EXPECT_GE(now.modified, opened.modified);
+    const Expected<FileStatus> opened = file->Opened(), now = file->Status();
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->size, 10000u);
+    EXPECT_EQ(now->id, opened->id);
+    EXPECT_EQ(now->links, 1u);
+    EXPECT_GE(now->modified, opened->modified);
     EXPECT_TRUE(file->Close().ok());
 
     const std::string missing = disk->root() + "/missing";
-    std::unique_ptr<OpenFile> none;
-    const IoStatus open = layer().Open(missing, OpenMode::ReadWrite, none);
-    EXPECT_EQ(open.problem, IoProblem::Missing);
-    EXPECT_FALSE(open.reason.empty()) << "the system's words";
-    FileStatus status;
-    EXPECT_EQ(layer().Identify(missing, status).problem, IoProblem::Missing) << "not created";
+    const Expected<std::unique_ptr<OpenFile>> open = layer().Open(missing, OpenMode::ReadWrite);
+    ASSERT_EQ(ProblemOf(open), IoProblem::Missing);
+    EXPECT_FALSE(open.error().reason.empty()) << "the system's words";
+    EXPECT_EQ(ProblemOf(layer().Identify(missing)), IoProblem::Missing) << "not created";
     disk->MakeFifo(disk->root() + "/fifo");
-    std::unique_ptr<OpenFile> fifo;
-    EXPECT_EQ(layer().Open(disk->root() + "/fifo", OpenMode::Read, fifo).problem,
+    EXPECT_EQ(ProblemOf(layer().Open(disk->root() + "/fifo", OpenMode::Read)),
               IoProblem::NotRegularFile);
 }
 
@@ -166,20 +170,20 @@ TEST_P(FileLayerContract, ALockIsOneHoldersAtATime) {
 }
 
 TEST_P(FileLayerContract, NamesLeadToFilesAndFoldersHoldThem) {
-    FileStatus named;
-    ASSERT_TRUE(layer().Identify(path, named).ok());
-    FileStatus opened;
-    ASSERT_TRUE(Open()->Opened(opened).ok());
-    EXPECT_EQ(named.id, opened.id);
+    const Expected<FileStatus> named = layer().Identify(path);
+    ASSERT_TRUE(named);
+    const Expected<FileStatus> opened = Open()->Opened();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(named->id, opened->id);
     disk->MakeLink(disk->root() + "/link", "state.bin");
     EXPECT_EQ(layer().Resolve(disk->root() + "/./link"), path);
     disk->MakeFolder(disk->root() + "/sub", 0700, false);
     EXPECT_EQ(layer().Resolve(disk->root() + "/sub/../state.bin"), path);
     EXPECT_EQ(layer().Resolve(disk->root() + "/sub/missing"), disk->root() + "/sub/missing")
         << "a missing file: the path as written";
-    FileStatus linked;
-    ASSERT_TRUE(layer().Identify(disk->root() + "/link", linked).ok());
-    EXPECT_EQ(linked.id, named.id);
+    const Expected<FileStatus> linked = layer().Identify(disk->root() + "/link");
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->id, named->id);
 
     const std::string folder = disk->root() + "/a/b";
     ASSERT_TRUE(layer().MakeFolder(folder).ok());
@@ -187,19 +191,19 @@ TEST_P(FileLayerContract, NamesLeadToFilesAndFoldersHoldThem) {
     EXPECT_EQ(disk->ModeOf(folder), 0700u);
     ASSERT_TRUE(layer().MakeFolder(folder).ok()) << "a folder that is there is fine";
     EXPECT_TRUE(layer().CheckOwnFolder(folder).ok());
-    std::unique_ptr<OpenFile> made;
-    std::string name;
-    ASSERT_TRUE(layer().CreateUnique(folder, "journal-x.partial-", made, name).ok());
+    Expected<NewFile> created = layer().CreateUnique(folder, "journal-x.partial-");
+    ASSERT_TRUE(created);
+    auto& [made, name] = *created;
     EXPECT_EQ(disk->ModeOf(name), 0600u);
     EXPECT_EQ(layer().RemoveUnheld(name).problem, IoProblem::Busy) << "locked while it is made";
     ASSERT_TRUE(made->WriteAt(0, Bytes{1, 2, 3}).ok());
     ASSERT_TRUE(made->Flush().ok());
     ASSERT_TRUE(made->Close().ok());
-    Bytes whole;
-    ASSERT_TRUE(layer().ReadWhole(name, 100, whole).ok());
-    EXPECT_EQ(whole, (Bytes{1, 2, 3}));
-    EXPECT_EQ(layer().ReadWhole(name, 2, whole).problem, IoProblem::TooLarge);
-    EXPECT_EQ(layer().ReadWhole(disk->root() + "/link", 100000, whole).problem,
+    const Expected<Bytes> whole = layer().ReadWhole(name, 100);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(*whole, (Bytes{1, 2, 3}));
+    EXPECT_EQ(ProblemOf(layer().ReadWhole(name, 2)), IoProblem::TooLarge);
+    EXPECT_EQ(ProblemOf(layer().ReadWhole(disk->root() + "/link", 100000)),
               IoProblem::NotRegularFile)
         << "a link at the name is not followed";
     const std::string moved = folder + "/journal-y";
@@ -236,35 +240,29 @@ TEST_P(FileLayerContract, AnOwnFolderIsTheUsersAlone) {
 TEST_P(FileLayerContract, AReplacementTakesTheNameOnlyWhenCommitted) {
     auto original = Open(OpenMode::Read);
     const Bytes anew = SeededBytes(7000, 93);
-    {
-        std::unique_ptr<Replacement> dropped;
-        ASSERT_TRUE(layer()
-                        .WriteReplacement(path, ".kelvane-sse-rewrite-0123456789abcdef-", *original,
-                                          anew, dropped)
-                        .ok());
-    }
+    const std::string prefix = ".kelvane-sse-rewrite-0123456789abcdef-";
+    ASSERT_TRUE(layer().WriteReplacement(path, prefix, *original, anew));
     EXPECT_EQ(Names(disk->root()), std::vector<std::string>{"state.bin"})
         << "a replacement never committed leaves nothing";
-    FileStatus status;
-    ASSERT_TRUE(layer().Identify(path, status).ok());
-    EXPECT_EQ(status.size, 10000u);
+    const Expected<FileStatus> status = layer().Identify(path);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->size, 10000u);
 
-    std::unique_ptr<Replacement> replacement;
-    ASSERT_TRUE(layer()
-                    .WriteReplacement(path, ".kelvane-sse-rewrite-0123456789abcdef-", *original,
-                                      anew, replacement)
-                    .ok());
+    Expected<std::unique_ptr<Replacement>> made =
+        layer().WriteReplacement(path, prefix, *original, anew);
+    ASSERT_TRUE(made);
+    std::unique_ptr<Replacement> replacement = std::move(*made);
     EXPECT_EQ(Names(disk->root()).size(), 2u);
     ASSERT_EQ(replacement->Commit(*original).state, CommitResult::State::Committed);
     ASSERT_TRUE(replacement->SyncFolder().ok());
     replacement.reset();
-    Bytes now;
-    ASSERT_TRUE(layer().ReadWhole(path, 100000, now).ok());
-    EXPECT_EQ(now, anew);
+    const Expected<Bytes> now = layer().ReadWhole(path, 100000);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(*now, anew);
     EXPECT_EQ(Names(disk->root()), std::vector<std::string>{"state.bin"});
-    FileStatus old;
-    ASSERT_TRUE(original->Status(old).ok());
-    EXPECT_EQ(old.links, 0u) << "the old file lost its name";
+    const Expected<FileStatus> old = original->Status();
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->links, 0u) << "the old file lost its name";
 }
 
 TEST_P(FileLayerContract, TheClockMovesOn) {

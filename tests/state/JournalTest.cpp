@@ -140,8 +140,9 @@ TEST_F(JournalTest, TheJournalIsNamedByAHashOfThePathOnly) {
 
 TEST_F(JournalTest, ATornJournalIsRemovedWithoutAWord) {
     const Journal journal(SystemFiles(), context.journalFolder);
-    std::string file;
-    ASSERT_TRUE(journal.Write(JournalFor(path, {{5593, {1, 2}, {3, 4}}}), file).ok());
+    const Expected<std::string> written = journal.Write(JournalFor(path, {{5593, {1, 2}, {3, 4}}}));
+    ASSERT_TRUE(written);
+    const std::string& file = *written;
     EXPECT_EQ(file, journal.PathFor(SystemFiles().Resolve(path)));
     std::filesystem::resize_file(file, std::filesystem::file_size(file) - 3);
     const auto loaded = Process::LoadStateFile(path, context);
@@ -325,11 +326,14 @@ TEST(FingerprintTest, SeesEveryCoveredByteButTheRanges) {
     const std::vector<JournalRange> skip{{9100, {0}, {1}}, {70000, {0, 0}, {1, 1}}};
     const auto fingerprint = [&](const Bytes& bytes) {
         WriteFile(path, bytes);
-        std::unique_ptr<OpenFile> file;
-        EXPECT_TRUE(SystemFiles().Open(path, OpenMode::Read, file).ok());
-        std::uint64_t value = 0;
-        EXPECT_TRUE(Fingerprint(*file, over, skip, value).ok());
-        return value;
+        Expected<std::unique_ptr<OpenFile>> file = SystemFiles().Open(path, OpenMode::Read);
+        if (!file) {
+            ADD_FAILURE() << "the state cannot be opened";
+            return std::uint64_t{0};
+        }
+        const Expected<std::uint64_t> value = Fingerprint(**file, over, skip);
+        EXPECT_TRUE(value);
+        return value ? *value : 0;
     };
     const std::uint64_t original = fingerprint(base);
     for (std::size_t at : {0ul, 4095ul, 9000ul, 9099ul, 9101ul, 69999ul, 70002ul, 140071ul}) {

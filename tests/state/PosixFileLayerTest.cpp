@@ -193,9 +193,9 @@ class PosixFileLayerTest : public ::testing::Test {
     }
 
     std::unique_ptr<OpenFile> Open(OpenMode mode = OpenMode::Read) {
-        std::unique_ptr<OpenFile> file;
-        EXPECT_TRUE(SystemFiles().Open(path, mode, file).ok());
-        return file;
+        Expected<std::unique_ptr<OpenFile>> file = SystemFiles().Open(path, mode);
+        EXPECT_TRUE(file);
+        return file ? std::move(*file) : nullptr;
     }
 
     EditorModel Model() const {
@@ -316,13 +316,14 @@ TEST_F(PosixFileLayerTest, AClosedHandleLeavesItsDescriptorNumberAlone) {
 
 TEST_F(PosixFileLayerTest, StatusSaysWhenTheFileLostItsName) {
     auto file = Open(OpenMode::ReadWrite);
-    FileStatus status;
-    ASSERT_TRUE(file->Status(status).ok());
-    EXPECT_EQ(status.size, kStateSize);
-    EXPECT_EQ(status.links, 1u);
+    const Expected<FileStatus> status = file->Status();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->size, kStateSize);
+    EXPECT_EQ(status->links, 1u);
     ASSERT_EQ(unlink(path.c_str()), 0);
-    ASSERT_TRUE(file->Status(status).ok());
-    EXPECT_EQ(status.links, 0u);
+    const Expected<FileStatus> after = file->Status();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->links, 0u);
 }
 
 // A compressed snapshot is written anew: a rename that fails leaves the old file, and no
@@ -358,7 +359,7 @@ TEST_F(PosixFileLayerTest, ACompressionThatFailsWritesNothing) {
     const auto result =
         Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, FieldBytesOf(loaded)});
     EXPECT_EQ(result.outcome(), Outcome::NotCompressed);
-    EXPECT_EQ(result.As<Process::CompressionFailure>().compression, Compression::CouldNotStart);
+    EXPECT_EQ(result.As<CodecFailure>().how, Compression::CouldNotStart);
     EXPECT_EQ(ReadFile(snapshot), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),

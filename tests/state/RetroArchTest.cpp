@@ -280,17 +280,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, RetroArchRefusalTest, ::testing::ValuesIn(kRefus
 TEST(Rzip, WritesWhatItReads) {
     const Bytes plain = SeededBytes(300001, 86);
     for (int version : {1, 2}) {
-        Bytes file;
-        std::string why;
-        ASSERT_EQ(Rzip(plain, version, 65536, file, why), Compression::Whole);
-        EXPECT_EQ(UnrzipOf(file), plain) << "the test's own reader";
-        Bytes back;
-        int readVersion = 0;
-        std::uint32_t chunk = 0;
-        ASSERT_EQ(Unrzip(file, back, why, readVersion, chunk), Compression::Whole);
-        EXPECT_EQ(back, plain);
-        EXPECT_EQ(readVersion, version);
-        EXPECT_EQ(chunk, 65536u);
+        const Coded file = Rzip(plain, version, 65536);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(UnrzipOf(*file), plain) << "the test's own reader";
+        const Expected<Unrzipped, CodecFailure> back = Unrzip(*file);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->bytes, plain);
+        EXPECT_EQ(back->version, version);
+        EXPECT_EQ(back->chunkSize, 65536u);
     }
 }
 

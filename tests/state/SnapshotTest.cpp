@@ -334,11 +334,10 @@ TEST_F(SnapshotTest, ARamBlockThatEndsTheSnapshotAndAShortCompressedFileLoad) {
     const std::string ramHeader = "RAM:131072:";
     snapshot.insert(snapshot.end(), ramHeader.begin(), ramHeader.end());
     snapshot.resize(snapshot.size() + 131072, 0);
-    Bytes zeros;
-    std::string why;
-    ASSERT_EQ(Gzip(snapshot, zeros, why), Compression::Whole);
-    ASSERT_LT(zeros.size(), 131072u);
-    const auto loaded = Process::LoadStateFile(Make("zeros.000", zeros));
+    const Coded zeros = Gzip(snapshot);
+    ASSERT_TRUE(zeros);
+    ASSERT_LT(zeros->size(), 131072u);
+    const auto loaded = Process::LoadStateFile(Make("zeros.000", *zeros));
     EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
     EXPECT_EQ(TextsOf(loaded)[0], "0");
 }

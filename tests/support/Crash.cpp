@@ -29,16 +29,19 @@ bool SaveAndDieAfterWrite(const std::string& path, const EditorModel& model,
 
 JournalRecord JournalFor(const std::string& path, std::vector<JournalRange> ranges,
                          FileLayer& files) {
-    FileStatus status;
     JournalRecord record;
-    std::unique_ptr<OpenFile> file;
-    if (!files.Identify(path, status) || !files.Open(path, OpenMode::Read, file))
-        return record;  // no file: a record no open will take
-    record = {files.Resolve(path), status.id,        status.size, {{0, status.size}}, 0,
+    const Expected<FileStatus> status = files.Identify(path);
+    Expected<std::unique_ptr<OpenFile>> file = files.Open(path, OpenMode::Read);
+    if (!status || !file) return record;  // no file: a record no open will take
+    record = {files.Resolve(path), status->id,       status->size, {{0, status->size}}, 0,
               files.Now(),         std::move(ranges)};
-    if (!Fingerprint(*file, record.fingerprinted, record.ranges, record.fingerprint))
+    const Expected<std::uint64_t> fingerprint =
+        Fingerprint(**file, record.fingerprinted, record.ranges);
+    if (fingerprint)
+        record.fingerprint = *fingerprint;
+    else
         record.size = 0;
-    (void)file->Close();  // opened for reading
+    (void)(*file)->Close();  // opened for reading
     return record;
 }
 

@@ -4,15 +4,16 @@ namespace kelvane::fixtures {
 namespace {
 
 IoStatus Injected() { return IoStatus::System(kInjectedFault); }
+Unexpected<IoStatus> Fails() { return Unexpected(Injected()); }
 
 class FaultyFile final : public OpenFile {
   public:
     FaultyFile(FaultyFileLayer& layer, std::unique_ptr<OpenFile> inner, bool own)
         : layer_(layer), inner_(std::move(inner)), own_(own) {}
 
-    IoStatus Opened(FileStatus& status) override {
-        if (!Next(Call::Opened)) return Injected();
-        return inner_->Opened(status);
+    Expected<FileStatus> Opened() override {
+        if (!Next(Call::Opened)) return Fails();
+        return inner_->Opened();
     }
     IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
         if (!Next(Call::ReadAt, offset, into.size())) return Injected();
@@ -37,9 +38,9 @@ class FaultyFile final : public OpenFile {
         if (!Next(Call::Flush)) return Injected();
         return inner_->Flush();
     }
-    IoStatus Status(FileStatus& status) override {
-        if (!Next(Call::Status)) return Injected();
-        return inner_->Status(status);
+    Expected<FileStatus> Status() override {
+        if (!Next(Call::Status)) return Fails();
+        return inner_->Status();
     }
     IoStatus Lock() override {
         if (!Next(Call::Lock)) return Injected();
@@ -88,34 +89,31 @@ class FaultyReplacement final : public Replacement {
 
 }  // namespace
 
-IoStatus FaultyFileLayer::Open(const std::string& path, OpenMode mode,
-                               std::unique_ptr<OpenFile>& file) {
+Expected<std::unique_ptr<OpenFile>> FaultyFileLayer::Open(const std::string& path, OpenMode mode) {
     // The journal's own files are opened by name only to empty one that cannot be removed.
     const bool own = path.find("/journal-") != std::string::npos;
     if (!own && beforeOpen) beforeOpen(mode);
-    if (!Next({Call::Open, 0, 0, own})) return Injected();
-    std::unique_ptr<OpenFile> inner;
-    if (IoStatus status = inner_layer().Open(path, mode, inner); !status) return status;
-    file = std::make_unique<FaultyFile>(*this, std::move(inner), own);
-    return IoStatus::Ok();
+    if (!Next({Call::Open, 0, 0, own})) return Fails();
+    Expected<std::unique_ptr<OpenFile>> inner = inner_layer().Open(path, mode);
+    if (!inner) return inner;
+    return std::unique_ptr<OpenFile>(std::make_unique<FaultyFile>(*this, std::move(*inner), own));
 }
 
-IoStatus FaultyFileLayer::Identify(const std::string& path, FileStatus& status) {
-    if (!Next({Call::Identify})) return Injected();
-    return inner_layer().Identify(path, status);
+Expected<FileStatus> FaultyFileLayer::Identify(const std::string& path) {
+    if (!Next({Call::Identify})) return Fails();
+    return inner_layer().Identify(path);
 }
 
-IoStatus FaultyFileLayer::WriteReplacement(const std::string& target, const std::string& prefix,
-                                           OpenFile& original, std::span<const std::uint8_t> bytes,
-                                           std::unique_ptr<Replacement>& replacement) {
+Expected<std::unique_ptr<Replacement>> FaultyFileLayer::WriteReplacement(
+    const std::string& target, const std::string& prefix, OpenFile& original,
+    std::span<const std::uint8_t> bytes) {
     if (beforeFirstWrite) beforeFirstWrite();
-    if (!Next({Call::Replace, 0, bytes.size()})) return Injected();
-    std::unique_ptr<Replacement> inner;
-    if (IoStatus status = inner_layer().WriteReplacement(target, prefix, original, bytes, inner);
-        !status)
-        return status;
-    replacement = std::make_unique<FaultyReplacement>(*this, std::move(inner));
-    return IoStatus::Ok();
+    if (!Next({Call::Replace, 0, bytes.size()})) return Fails();
+    Expected<std::unique_ptr<Replacement>> inner =
+        inner_layer().WriteReplacement(target, prefix, original, bytes);
+    if (!inner) return inner;
+    return std::unique_ptr<Replacement>(
+        std::make_unique<FaultyReplacement>(*this, std::move(*inner)));
 }
 
 IoStatus FaultyFileLayer::MakeFolder(const std::string& folder) {
@@ -128,20 +126,18 @@ IoStatus FaultyFileLayer::CheckOwnFolder(const std::string& folder) {
     return inner_layer().CheckOwnFolder(folder);
 }
 
-IoStatus FaultyFileLayer::CreateUnique(const std::string& folder, const std::string& prefix,
-                                       std::unique_ptr<OpenFile>& file, std::string& path) {
-    if (!Next({Call::CreateUnique, 0, 0, true})) return Injected();
-    std::unique_ptr<OpenFile> inner;
-    if (IoStatus status = inner_layer().CreateUnique(folder, prefix, inner, path); !status)
-        return status;
-    file = std::make_unique<FaultyFile>(*this, std::move(inner), true);
-    return IoStatus::Ok();
+Expected<NewFile> FaultyFileLayer::CreateUnique(const std::string& folder,
+                                                const std::string& prefix) {
+    if (!Next({Call::CreateUnique, 0, 0, true})) return Fails();
+    Expected<NewFile> made = inner_layer().CreateUnique(folder, prefix);
+    if (made) made->file = std::make_unique<FaultyFile>(*this, std::move(made->file), true);
+    return made;
 }
 
-IoStatus FaultyFileLayer::ReadWhole(const std::string& path, std::uint64_t limit,
-                                    std::vector<std::uint8_t>& bytes) {
-    if (!Next({Call::ReadWhole, 0, 0, true})) return Injected();
-    return inner_layer().ReadWhole(path, limit, bytes);
+Expected<std::vector<std::uint8_t>> FaultyFileLayer::ReadWhole(const std::string& path,
+                                                               std::uint64_t limit) {
+    if (!Next({Call::ReadWhole, 0, 0, true})) return Fails();
+    return inner_layer().ReadWhole(path, limit);
 }
 
 IoStatus FaultyFileLayer::RemoveUnheld(const std::string& path) {
@@ -164,9 +160,9 @@ IoStatus FaultyFileLayer::SyncFolder(const std::string& folder) {
     return inner_layer().SyncFolder(folder);
 }
 
-IoStatus FaultyFileLayer::List(const std::string& folder, std::vector<std::string>& names) {
-    if (!Next({Call::List, 0, 0, true})) return Injected();
-    return inner_layer().List(folder, names);
+Expected<std::vector<std::string>> FaultyFileLayer::List(const std::string& folder) {
+    if (!Next({Call::List, 0, 0, true})) return Fails();
+    return inner_layer().List(folder);
 }
 
 void FaultyFileLayer::Pause(std::chrono::milliseconds how_long) {

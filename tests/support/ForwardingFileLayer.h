@@ -11,7 +11,7 @@ namespace kelvane::fixtures {
 class ForwardingFile : public OpenFile {
   public:
     explicit ForwardingFile(std::unique_ptr<OpenFile> inner) : inner_(std::move(inner)) {}
-    IoStatus Opened(FileStatus& status) override { return inner_->Opened(status); }
+    Expected<FileStatus> Opened() override { return inner_->Opened(); }
     IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
         return inner_->ReadAt(offset, into);
     }
@@ -19,7 +19,7 @@ class ForwardingFile : public OpenFile {
         return inner_->WriteAt(offset, bytes);
     }
     IoStatus Flush() override { return inner_->Flush(); }
-    IoStatus Status(FileStatus& status) override { return inner_->Status(status); }
+    Expected<FileStatus> Status() override { return inner_->Status(); }
     IoStatus Lock() override { return inner_->Lock(); }
     IoStatus Close() override { return inner_->Close(); }
     OpenFile& Inner() override { return inner_->Inner(); }
@@ -32,30 +32,28 @@ class ForwardingFileLayer : public FileLayer {
   public:
     explicit ForwardingFileLayer(FileLayer& inner = SystemFiles()) : inner_(inner) {}
 
-    IoStatus Open(const std::string& path, OpenMode mode,
-                  std::unique_ptr<OpenFile>& file) override {
-        return inner_.Open(path, mode, file);
+    Expected<std::unique_ptr<OpenFile>> Open(const std::string& path, OpenMode mode) override {
+        return inner_.Open(path, mode);
     }
     std::string Resolve(const std::string& path) override { return inner_.Resolve(path); }
-    IoStatus Identify(const std::string& path, FileStatus& status) override {
-        return inner_.Identify(path, status);
+    Expected<FileStatus> Identify(const std::string& path) override {
+        return inner_.Identify(path);
     }
-    IoStatus WriteReplacement(const std::string& target, const std::string& prefix,
-                              OpenFile& original, std::span<const std::uint8_t> bytes,
-                              std::unique_ptr<Replacement>& replacement) override {
-        return inner_.WriteReplacement(target, prefix, original, bytes, replacement);
+    Expected<std::unique_ptr<Replacement>> WriteReplacement(
+        const std::string& target, const std::string& prefix, OpenFile& original,
+        std::span<const std::uint8_t> bytes) override {
+        return inner_.WriteReplacement(target, prefix, original, bytes);
     }
     IoStatus MakeFolder(const std::string& folder) override { return inner_.MakeFolder(folder); }
     IoStatus CheckOwnFolder(const std::string& folder) override {
         return inner_.CheckOwnFolder(folder);
     }
-    IoStatus CreateUnique(const std::string& folder, const std::string& prefix,
-                          std::unique_ptr<OpenFile>& file, std::string& path) override {
-        return inner_.CreateUnique(folder, prefix, file, path);
+    Expected<NewFile> CreateUnique(const std::string& folder, const std::string& prefix) override {
+        return inner_.CreateUnique(folder, prefix);
     }
-    IoStatus ReadWhole(const std::string& path, std::uint64_t limit,
-                       std::vector<std::uint8_t>& bytes) override {
-        return inner_.ReadWhole(path, limit, bytes);
+    Expected<std::vector<std::uint8_t>> ReadWhole(const std::string& path,
+                                                  std::uint64_t limit) override {
+        return inner_.ReadWhole(path, limit);
     }
     IoStatus RemoveUnheld(const std::string& path) override { return inner_.RemoveUnheld(path); }
     IoStatus Rename(const std::string& from, const std::string& to) override {
@@ -63,8 +61,8 @@ class ForwardingFileLayer : public FileLayer {
     }
     IoStatus Remove(const std::string& path) override { return inner_.Remove(path); }
     IoStatus SyncFolder(const std::string& folder) override { return inner_.SyncFolder(folder); }
-    IoStatus List(const std::string& folder, std::vector<std::string>& names) override {
-        return inner_.List(folder, names);
+    Expected<std::vector<std::string>> List(const std::string& folder) override {
+        return inner_.List(folder);
     }
     std::int64_t Now() override { return inner_.Now(); }
     void Pause(std::chrono::milliseconds how_long) override { inner_.Pause(how_long); }

@@ -14,7 +14,7 @@ using World = MemoryFileLayer::World;
 constexpr std::uint64_t kRoot = 1;
 constexpr std::uint64_t kVolume = 77;
 
-IoStatus Missing() { return {IoProblem::Missing, "No such file or directory"}; }
+IoStatus Missing() { return IoStatus::Failed(IoProblem::Missing, "No such file or directory"); }
 
 std::vector<std::string> Parts(const std::string& path) {
     std::vector<std::string> parts;
@@ -117,10 +117,7 @@ class MemoryFile final : public OpenFile {
     }
     ~MemoryFile() override { Unlock(); }
 
-    IoStatus Opened(FileStatus& status) override {
-        status = opened_;
-        return IoStatus::Ok();
-    }
+    Expected<FileStatus> Opened() override { return opened_; }
     IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
         Before("ReadAt");
         if (closed_) return IoStatus::System("Bad file descriptor");
@@ -149,11 +146,10 @@ class MemoryFile final : public OpenFile {
         MemoryFileLayer::Access::Log(layer_, std::move(op));
         return IoStatus::Ok();
     }
-    IoStatus Status(FileStatus& status) override {
+    Expected<FileStatus> Status() override {
         Before("Status");
-        if (closed_) return IoStatus::System("Bad file descriptor");
-        status = MemoryFileLayer::Access::StatusOf(layer_, inode_);
-        return IoStatus::Ok();
+        if (closed_) return Unexpected(IoStatus::System("Bad file descriptor"));
+        return MemoryFileLayer::Access::StatusOf(layer_, inode_);
     }
     IoStatus Lock() override {
         Before("Lock");
@@ -203,16 +199,16 @@ class MemoryReplacement final : public Replacement {
 
     CommitResult Commit(OpenFile& original) override {
         using State = CommitResult::State;
-        FileStatus opened;
-        if (IoStatus status = original.Opened(opened); !status)
-            return CommitResult::Of(State::NotMoved, status);
+        const Expected<FileStatus> known = original.Opened();
+        if (!known) return CommitResult::Of(State::NotMoved, known.error());
+        const FileStatus& opened = *known;
         if (!Leads(target_, opened.id)) return CommitResult::Of(State::NameTaken);
         if (layer_.canExchange) {
             Exchange();
             committed_ = true;
-            FileStatus now;
-            const bool unchanged = Leads(temporary_, opened.id) && original.Status(now).ok() &&
-                                   now.size == opened.size && now.modified == opened.modified;
+            const Expected<FileStatus> now = original.Status();
+            const bool unchanged = Leads(temporary_, opened.id) && now &&
+                                   now->size == opened.size && now->modified == opened.modified;
             if (!unchanged) {
                 Exchange();
                 committed_ = false;
@@ -225,10 +221,9 @@ class MemoryReplacement final : public Replacement {
         if (IoStatus status = layer_.Rename(temporary_, target_); !status)
             return CommitResult::Of(State::NotMoved, status);
         committed_ = true;
-        FileStatus now;
-        if (IoStatus status = original.Status(now); !status)
-            return CommitResult::Of(State::Unchecked, status);
-        if (now.size != opened.size || now.modified != opened.modified)
+        const Expected<FileStatus> now = original.Status();
+        if (!now) return CommitResult::Of(State::Unchecked, now.error());
+        if (now->size != opened.size || now->modified != opened.modified)
             return CommitResult::Of(State::OverTheirs);
         return CommitResult::Of(State::Committed);
     }
@@ -236,8 +231,8 @@ class MemoryReplacement final : public Replacement {
 
   private:
     bool Leads(const std::string& name, const FileId& id) {
-        FileStatus status;
-        return layer_.Identify(name, status).ok() && status.id == id;
+        const Expected<FileStatus> status = layer_.Identify(name);
+        return status && status->id == id;
     }
     void Exchange() {
         Op op{Op::Exchange};
@@ -297,7 +292,8 @@ IoStatus MemoryFileLayer::Walk(const std::string& path, bool followLast,
             for (auto it = target.rbegin(); it != target.rend(); ++it) pending.push_back(*it);
             continue;
         }
-        if (!last && node->kind != Kind::Folder) return {IoProblem::Missing, "Not a directory"};
+        if (!last && node->kind != Kind::Folder)
+            return IoStatus::Failed(IoProblem::Missing, "Not a directory");
     }
     resolved = Join(done);
     return IoStatus::Ok();
@@ -426,15 +422,13 @@ std::vector<std::string> MemoryFileLayer::NamesIn(const std::string& folder) con
     return names;
 }
 
-IoStatus MemoryFileLayer::Open(const std::string& path, OpenMode mode,
-                               std::unique_ptr<OpenFile>& file) {
+Expected<std::unique_ptr<OpenFile>> MemoryFileLayer::Open(const std::string& path, OpenMode mode) {
     std::string resolved;
-    if (IoStatus status = Walk(path, true, resolved); !status) return status;
+    if (IoStatus status = Walk(path, true, resolved); !status) return Unexpected(status);
     const Node* node = Find(resolved);
-    if (node->kind == Kind::Folder) return IoStatus::System("Is a directory");
-    if (node->kind != Kind::File) return IoStatus::Failed(IoProblem::NotRegularFile);
-    file = std::make_unique<MemoryFile>(*this, node->inode, mode, true);
-    return IoStatus::Ok();
+    if (node->kind == Kind::Folder) return Unexpected(IoStatus::System("Is a directory"));
+    if (node->kind != Kind::File) return Unexpected(IoStatus::Failed(IoProblem::NotRegularFile));
+    return std::unique_ptr<OpenFile>(std::make_unique<MemoryFile>(*this, node->inode, mode, true));
 }
 
 std::string MemoryFileLayer::Resolve(const std::string& path) {
@@ -443,29 +437,29 @@ std::string MemoryFileLayer::Resolve(const std::string& path) {
     return Absolute(path);
 }
 
-IoStatus MemoryFileLayer::Identify(const std::string& path, FileStatus& status) {
+Expected<FileStatus> MemoryFileLayer::Identify(const std::string& path) {
     std::string resolved;
-    if (IoStatus found = Walk(path, true, resolved); !found) return found;
-    status = StatusOf(Find(resolved)->inode);
-    return IoStatus::Ok();
+    if (IoStatus found = Walk(path, true, resolved); !found) return Unexpected(found);
+    return StatusOf(Find(resolved)->inode);
 }
 
-IoStatus MemoryFileLayer::WriteReplacement(const std::string& target, const std::string& prefix,
-                                           OpenFile& original, std::span<const std::uint8_t> bytes,
-                                           std::unique_ptr<Replacement>& replacement) {
+Expected<std::unique_ptr<Replacement>> MemoryFileLayer::WriteReplacement(
+    const std::string& target, const std::string& prefix, OpenFile& original,
+    std::span<const std::uint8_t> bytes) {
     const auto& from = static_cast<MemoryFile&>(original.Inner());
     const Inode old = world_.inodes.at(from.inode());
     const std::string temporary = JoinPath(FolderOf(target), prefix + std::to_string(++unique_));
     const std::uint64_t inode = world_.nextInode++;
-    if (!Find(FolderOf(target))) return Missing();
+    if (!Find(FolderOf(target))) return Unexpected(Missing());
     (void)MakeName(temporary, {Kind::File, inode, {}}, {{}, old.mode, old.owner, now_});
     auto file = std::make_unique<MemoryFile>(*this, inode, OpenMode::ReadWrite, false);
     (void)file->Lock();
     IoStatus status = file->WriteAt(0, bytes);
     if (status) status = file->Flush();
-    replacement = std::make_unique<MemoryReplacement>(*this, temporary, target, std::move(file));
-    if (!status) replacement.reset();
-    return status;
+    auto replacement =
+        std::make_unique<MemoryReplacement>(*this, temporary, target, std::move(file));
+    if (!status) return Unexpected(status);  // the replacement removes the new file as it goes
+    return std::unique_ptr<Replacement>(std::move(replacement));
 }
 
 IoStatus MemoryFileLayer::MakeFolder(const std::string& folder) {
@@ -499,30 +493,29 @@ IoStatus MemoryFileLayer::CheckOwnFolder(const std::string& folder) {
     return IoStatus::Ok();
 }
 
-IoStatus MemoryFileLayer::CreateUnique(const std::string& folder, const std::string& prefix,
-                                       std::unique_ptr<OpenFile>& file, std::string& path) {
+Expected<NewFile> MemoryFileLayer::CreateUnique(const std::string& folder,
+                                                const std::string& prefix) {
     std::string resolved;
-    if (IoStatus status = Walk(folder, true, resolved); !status) return status;
-    if (Find(resolved)->kind != Kind::Folder) return IoStatus::System("Not a directory");
-    path = folder + "/" + prefix + std::to_string(++unique_);
+    if (IoStatus status = Walk(folder, true, resolved); !status) return Unexpected(status);
+    if (Find(resolved)->kind != Kind::Folder)
+        return Unexpected(IoStatus::System("Not a directory"));
+    std::string path = JoinPath(folder, prefix + std::to_string(++unique_));
     const std::uint64_t inode = world_.nextInode++;
     (void)MakeName(path, {Kind::File, inode, {}}, {{}, 0600, kUser, now_});
     auto made = std::make_unique<MemoryFile>(*this, inode, OpenMode::ReadWrite, false);
     (void)made->Lock();
-    file = std::move(made);
-    return IoStatus::Ok();
+    return NewFile{std::move(made), std::move(path)};
 }
 
-IoStatus MemoryFileLayer::ReadWhole(const std::string& path, std::uint64_t limit,
-                                    std::vector<std::uint8_t>& bytes) {
+Expected<std::vector<std::uint8_t>> MemoryFileLayer::ReadWhole(const std::string& path,
+                                                               std::uint64_t limit) {
     std::string resolved;
-    if (IoStatus status = Walk(path, false, resolved); !status) return status;
+    if (IoStatus status = Walk(path, false, resolved); !status) return Unexpected(status);
     const Node* node = Find(resolved);
-    if (node->kind != Kind::File) return IoStatus::Failed(IoProblem::NotRegularFile);
+    if (node->kind != Kind::File) return Unexpected(IoStatus::Failed(IoProblem::NotRegularFile));
     const Inode& inode = world_.inodes.at(node->inode);
-    if (inode.bytes.size() > limit) return IoStatus::Failed(IoProblem::TooLarge);
-    bytes = inode.bytes;
-    return IoStatus::Ok();
+    if (inode.bytes.size() > limit) return Unexpected(IoStatus::Failed(IoProblem::TooLarge));
+    return inode.bytes;
 }
 
 IoStatus MemoryFileLayer::RemoveUnheld(const std::string& path) {
@@ -562,12 +555,12 @@ IoStatus MemoryFileLayer::SyncFolder(const std::string& folder) {
     return IoStatus::Ok();
 }
 
-IoStatus MemoryFileLayer::List(const std::string& folder, std::vector<std::string>& names) {
+Expected<std::vector<std::string>> MemoryFileLayer::List(const std::string& folder) {
     std::string resolved;
-    if (IoStatus status = Walk(folder, true, resolved); !status) return status;
-    if (Find(resolved)->kind != Kind::Folder) return {IoProblem::Missing, "Not a directory"};
-    names = NamesIn(resolved);
-    return IoStatus::Ok();
+    if (IoStatus status = Walk(folder, true, resolved); !status) return Unexpected(status);
+    if (Find(resolved)->kind != Kind::Folder)
+        return Unexpected(IoStatus::Failed(IoProblem::Missing, "Not a directory"));
+    return NamesIn(resolved);
 }
 
 void MemoryFileLayer::Pause(std::chrono::milliseconds how_long) {

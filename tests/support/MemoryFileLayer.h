@@ -100,23 +100,22 @@ class MemoryFileLayer final : public FileLayer {
     void ClearLog() { log_.clear(); }
 
     // FileLayer
-    IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<OpenFile>& file) override;
+    Expected<std::unique_ptr<OpenFile>> Open(const std::string& path, OpenMode mode) override;
     std::string Resolve(const std::string& path) override;
-    IoStatus Identify(const std::string& path, FileStatus& status) override;
-    IoStatus WriteReplacement(const std::string& target, const std::string& prefix,
-                              OpenFile& original, std::span<const std::uint8_t> bytes,
-                              std::unique_ptr<Replacement>& replacement) override;
+    Expected<FileStatus> Identify(const std::string& path) override;
+    Expected<std::unique_ptr<Replacement>> WriteReplacement(
+        const std::string& target, const std::string& prefix, OpenFile& original,
+        std::span<const std::uint8_t> bytes) override;
     IoStatus MakeFolder(const std::string& folder) override;
     IoStatus CheckOwnFolder(const std::string& folder) override;
-    IoStatus CreateUnique(const std::string& folder, const std::string& prefix,
-                          std::unique_ptr<OpenFile>& file, std::string& path) override;
-    IoStatus ReadWhole(const std::string& path, std::uint64_t limit,
-                       std::vector<std::uint8_t>& bytes) override;
+    Expected<NewFile> CreateUnique(const std::string& folder, const std::string& prefix) override;
+    Expected<std::vector<std::uint8_t>> ReadWhole(const std::string& path,
+                                                  std::uint64_t limit) override;
     IoStatus RemoveUnheld(const std::string& path) override;
     IoStatus Rename(const std::string& from, const std::string& to) override;
     IoStatus Remove(const std::string& path) override;
     IoStatus SyncFolder(const std::string& folder) override;
-    IoStatus List(const std::string& folder, std::vector<std::string>& names) override;
+    Expected<std::vector<std::string>> List(const std::string& folder) override;
     std::int64_t Now() override { return now_; }
     void Pause(std::chrono::milliseconds how_long) override;
 

@@ -56,13 +56,14 @@ Process::Result MakeResult(Process::Outcome outcome, const IoStatus& failure,
                            std::index_sequence<kIndex...>) {
     Process::Result result;
     const auto make = [&]<Process::Outcome kOutcome>() {
-        typename Process::PayloadOf<kOutcome>::type payload{};
-        if constexpr (std::is_same_v<decltype(payload), IoStatus>) {
-            payload = failure;
-        } else if constexpr (requires { payload.failure; }) {
-            payload.failure = failure;
+        using Payload = typename Process::PayloadOf<kOutcome>::type;
+        if constexpr (std::is_same_v<Payload, IoStatus>) {
+            result = Process::Result::Of<kOutcome>(IoStatus(failure));
+        } else {
+            Payload payload{};
+            if constexpr (requires { payload.failure; }) payload.failure = failure;
+            result = Process::Result::Of<kOutcome>(std::move(payload));
         }
-        result = Process::Result::Of<kOutcome>(std::move(payload));
     };
     ((outcome == static_cast<Process::Outcome>(kIndex)
           ? make.template operator()<static_cast<Process::Outcome>(kIndex)>()
@@ -74,7 +75,8 @@ Process::Result MakeResult(Process::Outcome outcome, const IoStatus& failure,
 
 // A result of any outcome, its case's payload as it is by default but for the failed file
 // call, where the case carries one; for the tests of what each outcome is called.
-inline Process::Result MakeResult(Process::Outcome outcome, const IoStatus& failure = {}) {
+inline Process::Result MakeResult(Process::Outcome outcome,
+                                  const IoStatus& failure = IoStatus::Ok()) {
     constexpr auto kOutcomes = static_cast<std::size_t>(Process::kLastOutcome) + 1;
     return detail::MakeResult(outcome, failure, std::make_index_sequence<kOutcomes>());
 }

@@ -43,13 +43,13 @@ using namespace kelvane::results;
 // Records the mouse pointer at the moment the file is opened.
 class CursorWatchingFiles final : public kelvane::fixtures::ForwardingFileLayer {
   public:
-    kelvane::IoStatus Open(const std::string& path, kelvane::OpenMode mode,
-                           std::unique_ptr<kelvane::OpenFile>& file) override {
+    kelvane::Expected<std::unique_ptr<kelvane::OpenFile>> Open(const std::string& path,
+                                                               kelvane::OpenMode mode) override {
         if (keepJournals && path.find("/journal-") != std::string::npos)
-            return kelvane::IoStatus::System("Permission denied");
+            return kelvane::Unexpected(kelvane::IoStatus::System("Permission denied"));
         const QCursor* cursor = QApplication::overrideCursor();
         busyAtOpen.push_back(cursor && cursor->shape() == Qt::WaitCursor);
-        return kelvane::SystemFiles().Open(path, mode, file);
+        return kelvane::SystemFiles().Open(path, mode);
     }
     // A journal that can be neither removed nor emptied, when asked for.
     kelvane::IoStatus Remove(const std::string& path) override {
@@ -1139,12 +1139,8 @@ void frmEditorTest::openingAFileWhoseSaveWasCutShortUndoesIt() {
     const std::string path = MakeState("cut.zst", 21);
     const Bytes before = ReadFile(path);
     const kelvane::Journal journal(kelvane::SystemFiles(), kelvane::DefaultJournalFolder());
-    std::string name;
-    QVERIFY(journal
-                .Write(kelvane::fixtures::JournalFor(
-                           path, {{5593, {before[5593], before[5594]}, {99, 0}}}),
-                       name)
-                .ok());
+    QVERIFY(journal.Write(
+        kelvane::fixtures::JournalFor(path, {{5593, {before[5593], before[5594]}, {99, 0}}})));
     Bytes halfSaved = before;
     halfSaved[5593] = 99;
     halfSaved[5594] = 0;
