@@ -303,23 +303,12 @@ void ShrinkToFit(QWidget* widget) {
     ShrinkUntil(widget, [widget] { return widget->sizeHint().width() <= widget->width(); });
 }
 
-// The y of a frame's border line below its title, in the frame.
-int BorderLine(QGroupBox* frame) {
-    QStyleOptionGroupBox option;
-    option.initFrom(frame);
-    option.text = frame->title();
-    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    return frame->style()
-        ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, frame)
-        .top();
-}
-
 }  // namespace
 
 // The design's places and sizes are fixed; its captions are in the desktop's font, which may
 // be larger than the design's. Every caption is fitted into its control (a smaller size of the
 // same font where needed), no label runs into the next one or past the window's edge, and
-// nothing inside a frame crosses the frame's border line.
+// a frame's title ends above what the frame holds.
 void frmEditor::FitToTheDesign() {
     constexpr int gap = 3;  // pixels between a label and what follows it
     const int right = centralWidget()->width() - gap;
@@ -339,8 +328,22 @@ void frmEditor::FitToTheDesign() {
     };
     fitRow({lblEditor[1], lblEditor[2], lblEditor[3], lblEditor[4]}, fraTime->width() - gap);
     fitRow({lblEditor[5], lblEditor[6], lblEditor[7]}, right);
+    // A frame's title fits its width, and its line of text ends above what the frame holds.
     for (QGroupBox* frame : {fraTime, fraTourian}) {
-        ShrinkUntil(frame, [frame] { return frame->minimumSizeHint().width() <= frame->width(); });
+        int top = frame->height();
+        for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            top = std::min(top, child->y());
+            // What the frame holds keeps its own size of the font: only the title shrinks.
+            if (!child->testAttribute(Qt::WA_SetFont)) {
+                QFont own = child->font();
+                own.setPointSizeF(own.pointSizeF());  // set, so no longer inherited
+                child->setFont(own);
+            }
+        }
+        ShrinkUntil(frame, [frame, top] {
+            return frame->minimumSizeHint().width() <= frame->width() &&
+                   QFontMetrics(frame->font()).height() <= top;
+        });
     }
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
              optStatues[0], optStatues[1], optStatues[2], chkEnergy, chkCeres, chkRegions}) {
@@ -355,13 +358,6 @@ void frmEditor::FitToTheDesign() {
             return indicator + QFontMetrics(box->font()).horizontalAdvance(box->text()) <=
                    box->width();
         });
-    }
-    // What the design puts on a frame's border line moves down by the least that clears it.
-    for (QGroupBox* frame : {fraTime, fraTourian}) {
-        const int clear = BorderLine(frame) + 1;
-        for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (child->y() < clear) child->move(child->x(), clear);
-        }
     }
 }
 

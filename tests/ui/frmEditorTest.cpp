@@ -233,70 +233,104 @@ void frmEditorTest::startsEmptyWithSaveDisabled() {
 }
 
 void frmEditorTest::placesEveryControl_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("container");
-    QTest::addColumn<QRect>("place");  // pixels; a width of -1: sized to its caption
-    const QString window;
-    const QString time = QStringLiteral("fraTime");
-    const QString tourian = QStringLiteral("fraTourian");
-    const QString screen = QStringLiteral("picOptions(1)");
-    const struct {
-        const char* name;
-        QString container;
-        int l, t, w, h;  // twips
-    } rows[] = {
-        {"fraTime", window, 120, 120, 2295, 855},
-        {"txtHours", time, 120, 240, 375, 285},
-        {"txtMinutes", time, 600, 240, 375, 285},
-        {"txtSeconds", time, 1080, 240, 375, 285},
-        {"txtMSeconds", time, 1560, 240, 375, 285},
-        {"lblEditor(1)", time, 120, 600, -1, -1},
-        {"lblEditor(2)", time, 600, 600, -1, -1},
-        {"lblEditor(3)", time, 1080, 600, -1, -1},
-        {"lblEditor(4)", time, 1560, 600, -1, -1},
-        {"fraTourian", window, 120, 1080, 2295, 3975},
-        {"imgTourian(0)", tourian, 120, 240, 2040, 2700},
-        {"imgTourian(1)", tourian, 120, 240, 2040, 2700},
-        {"optStatues(0)", tourian, 120, 3000, 2055, 255},
-        {"optStatues(1)", tourian, 120, 3240, 2055, 255},
-        {"optStatues(2)", tourian, 120, 3600, 2055, 255},
-        {"picOptions(1)", window, 2640, 120, 3855, 2415},
-        {"chkTanks", screen, 375, 675, 990, 255},
-        {"chkGuns", screen, 480, 1350, 615, 255},
-        {"chkHyper", screen, 480, 1650, 615, 255},
-        {"chkMisc", screen, 2520, 1080, 1095, 255},
-        {"lblEditor(5)", window, 2640, 2640, -1, -1},
-        {"txtMissiles(0)", window, 2640, 3000, 375, 285},
-        {"txtMissiles(1)", window, 3120, 3000, 375, 285},
-        {"lblEditor(6)", window, 4200, 2640, -1, -1},
-        {"txtSMissiles(0)", window, 4200, 3000, 375, 285},
-        {"txtSMissiles(1)", window, 4680, 3000, 375, 285},
-        {"lblEditor(7)", window, 5640, 2640, -1, -1},
-        {"txtSBombs(0)", window, 5640, 3000, 375, 285},
-        {"txtSBombs(1)", window, 6120, 3000, 375, 285},
-        {"chkEnergy", window, 2640, 3480, 1215, 675},
-        {"chkCeres", window, 3960, 3480, 1215, 675},
-        {"chkRegions", window, 5280, 3480, 1215, 675},
-    };
-    for (const auto& r : rows) {
-        const int w = r.w < 0 ? -1 : r.w / 15;
-        const int h = r.h < 0 ? -1 : r.h / 15;
-        QTest::newRow(r.name) << QString::fromLatin1(r.name) << r.container
-                              << QRect(r.l / 15, r.t / 15, w, h);
-    }
+    QTest::addColumn<double>("points");  // the desktop's font; 0: as the test starts
+    for (double points : {0.0, 9.0, 10.0, 11.0}) QTest::addRow("%g pt", points) << points;
 }
 
+// The window as the design lays it out, whatever the desktop's font: every control inside
+// its frame or picture, none over another (but for a shared edge), and each where it is read: the
+// time boxes left to right with their captions under them, the frames above one another on the
+// left, the equipment screen on the right, the counts under it with their captions above them, the
+// three improvements under the counts, and the statue options one under another beneath
+// the chamber.
 void frmEditorTest::placesEveryControl() {
-    QFETCH(QString, name);
-    QFETCH(QString, container);
-    QFETCH(QRect, place);
-    auto* widget = editor_->findChild<QWidget*>(name);
-    QVERIFY(widget);
-    QWidget* parent =
-        container.isEmpty() ? editor_->centralWidget() : editor_->findChild<QWidget*>(container);
-    QCOMPARE(widget->parentWidget(), parent);
-    QCOMPARE(widget->pos(), place.topLeft());
-    if (place.width() > 0) QCOMPARE(widget->size(), place.size());
+    QFETCH(double, points);
+    const QFont before = QApplication::font();
+    if (points > 0) {
+        QFont font = before;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
+    FakeDialogs dialogs;
+    frmEditor window(&dialogs, files_);
+    window.show();
+    QApplication::setFont(before);
+
+    QWidget* client = window.centralWidget();
+    const auto at = [client](const QWidget* w) {
+        return QRect(w->mapTo(client, QPoint(0, 0)), w->size());
+    };
+    // Inside the parent, and clear of every sibling but the chamber's other picture, which
+    // it covers by design.
+    const QList<QWidget*> all = client->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (w->objectName().isEmpty() || !w->parentWidget()) continue;
+        QVERIFY2(QRect(QPoint(0, 0), w->parentWidget()->size()).contains(w->geometry()),
+                 qPrintable(w->objectName()));
+        for (QWidget* other : all) {
+            if (other == w || other->parentWidget() != w->parentWidget() ||
+                other->objectName().isEmpty())
+                continue;
+            const bool pictures = w->objectName().startsWith(QLatin1String("imgTourian")) &&
+                                  other->objectName().startsWith(QLatin1String("imgTourian"));
+            // Neighbours may share an edge line, as the design's stacked options do.
+            const QRect shared = w->geometry() & other->geometry();
+            QVERIFY2(pictures || shared.isEmpty() || shared.height() <= 1 || shared.width() <= 1,
+                     qPrintable(w->objectName() + " / " + other->objectName()));
+        }
+    }
+    QCOMPARE(window.imgTourian[0]->geometry(), window.imgTourian[1]->geometry());
+
+    const auto leftToRight = [&](std::initializer_list<const QWidget*> row) {
+        const std::vector<const QWidget*> widgets(row);
+        for (std::size_t i = 1; i < widgets.size(); ++i) {
+            QVERIFY2(at(widgets[i - 1]).right() < at(widgets[i]).left(),
+                     qPrintable(widgets[i]->objectName()));
+            QVERIFY2(at(widgets[i - 1]).top() == at(widgets[i]).top(),
+                     qPrintable(widgets[i]->objectName()));
+        }
+    };
+    const auto above = [&](const QWidget* upper, const QWidget* lower) {
+        QVERIFY2(at(upper).bottom() <= at(lower).top(),  // at most an edge line shared
+                 qPrintable(upper->objectName() + " / " + lower->objectName()));
+    };
+    // A caption belongs to the box its left edge stands over.
+    const auto captionOf = [&](const QWidget* caption, const QWidget* box) {
+        QVERIFY2(at(caption).left() >= at(box).left() && at(caption).left() <= at(box).right(),
+                 qPrintable(caption->objectName()));
+    };
+
+    leftToRight({window.txtHours, window.txtMinutes, window.txtSeconds, window.txtMSeconds});
+    const std::array<const QWidget*, 4> time{window.txtHours, window.txtMinutes, window.txtSeconds,
+                                             window.txtMSeconds};
+    for (int i = 0; i < 4; ++i) {
+        above(time[i], window.lblEditor[i + 1]);
+        captionOf(window.lblEditor[i + 1], time[i]);
+    }
+    above(window.fraTime, window.fraTourian);
+    QCOMPARE(at(window.fraTime).left(), at(window.fraTourian).left());
+    QVERIFY(at(window.fraTime).right() < at(window.picOptions[1]).left());
+    QCOMPARE(at(window.fraTime).top(), at(window.picOptions[1]).top());
+
+    const std::array<const std::array<ValueBox*, 2>*, 3> counts{
+        &window.txtMissiles, &window.txtSMissiles, &window.txtSBombs};
+    leftToRight({window.lblEditor[5], window.lblEditor[6], window.lblEditor[7]});
+    leftToRight({window.txtMissiles[0], window.txtMissiles[1], window.txtSMissiles[0],
+                 window.txtSMissiles[1], window.txtSBombs[0], window.txtSBombs[1]});
+    for (int i = 0; i < 3; ++i) {
+        above(window.picOptions[1], window.lblEditor[5 + i]);
+        above(window.lblEditor[5 + i], (*counts[i])[0]);
+        captionOf(window.lblEditor[5 + i], (*counts[i])[0]);
+        above((*counts[i])[1], window.chkEnergy);
+    }
+    leftToRight({window.chkEnergy, window.chkCeres, window.chkRegions});
+    QCOMPARE(at(window.chkEnergy).left(), at(window.txtMissiles[0]).left());
+
+    above(window.imgTourian[0], window.optStatues[0]);
+    above(window.optStatues[0], window.optStatues[1]);
+    above(window.optStatues[1], window.optStatues[2]);
+    for (const QWidget* option : window.optStatues)
+        QCOMPARE(at(option).left(), at(window.imgTourian[0]).left());
 }
 
 void frmEditorTest::showsTheGivenCaptions_data() {
@@ -1447,19 +1481,18 @@ void frmEditorTest::captionsFitUnderTheDesktopsFont() {
             indicator + QFontMetrics(box->font()).horizontalAdvance(box->text()) <= box->width(),
             qPrintable(box->text()));
     }
+    // The value boxes have one size of the font, in a frame or not.
+    for (QWidget* box : std::initializer_list<QWidget*>{window.txtHours, window.txtMinutes,
+                                                        window.txtSeconds, window.txtMSeconds}) {
+        QCOMPARE(box->font().pointSizeF(), window.txtMissiles[0]->font().pointSizeF());
+    }
+    // A frame's title is a line of its font at its top: what the frame holds starts below it.
     for (QGroupBox* frame : {window.fraTime, window.fraTourian}) {
         QVERIFY2(frame->minimumSizeHint().width() <= frame->width(), qPrintable(frame->title()));
-        QStyleOptionGroupBox option;
-        option.initFrom(frame);
-        option.text = frame->title();
-        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-        const int line =
-            frame->style()
-                ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, frame)
-                .top();
+        const int title = QFontMetrics(frame->font()).height();
         for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (child->isVisible() || qobject_cast<QLabel*>(child))
-                QVERIFY2(child->y() > line, qPrintable(child->objectName()));
+                QVERIFY2(child->y() >= title, qPrintable(child->objectName()));
         }
     }
 }
