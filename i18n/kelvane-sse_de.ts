@@ -19,6 +19,14 @@
         <source>RetroArch States (*.state *.state[0-9]* *.state.auto)</source>
         <translation>RetroArch-Spielstände (*.state *.state[0-9]* *.state.auto)</translation>
     </message>
+    <message>
+        <source>bsnes States (*.bst)</source>
+        <translation>bsnes-Spielstände (*.bst)</translation>
+    </message>
+    <message>
+        <source>ares States (*.bs[1-9])</source>
+        <translation>ares-Spielstände (*.bs[1-9])</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -371,14 +379,6 @@ wurde nicht gespeichert: Das Journal, mit dem sich ein abgebrochenes Speichern r
     <message>
         <source>The file:
 %1
-is not a ZSNES save state, a Snes9x snapshot or a RetroArch state: it begins with none of &quot;ZSNES Save State File&quot;, &quot;#!s9xsnp&quot;, &quot;#!snes9x&quot;, &quot;RASTATE&quot; and &quot;#RZIPv&quot;.</source>
-        <translation>Die Datei:
-%1
-ist weder ein ZSNES-Spielstand noch ein Snes9x- oder RetroArch-Spielstand: Sie beginnt mit keinem von „ZSNES Save State File“, „#!s9xsnp“, „#!snes9x“, „RASTATE“ und „#RZIPv“.</translation>
-    </message>
-    <message>
-        <source>The file:
-%1
 is a %2 whose work RAM block (&quot;RAM&quot;) has %3 bytes, not 131072.</source>
         <translation>Die Datei:
 %1
@@ -399,14 +399,6 @@ begins as a Snes9x snapshot does, but its first line is not &quot;#!s9xsnp:&quot
         <translation>Die Datei:
 %1
 beginnt wie ein Snes9x-Spielstand, aber ihre erste Zeile ist nicht „#!s9xsnp:“ oder „#!snes9x:“ mit einer vierstelligen Version und einem Zeilenumbruch.</translation>
-    </message>
-    <message>
-        <source>The file:
-%1
-is a RetroArch state whose core data is not a Snes9x snapshot: states of that core (such as snes9x2005) cannot be edited.</source>
-        <translation>Die Datei:
-%1
-ist ein RetroArch-Spielstand, dessen Core-Daten kein Snes9x-Spielstand sind: Spielstände dieses Cores (etwa snes9x2005) lassen sich nicht bearbeiten.</translation>
     </message>
     <message>
         <source>The file:
@@ -551,6 +543,54 @@ wurde gefunden; das Speichern geschah über den Namen %2, der damals zur selben 
     <message>
         <source>save state</source>
         <translation>Spielstand</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is not a save state this editor reads: it begins with none of %2.</source>
+        <translation>Die Datei:
+%1
+ist kein Spielstand, den dieser Editor liest: Sie beginnt mit keinem von %2.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a RetroArch state without the data of its emulator core.</source>
+        <translation>Die Datei:
+%1
+ist ein RetroArch-Spielstand ohne die Daten seines Emulatorkerns.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a RetroArch state of an emulator core this editor does not read.</source>
+        <translation>Die Datei:
+%1
+ist ein RetroArch-Spielstand eines Emulatorkerns, den dieser Editor nicht liest.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a RetroArch state of an emulator core this editor does not read: its data is that of %2.</source>
+        <translation>Die Datei:
+%1
+ist ein RetroArch-Spielstand eines Emulatorkerns, den dieser Editor nicht liest: Seine Daten sind die von %2.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a %2 whose work RAM is not where its layout puts it: it is of a version or a layout the editor does not know, or damaged.</source>
+        <translation>Die Datei:
+%1
+ist ein %2, dessen Arbeitsspeicher nicht dort liegt, wo sein Aufbau ihn vorsieht: Sie ist von einer Version oder einem Aufbau, den der Editor nicht kennt, oder beschädigt.</translation>
+    </message>
+    <message>
+        <source>bsnes state</source>
+        <translation>bsnes-Spielstand</translation>
+    </message>
+    <message>
+        <source>ares state</source>
+        <translation>ares-Spielstand</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "StateFormat.h"
@@ -54,6 +55,9 @@ using Head = std::span<const std::uint8_t>;
 struct Unit {
     bool (*recognises)(Head head);
     Located (*locate)(ByteSource& source);
+    // The signatures it recognises, where they are text a user can read (none for binary
+    // ones): what the user is told a file begins with none of.
+    std::span<const std::string_view> signatures;
 };
 
 // The format inside a container or a compression: one of `inner`, or NotAState.
@@ -77,7 +81,7 @@ inline Unpatchable Refusal(FormatProblem problem, StateKind kind,
     return refusal;
 }
 
-extern const Unit kZsnes, kSnapshot, kGzip, kRastate, kRzip;
+extern const Unit kZsnes, kSnapshot, kGzip, kRastate, kRzip, kBst1, kBst;
 
 // The largest decompressed state the editor takes, far above any real one.
 inline constexpr std::uint64_t kMaxState = 64u << 20;

@@ -86,7 +86,7 @@ Located Locate(ByteSource& source) {
 
 }  // namespace
 
-const Unit kGzip{Recognises, Locate};
+const Unit kGzip{Recognises, Locate, {}};  // its signature is binary
 
 }  // namespace formats
 

@@ -1,12 +1,13 @@
 // RetroArch's states: the RASTATE container around the core's data, and RetroArch's RZIP
-// compression around either the container or a bare snapshot. The snes9x cores' data is a
-// Snes9x snapshot; other cores' (snes9x2005 writes raw memory) is refused.
+// compression around either the container or bare core data. The snes9x cores' data is a
+// Snes9x snapshot, the bsnes cores' a bsnes stream; other cores' is refused.
 #include <zlib.h>
 #include <zstd.h>
 
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "FormatUnits.h"
@@ -25,6 +26,38 @@ bool StartsWith(Head head, std::string_view text) {
 }
 
 bool IsRastate(Head head) { return StartsWith(head, kRastateMagic); }
+
+// The cores whose data the editor reads: the snes9x cores' snapshots, and the streams of the
+// bsnes cores.
+constexpr std::array<const Unit*, 2> kCores{&kSnapshot, &kBst1};
+
+// The emulator whose name the data of a core the editor does not read begins with, where it
+// is one of these; else nothing, as no core is guessed.
+std::string CoreNamedBy(ByteSource& core) {
+    constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
+        {"MDFNSVST", "Mednafen"},  // the Mednafen family: Beetle cores
+        {"DeSmuME ", "DeSmuME"},
+    };
+    std::array<std::uint8_t, 8> head{};
+    if (core.size() < head.size() || !core.ReadAt(0, head)) return {};
+    for (const auto& [magic, name] : kNamed) {
+        if (std::equal(magic.begin(), magic.end(), head.begin())) return std::string(name);
+    }
+    return {};
+}
+
+// The layout of the core's data, or why it cannot be edited, as the RetroArch state's own.
+Located LocateCore(ByteSource& core, StateKind kind) {
+    Located located = LocateInner(core, kCores);
+    if (auto* refusal = std::get_if<Unpatchable>(&located)) {
+        refusal->kind = kind;
+        if (refusal->problem == FormatProblem::NotAState) {
+            refusal->problem = FormatProblem::UnknownCore;
+            refusal->core = CoreNamedBy(core);
+        }
+    }
+    return located;
+}
 
 // Blocks of a four-letter id, a 32-bit little-endian length and the data, padded with zeros
 // to a multiple of 8; "MEM " holds the core's data, "END " ends them, and ids the editor does
@@ -47,16 +80,11 @@ Located LocateRastate(ByteSource& source) {
         if (length > source.size() - data) return refused(FormatProblem::DamagedContainer);
         if (id == "MEM ") {
             PartSource core(source, data, length);
-            const std::array<const Unit*, 1> inner{&kSnapshot};
-            Located located = LocateInner(core, inner);
+            Located located = LocateCore(core, StateKind::RetroArch);
             if (auto* layout = std::get_if<StateLayout>(&located)) {
                 layout->kind = StateKind::RetroArch;
                 layout->workRam += data;
                 layout->workRamEnd += data;
-            } else if (auto* refusal = std::get_if<Unpatchable>(&located)) {
-                refusal->kind = StateKind::RetroArch;
-                if (refusal->problem == FormatProblem::NotAState)
-                    refusal->problem = FormatProblem::NoSnapshot;
             }
             return located;
         }
@@ -145,7 +173,9 @@ Located LocateRzip(ByteSource& source) {
     }
     const int version = content->version;
     const std::uint32_t chunkSize = content->chunkSize;
-    const std::array<const Unit*, 2> inner{&kRastate, &kSnapshot};
+    MemorySource plain(content->bytes);
+    std::string core = CoreNamedBy(plain);
+    const std::array<const Unit*, 3> inner{&kRastate, &kSnapshot, &kBst1};
     Located located = LocateCompressed(std::move(content->bytes), std::move(packed), inner,
                                        StateKind::RetroArchCompressed,
                                        [version, chunkSize](std::span<const std::uint8_t> bytes) {
@@ -153,15 +183,16 @@ Located LocateRzip(ByteSource& source) {
                                        });
     if (auto* refusal = std::get_if<Unpatchable>(&located);
         refusal && refusal->problem == FormatProblem::NotAState) {
-        refusal->problem = FormatProblem::NoSnapshot;
+        refusal->problem = FormatProblem::UnknownCore;  // bare core data of another core
+        refusal->core = std::move(core);
     }
     return located;
 }
 
 }  // namespace
 
-const Unit kRastate{IsRastate, LocateRastate};
-const Unit kRzip{IsRzip, LocateRzip};
+const Unit kRastate{IsRastate, LocateRastate, std::span(&kRastateMagic, 1)};
+const Unit kRzip{IsRzip, LocateRzip, std::span(&kRzipMagic, 1)};
 
 }  // namespace formats
 

@@ -71,6 +71,7 @@ Located Locate(ByteSource& source) {
 
 }  // namespace
 
-const Unit kSnapshot{Recognises, Locate};
+constexpr std::array<std::string_view, 2> kSignatures{"#!s9xsnp", "#!snes9x"};
+const Unit kSnapshot{Recognises, Locate, kSignatures};
 
 }  // namespace kelvane::formats

@@ -43,7 +43,8 @@ class FileSource final : public ByteSource {
 };
 
 // The formats a file may be, tried in this order; the first whose signature it has decides.
-constexpr std::array<const Unit*, 5> kFormats{&kZsnes, &kSnapshot, &kGzip, &kRastate, &kRzip};
+constexpr std::array<const Unit*, 7> kFormats{&kZsnes,   &kSnapshot, &kGzip, &kRastate,
+                                              &kRzip,    &kBst1,     &kBst};
 
 }  // namespace
 
@@ -83,14 +84,23 @@ bool WrittenAnew(StateKind kind) {
     switch (kind) {
         case StateKind::Snes9xCompressed:
         case StateKind::RetroArchCompressed:
+        case StateKind::Bsnes:
             return true;
         case StateKind::Unknown:
         case StateKind::Zsnes:
         case StateKind::Snes9x:
         case StateKind::RetroArch:
+        case StateKind::Ares:
             break;
     }
     return false;
+}
+
+std::vector<std::string_view> TextSignatures() {
+    std::vector<std::string_view> signatures;
+    for (const formats::Unit* unit : formats::kFormats)
+        signatures.insert(signatures.end(), unit->signatures.begin(), unit->signatures.end());
+    return signatures;
 }
 
 Located LocateWorkRam(OpenFile& file, std::uint64_t size) {

@@ -23,6 +23,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -38,7 +39,10 @@ enum class StateKind {
     Snes9xCompressed,     // a Snes9x snapshot, gzip-compressed
     RetroArch,            // a RetroArch state: RASTATE, or a bare snapshot in RZIP
     RetroArchCompressed,  // a RetroArch state in RZIP compression
+    Bsnes,                // a state of bsnes itself (".bst"), run-length coded
+    Ares,                 // a state of ares
 };
+inline constexpr std::size_t kKindCount = static_cast<std::size_t>(StateKind::Ares) + 1;
 
 // Whether a state of this kind is written anew in its compression, beside itself, rather
 // than patched in place; such a state may have what a killed rewrite left beside it.
@@ -56,6 +60,8 @@ enum class FormatProblem {
     DamagedContainer,    // a RetroArch container whose blocks run past its end
     UnknownVersion,      // an RZIP version the editor does not know
     WrongSize,           // an RZIP file whose chunks do not give the size it states
+    WorkRamNotFound,     // a state without tags whose work RAM is not where its layout has it
+    UnknownCore,         // a RetroArch state of a core whose data the editor does not read
 };
 
 // How a compressed stream failed; the library's own words may say more.
@@ -96,6 +102,7 @@ struct Unpatchable {
     StateKind kind = StateKind::Unknown;
     std::uint64_t workRamSize = 0;       // WorkRamSize: the "RAM" block's length
     std::optional<CodecFailure> damage;  // DamagedCompression: how
+    std::string core;                    // UnknownCore: the emulator its data names, if any
 };
 
 // Where the work RAM lies; or why the file cannot be patched; or the read that failed.
@@ -105,6 +112,10 @@ using Located = std::variant<StateLayout, Unpatchable, IoStatus>;
 // signature; of a plain snapshot or container also its block headers; of a compressed one
 // all of it.
 Located LocateWorkRam(OpenFile& file, std::uint64_t size);
+
+// The signatures a state the editor reads may begin with, where they are text, in the order
+// the formats are tried.
+std::vector<std::string_view> TextSignatures();
 
 // gzip, as Snes9x writes and reads its snapshots.
 Coded Gunzip(std::span<const std::uint8_t> compressed);
@@ -119,5 +130,10 @@ struct Unrzipped {
 };
 Expected<Unrzipped, CodecFailure> Unrzip(std::span<const std::uint8_t> file);
 Coded Rzip(std::span<const std::uint8_t> plain, int version, std::uint32_t chunkSize);
+
+// bsnes's run-length coding of a state: its decoded size, then packets of bytes as they are
+// or of one byte repeated.
+Coded Unrle(std::span<const std::uint8_t> coded);
+Coded Rle(std::span<const std::uint8_t> plain);
 
 }  // namespace kelvane

@@ -1,5 +1,6 @@
 // ZSNES states: the signature, then the work RAM whole from a fixed offset, patched in place.
 #include <algorithm>
+#include <array>
 
 #include "FieldMap.h"
 #include "FormatUnits.h"
@@ -23,6 +24,7 @@ Located Locate(ByteSource& source) {
 
 }  // namespace
 
-const Unit kZsnes{Recognises, Locate};
+constexpr std::array<std::string_view, 1> kSignatures{kStateSignature};
+const Unit kZsnes{Recognises, Locate, kSignatures};
 
 }  // namespace kelvane::formats

@@ -5,19 +5,17 @@
 
 #include <QPushButton>
 
+#include "FormatWords.h"
 #include "Messages.h"
 #include "frmAbout.h"
 
 QString StateFileFilter() {
-    return QCoreApplication::translate("Dialogs", "Zsnes Save State Files (*.zs*)") +
-           QStringLiteral(";;") +
-           QCoreApplication::translate("Dialogs",
-                                       "Snes9x Save States (*.000 *.001 *.002 *.003 *.004 *.005 "
-                                       "*.006 *.007 *.008 *.009 *.frz)") +
-           QStringLiteral(";;") +
-           QCoreApplication::translate("Dialogs",
-                                       "RetroArch States (*.state *.state[0-9]* *.state.auto)") +
-           QStringLiteral(";;") + QCoreApplication::translate("Dialogs", "All Files (*)");
+    QStringList entries;
+    for (const kelvane::FormatWords& row : kelvane::kFormatWords) {
+        if (row.filter) entries << QCoreApplication::translate("Dialogs", row.filter);
+    }
+    entries << QCoreApplication::translate("Dialogs", "All Files (*)");
+    return entries.join(QStringLiteral(";;"));
 }
 
 std::optional<QString> SystemDialogs::ChooseStateFile(QWidget* owner, const QString& current) {

@@ -20,9 +20,9 @@ class Dialogs {
     virtual void ShowAbout(QWidget* owner) = 0;
 };
 
-// The filter of the open dialog: ZSNES states first (and chosen), then Snes9x snapshots,
-// then RetroArch states, then every file, since ZSNES names the slots from 10 on ".z10" to
-// ".z99".
+// The filter of the open dialog: an entry for each kind of state with names of its own, in
+// the order of the kinds (ZSNES states first, and chosen), then every file, since ZSNES names
+// the slots from 10 on ".z10" to ".z99".
 QString StateFileFilter();
 
 // The real dialogs of the desktop.

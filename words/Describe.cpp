@@ -39,8 +39,14 @@ Description Refused(const char* title, Line line, const char* unchanged) {
 Line Unusable(const Result& result) {
     const Arg file = Arg::TheFile();
     switch (result.outcome()) {
-        case Outcome::NotAState:
-            return Say(s::kNotAState, {file});
+        case Outcome::NotAState: {
+            std::string signatures;
+            for (std::string_view signature : TextSignatures()) {
+                if (!signatures.empty()) signatures += ", ";
+                signatures += "\"" + std::string(signature) + "\"";
+            }
+            return Say(s::kNotAState, {file, Arg::Given(signatures)});
+        }
         case Outcome::BadSnapshot: {
             const auto& bad = result.As<Unpatchable>();
             switch (bad.problem) {
@@ -60,6 +66,11 @@ Line Unusable(const Result& result) {
                     return Say(s::kUnknownVersion, {file, Kind(bad.kind)});
                 case FormatProblem::WrongSize:
                     return Say(s::kWrongStatedSize, {file, Kind(bad.kind)});
+                case FormatProblem::WorkRamNotFound:
+                    return Say(s::kWorkRamNotFound, {file, Kind(bad.kind)});
+                case FormatProblem::UnknownCore:
+                    if (bad.core.empty()) return Say(s::kUnknownCore, {file});
+                    return Say(s::kUnknownCoreNamed, {file, Arg::Given(bad.core)});
                 case FormatProblem::NoWorkRam:
                 case FormatProblem::None:
                 case FormatProblem::NotAState:

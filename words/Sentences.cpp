@@ -37,21 +37,7 @@ const char* Unchanged(IoProblem problem) {
     return problem == IoProblem::Missing ? kNothingWasSaved : kFileAsItWas;
 }
 
-const char* ForKind(StateKind kind) {
-    switch (kind) {
-        case StateKind::Unknown:
-            return kSaveState;
-        case StateKind::Zsnes:
-            return kZsnesSaveState;
-        case StateKind::Snes9x:
-        case StateKind::Snes9xCompressed:
-            return kSnes9xSnapshot;
-        case StateKind::RetroArch:
-        case StateKind::RetroArchCompressed:
-            break;
-    }
-    return kRetroArchState;
-}
+const char* ForKind(StateKind kind) { return WordsFor(kind).name; }
 
 const char* ForCompression(Compression compression, const std::string& why) {
     switch (compression) {

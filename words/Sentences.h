@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FieldWords.h"
+#include "FormatWords.h"
 #include "FileLayer.h"
 #include "StateFormat.h"
 
@@ -35,13 +36,6 @@ inline constexpr const char kUnpacksTooLarge[] =
     KELVANE_TRANSLATE_NOOP("Messages", "it unpacks to more than any save state holds");
 inline constexpr const char kCannotUnpack[] =
     KELVANE_TRANSLATE_NOOP("Messages", "its data cannot be unpacked");
-inline constexpr const char kSaveState[] = KELVANE_TRANSLATE_NOOP("Messages", "save state");
-inline constexpr const char kZsnesSaveState[] =
-    KELVANE_TRANSLATE_NOOP("Messages", "ZSNES save state");
-inline constexpr const char kSnes9xSnapshot[] =
-    KELVANE_TRANSLATE_NOOP("Messages", "Snes9x snapshot");
-inline constexpr const char kRetroArchState[] =
-    KELVANE_TRANSLATE_NOOP("Messages", "RetroArch state");
 inline constexpr const char kCompressionCouldNotStart[] =
     KELVANE_TRANSLATE_NOOP("Messages", "zlib could not start");
 inline constexpr const char kTrailingBytes[] =
@@ -50,12 +44,11 @@ inline constexpr const char kStreamCutShort[] =
     KELVANE_TRANSLATE_NOOP("Messages", "it ends before it is complete");
 inline constexpr const char kCompressionMismatch[] = KELVANE_TRANSLATE_NOOP(
     "Messages", "the compressed data did not give back what was to be saved");
+// %2: the signatures of the formats, each in quotes, one after another.
 inline constexpr const char kNotAState[] =
     KELVANE_TRANSLATE_NOOP("Messages",
-                           "The file:\n%1\nis not a ZSNES save state, a Snes9x snapshot or a "
-                           "RetroArch state: it begins with none of \"ZSNES Save State File\", "
-                           "\"#!s9xsnp\", "
-                           "\"#!snes9x\", \"RASTATE\" and \"#RZIPv\".");
+                           "The file:\n%1\nis not a save state this editor reads: it begins "
+                           "with none of %2.");
 inline constexpr const char kWrongWorkRamSize[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 whose work RAM block (\"RAM\") has "
@@ -71,9 +64,21 @@ inline constexpr const char kBadSnapshotHeader[] =
                            "four-digit version and a line feed.");
 inline constexpr const char kNoSnapshotInside[] =
     KELVANE_TRANSLATE_NOOP("Messages",
-                           "The file:\n%1\nis a RetroArch state whose core data is "
-                           "not a Snes9x snapshot: states of that core (such as "
-                           "snes9x2005) cannot be edited.");
+                           "The file:\n%1\nis a RetroArch state without the data of its "
+                           "emulator core.");
+inline constexpr const char kUnknownCore[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nis a RetroArch state of an emulator core this "
+                           "editor does not read.");
+inline constexpr const char kUnknownCoreNamed[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nis a RetroArch state of an emulator core this "
+                           "editor does not read: its data is that of %2.");
+inline constexpr const char kWorkRamNotFound[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nis a %2 whose work RAM is not where its layout "
+                           "puts it: it is of a version or a layout the editor does not know, "
+                           "or damaged.");
 inline constexpr const char kDamagedContainer[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 whose blocks run past its end: it "

@@ -163,7 +163,7 @@ TEST_F(CliTest, ShowJsonGivesOneObjectPerFileAndTheReasonForOneThatCannotBeLoade
         EXPECT_EQ(state.value(key).toInt(), value) << key;
     }
     EXPECT_EQ(objects[1].value("file").toString(), "notes.txt");
-    EXPECT_TRUE(objects[1].value("error").toString().contains("is not a ZSNES save state"));
+    EXPECT_TRUE(objects[1].value("error").toString().contains("is not a save state this editor reads"));
 }
 
 struct SetCase {
@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 {{5607, 0x90}, {5608, 1}, {5609, 0x90}, {5610, 1}},
                 {{5607, 0x90}, {5608, 1}, {5609, 0x90}, {5610, 1}},
-                "The file: notes.txt is not a ZSNES save state"},
+                "The file: notes.txt is not a save state this editor reads"},
         SetCase{"DryRunWritesNothing",
                 {"set", "a.zst", "--rockets-left", "301", "--dry-run"},
                 0,

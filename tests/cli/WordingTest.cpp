@@ -47,7 +47,7 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
     for (auto format : {FormatProblem::NoWorkRam, FormatProblem::WorkRamSize,
                         FormatProblem::DamagedCompression}) {
         const Unpatchable bad{format, StateKind::Zsnes, 65536,
-                              CodecFailure{Compression::Damaged, "invalid stored block lengths"}};
+                              CodecFailure{Compression::Damaged, "invalid stored block lengths"}, {}};
         cases.push_back({Result::Of<Outcome::BadSnapshot>(bad), ""});
     }
     Result recovered = Make(Outcome::Recovered);
@@ -70,7 +70,7 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
          {Compression::CouldNotStart, Compression::Damaged, Compression::Mismatch}) {
         cases.push_back({Result::Of<Outcome::NotCompressed>({compression, "stream error"}), ""});
         const Unpatchable bad{FormatProblem::DamagedCompression, StateKind::Zsnes, 0,
-                              CodecFailure{compression, "invalid stored block lengths"}};
+                              CodecFailure{compression, "invalid stored block lengths"}, {}};
         cases.push_back({Result::Of<Outcome::BadSnapshot>(bad), ""});
     }
 
@@ -89,7 +89,7 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
         {Make(Outcome::OpenFailed, IoProblem::Missing, "No such file or directory"), ""});
     for (auto compression : {Compression::Damaged, Compression::TooLarge}) {
         const Unpatchable bad{FormatProblem::DamagedCompression, StateKind::RetroArchCompressed, 0,
-                              CodecFailure{compression, ""}};
+                              CodecFailure{compression, ""}, {}};
         cases.push_back({Result::Of<Outcome::BadSnapshot>(bad), ""});
     }
 
@@ -172,9 +172,9 @@ TEST(CliWording, EachSentenceSaysWhatItsOutcomeMeans) {
     Process::LinksLeft links;
     links.otherNames = 1;
     const Unpatchable unsaid{FormatProblem::DamagedCompression, StateKind::RetroArchCompressed, 0,
-                             CodecFailure{Compression::Damaged, ""}};
+                             CodecFailure{Compression::Damaged, ""}, {}};
     const Unpatchable huge{FormatProblem::DamagedCompression, StateKind::Snes9xCompressed, 0,
-                           CodecFailure{Compression::TooLarge, ""}};
+                           CodecFailure{Compression::TooLarge, ""}, {}};
     Result otherName = Make(Outcome::Loaded);
     otherName.recovery = Process::Recovery::Undone;
     otherName.recoveredAs = "/saves/slot1.zst";
@@ -239,7 +239,7 @@ TEST(CliWording, EachSentenceSaysWhatItsOutcomeMeans) {
         {StateKind::Unknown, "a save state"},
     };
     for (const auto& [kind, words] : kinds) {
-        const Unpatchable bad{FormatProblem::WorkRamSize, kind, 65536, std::nullopt};
+        const Unpatchable bad{FormatProblem::WorkRamSize, kind, 65536, std::nullopt, {}};
         const std::string text =
             cli::SaveOutcome(Result::Of<Outcome::BadSnapshot>(bad), "x", {}, ".");
         EXPECT_NE(text.find(std::string("is ") + words + " whose"), std::string::npos) << text;

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "BsnesStates.h"
 #include "ExpectedWrites.h"
 #include "Process.h"
 #include "Results.h"
@@ -24,29 +25,73 @@ using Outcome = Process::Outcome;
 
 constexpr std::size_t kZsnes = 3091;
 
+// A state as its format lays it out once its codings are undone: where its work RAM lies.
+struct Opened {
+    Bytes plain;
+    std::size_t workRam;
+};
+
+// One format: how the tests make a file of it around a work RAM, and how they read it back
+// with their own decoders; and what of its container a save must keep (nothing by default).
 struct FormatMaker {
     const char* name;
     std::function<Bytes(const Bytes& ram)> make;
+    std::function<Opened(const Bytes& file)> open;
+    std::function<Bytes(const Bytes& file)> container = [](const Bytes&) { return Bytes{}; };
 };
 
-// The work RAM a file holds, read by the test's own decoders.
-Bytes WorkRamOf(const Bytes& file) {
-    if (file.size() > 21 && std::equal(file.begin(), file.begin() + 21, "ZSNES Save State File"))
-        return Bytes(file.begin() + kZsnes, file.begin() + kZsnes + 131072);
-    const Bytes plain = PlainSnapshot(file);
-    const std::size_t at = WorkRamIn(plain);
-    return Bytes(plain.begin() + at, plain.begin() + at + 131072);
+Bytes WorkRamOf(const FormatMaker& format, const Bytes& file) {
+    const Opened opened = format.open(file);
+    return Bytes(opened.plain.begin() + opened.workRam,
+                 opened.plain.begin() + opened.workRam + 131072);
 }
 
 // Everything of the state but its work RAM.
-Bytes AllButTheWorkRam(const Bytes& file) {
-    Bytes rest =
-        file.size() > 21 && std::equal(file.begin(), file.begin() + 21, "ZSNES Save State File")
-            ? file
-            : PlainSnapshot(file);
-    const std::size_t at = rest == file ? kZsnes : WorkRamIn(rest);
-    rest.erase(rest.begin() + at, rest.begin() + at + 131072);
-    return rest;
+Bytes AllButTheWorkRam(const FormatMaker& format, const Bytes& file) {
+    Opened opened = format.open(file);
+    opened.plain.erase(opened.plain.begin() + opened.workRam,
+                       opened.plain.begin() + opened.workRam + 131072);
+    return opened.plain;
+}
+
+Opened ZsnesOpened(const Bytes& file) { return {file, kZsnes}; }
+
+Opened SnapshotOpened(const Bytes& file) {
+    Bytes plain = PlainSnapshot(file);
+    const std::size_t at = WorkRamIn(plain);
+    return {std::move(plain), at};
+}
+
+// A stream of the bsnes family: plain, in a RetroArch state, or in a ".bst" file.
+FormatMaker Stream(const char* name, BsnesShape shape) {
+    return {name, [shape](const Bytes& ram) { return MakeBsnesStream(ram, shape); },
+            [shape](const Bytes& file) {
+                return Opened{file, BsnesWorkRamAt(shape)};
+            }};
+}
+FormatMaker InRetroArch(const char* name, BsnesShape shape, int rzipVersion) {
+    return {name,
+            [shape, rzipVersion](const Bytes& ram) {
+                return MakeRetroArchState(MakeBsnesStream(ram, shape), {true, true, rzipVersion});
+            },
+            [shape](const Bytes& file) {
+                return Opened{PlainSnapshot(file), BsnesWorkRamAt(shape)};
+            }};
+}
+FormatMaker InBst(const char* name, BsnesShape shape, std::size_t preview) {
+    return {name,
+            [shape, preview](const Bytes& ram) {
+                return MakeBst(MakeBsnesStream(ram, shape), preview);
+            },
+            [shape](const Bytes& file) {
+                return Opened{StreamOfBst(file), BsnesWorkRamAt(shape)};
+            },
+            [](const Bytes& file) {
+                Bytes kept(file.begin() + 8, file.begin() + 12);  // the preview's length
+                const Bytes preview = PreviewOfBst(file);
+                kept.insert(kept.end(), preview.begin(), preview.end());
+                return kept;
+            }};
 }
 
 class FormatContract : public ::testing::TestWithParam<FormatMaker> {
@@ -100,8 +145,10 @@ TEST_P(FormatContract, ASaveChangesExactlyTheWorkRamBytesItNames) {
     for (const auto& [offset, value] : ExpectedPatchBytes(model)) want[offset - kZsnes] = value;
     const std::uint8_t fields[16] = {0x2C, 1, 5, 0, 10, 0, 20, 0, 0, 0, 7, 0, 12, 34, 56, 7};
     for (std::size_t i = 0; i < 16; ++i) want[kFieldByteOffsets[i] - kZsnes] = fields[i];
-    EXPECT_EQ(ChangedOffsets(want, WorkRamOf(after)), std::vector<std::uint64_t>{});
-    EXPECT_EQ(AllButTheWorkRam(after), AllButTheWorkRam(before)) << "the rest of the state";
+    EXPECT_EQ(ChangedOffsets(want, WorkRamOf(GetParam(), after)), std::vector<std::uint64_t>{});
+    EXPECT_EQ(AllButTheWorkRam(GetParam(), after), AllButTheWorkRam(GetParam(), before))
+        << "the rest of the state";
+    EXPECT_EQ(GetParam().container(after), GetParam().container(before)) << "its container";
 }
 
 TEST_P(FormatContract, ASaveThatChangesNothingWritesNothing) {
@@ -139,21 +186,36 @@ INSTANTIATE_TEST_SUITE_P(
                         Bytes state = SeededState(kStateSize, 96);
                         std::copy(ram.begin(), ram.end(), state.begin() + kZsnes);
                         return state;
-                    }},
-        FormatMaker{"Snes9xPlain", [](const Bytes& ram) { return MakeSnapshot(ram, {false}); }},
-        FormatMaker{"Snes9xGzip", [](const Bytes& ram) { return MakeSnapshot(ram); }},
+                    },
+                    ZsnesOpened},
+        FormatMaker{"Snes9xPlain", [](const Bytes& ram) { return MakeSnapshot(ram, {false}); },
+                    SnapshotOpened},
+        FormatMaker{"Snes9xGzip", [](const Bytes& ram) { return MakeSnapshot(ram); },
+                    SnapshotOpened},
         FormatMaker{"RetroArchRastate",
                     [](const Bytes& ram) {
                         return MakeRetroArchState(MakeSnapshot(ram, {false}), {true, true, 0});
-                    }},
+                    },
+                    SnapshotOpened},
         FormatMaker{"RetroArchRzip1Rastate",
                     [](const Bytes& ram) {
                         return MakeRetroArchState(MakeSnapshot(ram, {false}), {true, true, 1});
-                    }},
+                    },
+                    SnapshotOpened},
         FormatMaker{"RetroArchRzip2Snapshot",
                     [](const Bytes& ram) {
                         return MakeRetroArchState(MakeSnapshot(ram, {false}), {false, true, 2});
-                    }}),
+                    },
+                    SnapshotOpened},
+        Stream("Ares", {Lineage::Ares, 8192, "v146"}),
+        Stream("AresWithoutSaveRam", {Lineage::Ares, 0, "v146", true}),
+        InRetroArch("RetroArchBsnesCore", {Lineage::Bsnes, 32768, "115"}, 0),
+        InRetroArch("RetroArchBsnesHdCoreRzip", {Lineage::Bsnes, 0, "114.2", true}, 2),
+        InRetroArch("RetroArchBsnes110Core", {Lineage::Bsnes109, 2048, "110"}, 1),
+        InRetroArch("RetroArchMercuryCore", {Lineage::Mercury, 0, ""}, 0),
+        InRetroArch("RetroArchMercuryCoreRzip", {Lineage::Mercury, 8192, ""}, 1),
+        InBst("Bsnes", {Lineage::Bsnes, 8192, "115"}, 9000),
+        InBst("BsnesWithoutPreview", {Lineage::Bsnes, 131072, "112", true}, 0)),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

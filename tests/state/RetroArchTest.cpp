@@ -244,12 +244,12 @@ const Refusal kRefusals[] = {
      [](const Bytes&) {
          return MakeRetroArchState(SeededBytes(400000, 83), {true, true, 1});
      },
-     FormatProblem::NoSnapshot},
+     FormatProblem::UnknownCore},
     {"Snes9x2005Uncompressed",
      [](const Bytes&) {
          return MakeRetroArchState(SeededBytes(400000, 84), {true, true, 0});
      },
-     FormatProblem::NoSnapshot},
+     FormatProblem::UnknownCore},
 };
 
 class RetroArchRefusalTest : public ::testing::TestWithParam<Refusal> {};

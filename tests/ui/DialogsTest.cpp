@@ -44,6 +44,7 @@ void DialogsTest::openDialogOffersSaveStatesFirstThenAllFiles() {
                                    "Snes9x Save States (*.000 *.001 *.002 *.003 *.004 *.005 "
                                    "*.006 *.007 *.008 *.009 *.frz)",
                                    "RetroArch States (*.state *.state[0-9]* *.state.auto)",
+                                   "bsnes States (*.bst)", "ares States (*.bs[1-9])",
                                    "All Files (*)"}));
     QCOMPARE(selected, QStringLiteral("Zsnes Save State Files (*.zs*)"));
 }
