@@ -27,6 +27,10 @@
         <source>ares States (*.bs[1-9])</source>
         <translation>ares-Spielstände (*.bs[1-9])</translation>
     </message>
+    <message>
+        <source>Mesen States (*.mss)</source>
+        <translation>Mesen-Spielstände (*.mss)</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -591,6 +595,18 @@ ist ein %2, dessen Arbeitsspeicher nicht dort liegt, wo sein Aufbau ihn vorsieht
     <message>
         <source>ares state</source>
         <translation>ares-Spielstand</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a %2 of a game of another console.</source>
+        <translation>Die Datei:
+%1
+ist ein %2 eines Spiels einer anderen Konsole.</translation>
+    </message>
+    <message>
+        <source>Mesen state</source>
+        <translation>Mesen-Spielstand</translation>
     </message>
 </context>
 <context>

@@ -43,8 +43,8 @@ class FileSource final : public ByteSource {
 };
 
 // The formats a file may be, tried in this order; the first whose signature it has decides.
-constexpr std::array<const Unit*, 7> kFormats{&kZsnes,   &kSnapshot, &kGzip, &kRastate,
-                                              &kRzip,    &kBst1,     &kBst};
+constexpr std::array<const Unit*, 8> kFormats{&kZsnes, &kSnapshot, &kGzip, &kRastate,
+                                              &kRzip,  &kBst1,     &kBst,  &kMesen};
 
 }  // namespace
 
@@ -85,12 +85,14 @@ bool WrittenAnew(StateKind kind) {
         case StateKind::Snes9xCompressed:
         case StateKind::RetroArchCompressed:
         case StateKind::Bsnes:
+        case StateKind::MesenCompressed:
             return true;
         case StateKind::Unknown:
         case StateKind::Zsnes:
         case StateKind::Snes9x:
         case StateKind::RetroArch:
         case StateKind::Ares:
+        case StateKind::Mesen:
             break;
     }
     return false;

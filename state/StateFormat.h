@@ -41,8 +41,10 @@ enum class StateKind {
     RetroArchCompressed,  // a RetroArch state in RZIP compression
     Bsnes,                // a state of bsnes itself (".bst"), run-length coded
     Ares,                 // a state of ares
+    Mesen,                // a state of Mesen 2 with its records uncompressed
+    MesenCompressed,      // a state of Mesen 2, its records zlib-compressed (as Mesen writes)
 };
-inline constexpr std::size_t kKindCount = static_cast<std::size_t>(StateKind::Ares) + 1;
+inline constexpr std::size_t kKindCount = static_cast<std::size_t>(StateKind::MesenCompressed) + 1;
 
 // Whether a state of this kind is written anew in its compression, beside itself, rather
 // than patched in place; such a state may have what a killed rewrite left beside it.
@@ -62,6 +64,7 @@ enum class FormatProblem {
     WrongSize,           // an RZIP file whose chunks do not give the size it states
     WorkRamNotFound,     // a state without tags whose work RAM is not where its layout has it
     UnknownCore,         // a RetroArch state of a core whose data the editor does not read
+    OtherConsole,        // a state of an emulator of several consoles, of another console
 };
 
 // How a compressed stream failed; the library's own words may say more.

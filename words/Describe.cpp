@@ -66,6 +66,8 @@ Line Unusable(const Result& result) {
                     return Say(s::kUnknownVersion, {file, Kind(bad.kind)});
                 case FormatProblem::WrongSize:
                     return Say(s::kWrongStatedSize, {file, Kind(bad.kind)});
+                case FormatProblem::OtherConsole:
+                    return Say(s::kOtherConsole, {file, Kind(bad.kind)});
                 case FormatProblem::WorkRamNotFound:
                     return Say(s::kWorkRamNotFound, {file, Kind(bad.kind)});
                 case FormatProblem::UnknownCore:

@@ -35,10 +35,10 @@ inline constexpr std::array kFormatWords{
                 "application/x-snes9x-snapshot"},
     FormatWords{StateKind::Snes9xCompressed, KELVANE_TRANSLATE_NOOP("Messages", "Snes9x snapshot"),
                 nullptr, nullptr},
-    FormatWords{StateKind::RetroArch, KELVANE_TRANSLATE_NOOP("Messages", "RetroArch state"),
-                KELVANE_TRANSLATE_NOOP("Dialogs",
-                                       "RetroArch States (*.state *.state[0-9]* *.state.auto)"),
-                "application/x-retroarch-state"},
+    FormatWords{
+        StateKind::RetroArch, KELVANE_TRANSLATE_NOOP("Messages", "RetroArch state"),
+        KELVANE_TRANSLATE_NOOP("Dialogs", "RetroArch States (*.state *.state[0-9]* *.state.auto)"),
+        "application/x-retroarch-state"},
     FormatWords{StateKind::RetroArchCompressed,
                 KELVANE_TRANSLATE_NOOP("Messages", "RetroArch state"), nullptr, nullptr},
     FormatWords{StateKind::Bsnes, KELVANE_TRANSLATE_NOOP("Messages", "bsnes state"),
@@ -47,6 +47,11 @@ inline constexpr std::array kFormatWords{
     FormatWords{StateKind::Ares, KELVANE_TRANSLATE_NOOP("Messages", "ares state"),
                 KELVANE_TRANSLATE_NOOP("Dialogs", "ares States (*.bs[1-9])"),
                 "application/x-ares-state"},
+    FormatWords{StateKind::Mesen, KELVANE_TRANSLATE_NOOP("Messages", "Mesen state"),
+                KELVANE_TRANSLATE_NOOP("Dialogs", "Mesen States (*.mss)"),
+                "application/x-mesen-state"},
+    FormatWords{StateKind::MesenCompressed, KELVANE_TRANSLATE_NOOP("Messages", "Mesen state"),
+                nullptr, nullptr},
 };
 
 static_assert(kFormatWords.size() == kKindCount, "every kind of state needs its row of words");

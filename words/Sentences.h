@@ -74,6 +74,9 @@ inline constexpr const char kUnknownCoreNamed[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a RetroArch state of an emulator core this "
                            "editor does not read: its data is that of %2.");
+inline constexpr const char kOtherConsole[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nis a %2 of a game of another console.");
 inline constexpr const char kWorkRamNotFound[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 whose work RAM is not where its layout "

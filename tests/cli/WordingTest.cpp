@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <regex>
 #include <set>
 
 #include "FieldWords.h"
+#include "FormatWords.h"
 #include "Messages.h"
 #include "Results.h"
+#include "StateFixtures.h"
 #include "ValueBox.h"
 #include "Wording.h"
 #include "frmEditor.h"
@@ -46,8 +49,11 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
 
     for (auto format : {FormatProblem::NoWorkRam, FormatProblem::WorkRamSize,
                         FormatProblem::DamagedCompression}) {
-        const Unpatchable bad{format, StateKind::Zsnes, 65536,
-                              CodecFailure{Compression::Damaged, "invalid stored block lengths"}, {}};
+        const Unpatchable bad{format,
+                              StateKind::Zsnes,
+                              65536,
+                              CodecFailure{Compression::Damaged, "invalid stored block lengths"},
+                              {}};
         cases.push_back({Result::Of<Outcome::BadSnapshot>(bad), ""});
     }
     Result recovered = Make(Outcome::Recovered);
@@ -69,8 +75,11 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
     for (auto compression :
          {Compression::CouldNotStart, Compression::Damaged, Compression::Mismatch}) {
         cases.push_back({Result::Of<Outcome::NotCompressed>({compression, "stream error"}), ""});
-        const Unpatchable bad{FormatProblem::DamagedCompression, StateKind::Zsnes, 0,
-                              CodecFailure{compression, "invalid stored block lengths"}, {}};
+        const Unpatchable bad{FormatProblem::DamagedCompression,
+                              StateKind::Zsnes,
+                              0,
+                              CodecFailure{compression, "invalid stored block lengths"},
+                              {}};
         cases.push_back({Result::Of<Outcome::BadSnapshot>(bad), ""});
     }
 
@@ -88,8 +97,11 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
     cases.push_back(
         {Make(Outcome::OpenFailed, IoProblem::Missing, "No such file or directory"), ""});
     for (auto compression : {Compression::Damaged, Compression::TooLarge}) {
-        const Unpatchable bad{FormatProblem::DamagedCompression, StateKind::RetroArchCompressed, 0,
-                              CodecFailure{compression, ""}, {}};
+        const Unpatchable bad{FormatProblem::DamagedCompression,
+                              StateKind::RetroArchCompressed,
+                              0,
+                              CodecFailure{compression, ""},
+                              {}};
         cases.push_back({Result::Of<Outcome::BadSnapshot>(bad), ""});
     }
 
@@ -171,10 +183,16 @@ TEST(CliWording, TitlesAndReasonsSayWhatHappened) {
 TEST(CliWording, EachSentenceSaysWhatItsOutcomeMeans) {
     Process::LinksLeft links;
     links.otherNames = 1;
-    const Unpatchable unsaid{FormatProblem::DamagedCompression, StateKind::RetroArchCompressed, 0,
-                             CodecFailure{Compression::Damaged, ""}, {}};
-    const Unpatchable huge{FormatProblem::DamagedCompression, StateKind::Snes9xCompressed, 0,
-                           CodecFailure{Compression::TooLarge, ""}, {}};
+    const Unpatchable unsaid{FormatProblem::DamagedCompression,
+                             StateKind::RetroArchCompressed,
+                             0,
+                             CodecFailure{Compression::Damaged, ""},
+                             {}};
+    const Unpatchable huge{FormatProblem::DamagedCompression,
+                           StateKind::Snes9xCompressed,
+                           0,
+                           CodecFailure{Compression::TooLarge, ""},
+                           {}};
     Result otherName = Make(Outcome::Loaded);
     otherName.recovery = Process::Recovery::Undone;
     otherName.recoveredAs = "/saves/slot1.zst";
@@ -278,6 +296,44 @@ TEST(CliWording, EveryCheckBoxesPatchSetHasItsSwitch) {
     for (const PatchSet& set : PatchSets())
         if (set.byCheck) byCheck.insert(set.key);
     EXPECT_EQ(rows, byCheck);
+}
+
+std::string TextOf(const std::string& name) {
+    const fixtures::Bytes bytes = fixtures::ReadFile(std::string(KELVANE_PACKAGING) + "/" + name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Every match of `pattern` in `text`, its first group.
+std::set<std::string> AllOf(const std::string& text, const std::string& pattern) {
+    std::set<std::string> found;
+    const std::regex re(pattern);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+         ++it) {
+        found.insert((*it)[1]);
+    }
+    return found;
+}
+
+// The desktop knows each kind with words of its own by the type of the table's row: the MIME
+// package defines it and types files by every signature the formats know, the desktop entry
+// and AppStream offer the editor for each type, and the open dialog has an entry for it.
+TEST(FormatWords, TheDesktopKnowsEveryKindTheTableNames) {
+    std::set<std::string> types;
+    for (const FormatWords& row : kFormatWords) {
+        if (row.mimeType) {
+            EXPECT_NE(row.filter, nullptr) << row.mimeType;
+            types.insert(row.mimeType);
+        }
+    }
+    const std::string mime = TextOf("kelvane-sse-mime.xml");
+    EXPECT_EQ(AllOf(mime, "<mime-type type=\"([^\"]+)\""), types);
+    const std::set<std::string> magic = AllOf(mime, "<match type=\"string\" value=\"([^\"]+)\"");
+    for (std::string_view signature : TextSignatures())
+        EXPECT_TRUE(magic.count(std::string(signature))) << signature;
+    const std::string desktop = TextOf("kelvane-sse.desktop");
+    EXPECT_EQ(AllOf(desktop, "(application/[^;]+);"), types);
+    EXPECT_EQ(AllOf(TextOf("net.kelvane.sse.metainfo.xml"), "<mediatype>([^<]+)</mediatype>"),
+              types);
 }
 
 TEST(CliWording, BoxesAreNamedAsTheWindowNamesThem) {

@@ -71,6 +71,12 @@ for name in game.state game.state1; do
     [[ $(content_type "$work/files/$name") == application/x-retroarch-state ]] ||
         fail "$name is typed $(content_type "$work/files/$name")"
 done
+printf '\x00\x00\x22\x5a\x10\x00\x00\x00\x00\x00\x00\x00' >"$work/files/Slot 1.bst"
+[[ $(content_type "$work/files/Slot 1.bst") == application/x-bsnes-state ]] ||
+    fail "a bsnes state is typed $(content_type "$work/files/Slot 1.bst")"
+printf 'BST1\x01v146' >"$work/files/game.bs3"
+[[ $(content_type "$work/files/game.bs3") == application/x-ares-state ]] ||
+    fail "an ares state is typed $(content_type "$work/files/game.bs3")"
 # A name alone does not make a snapshot.
 echo 'shopping list' >"$work/files/notes.000"
 printf 'part of an archive' >"$work/files/t.tar.gz.001"
@@ -79,10 +85,10 @@ for name in notes.000 t.tar.gz.001; do
         fail "$name is typed as a snapshot by its name"
 done
 grep -q '^Exec=kelvane-sse %f$' "$root/usr/share/applications/kelvane-sse.desktop" || fail "Exec"
-grep -q '^MimeType=application/x-zsnes-savestate;application/x-snes9x-snapshot;application/x-retroarch-state;$' \
+grep -q '^MimeType=application/x-zsnes-savestate;application/x-snes9x-snapshot;application/x-retroarch-state;application/x-bsnes-state;application/x-ares-state;application/x-mesen-state;$' \
     "$root/usr/share/applications/kelvane-sse.desktop" ||
     fail "MimeType"
-echo "MIME typing: ZSNES states, Snes9x snapshots, RetroArch states and a Zstandard archive told apart; names alone type nothing"
+echo "MIME typing: ZSNES states, Snes9x snapshots, RetroArch, bsnes and ares states and a Zstandard archive told apart; names alone type nothing"
 
 # The command line: --help and --version print and succeed, an unknown option is a usage
 # error, and neither needs a display.

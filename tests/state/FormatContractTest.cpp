@@ -10,6 +10,7 @@
 
 #include "BsnesStates.h"
 #include "ExpectedWrites.h"
+#include "MesenStates.h"
 #include "Process.h"
 #include "Results.h"
 #include "Snapshots.h"
@@ -60,6 +61,22 @@ Opened SnapshotOpened(const Bytes& file) {
     Bytes plain = PlainSnapshot(file);
     const std::size_t at = WorkRamIn(plain);
     return {std::move(plain), at};
+}
+
+// A state of Mesen 2: its records, and its header with the records' raw size kept.
+FormatMaker Mesen(const char* name, MesenShape shape) {
+    return {name, [shape](const Bytes& ram) { return MakeMesenState(ram, shape); },
+            [](const Bytes& file) {
+                MesenParts parts = MesenPartsOf(file);
+                return Opened{std::move(parts.records), parts.workRam};
+            },
+            [](const Bytes& file) {
+                Bytes kept = MesenPartsOf(file).header;
+                if (kept.back() == 1)  // the raw size follows the flag
+                    kept.insert(kept.end(), file.begin() + kept.size(),
+                                file.begin() + kept.size() + 4);
+                return kept;
+            }};
 }
 
 // A stream of the bsnes family: plain, in a RetroArch state, or in a ".bst" file.
@@ -215,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
         InRetroArch("RetroArchMercuryCore", {Lineage::Mercury, 0, ""}, 0),
         InRetroArch("RetroArchMercuryCoreRzip", {Lineage::Mercury, 8192, ""}, 1),
         InBst("Bsnes", {Lineage::Bsnes, 8192, "115"}, 9000),
-        InBst("BsnesWithoutPreview", {Lineage::Bsnes, 131072, "112", true}, 0)),
+        InBst("BsnesWithoutPreview", {Lineage::Bsnes, 131072, "112", true}, 0), Mesen("Mesen", {}),
+        Mesen("MesenRawRecords", {false}), Mesen("MesenOfFormat3", {true, 3})),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -45,7 +45,7 @@ void DialogsTest::openDialogOffersSaveStatesFirstThenAllFiles() {
                                    "*.006 *.007 *.008 *.009 *.frz)",
                                    "RetroArch States (*.state *.state[0-9]* *.state.auto)",
                                    "bsnes States (*.bst)", "ares States (*.bs[1-9])",
-                                   "All Files (*)"}));
+                                   "Mesen States (*.mss)", "All Files (*)"}));
     QCOMPARE(selected, QStringLiteral("Zsnes Save State Files (*.zs*)"));
 }
 

@@ -1,0 +1,176 @@
+// The states of Mesen 2 (".mss"): "MSS", the emulator's and the format's versions, the
+// console, a zlib-compressed picture and the ROM's name, then the emulator's records (a key,
+// a NUL, a 32-bit length and the value), zlib-compressed as Mesen writes them, or raw to the
+// end of the file. The work RAM is the record "memoryManager.workRam". Raw records are
+// patched in place; compressed ones are compressed again (at Mesen's own level), with the
+// new compressed size, and everything before them kept byte for byte.
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "FieldMap.h"
+#include "FormatUnits.h"
+
+namespace kelvane {
+namespace formats {
+namespace {
+
+constexpr std::string_view kMagic = "MSS";
+constexpr std::string_view kWorkRamKey = "memoryManager.workRam";
+constexpr std::uint64_t kMaxRecords = 10u << 20;  // what Mesen itself takes
+constexpr std::uint64_t kMaxPicture = 2u << 20;
+constexpr int kMesenLevel = 1;
+
+bool Recognises(Head head) {
+    return head.size() >= kMagic.size() && std::equal(kMagic.begin(), kMagic.end(), head.begin());
+}
+
+std::uint64_t U32(std::span<const std::uint8_t> bytes, std::uint64_t at) {
+    return LittleEndian(bytes.subspan(static_cast<std::size_t>(at), 4));
+}
+
+// Where the value of the work RAM's record lies in `records`; nullopt when there is none, or
+// when the records are not whole (a key that is no printable word, a value past the end).
+// The first of two records with the key is the one Mesen reads.
+struct Found {
+    std::uint64_t at;
+    std::uint64_t length;
+};
+std::optional<Found> FindWorkRam(std::span<const std::uint8_t> records) {
+    std::optional<Found> found;
+    std::uint64_t at = 0;
+    while (at < records.size()) {
+        const auto nul =
+            std::find(records.begin() + static_cast<std::ptrdiff_t>(at), records.end(), 0);
+        const std::uint64_t end = static_cast<std::uint64_t>(nul - records.begin());
+        if (nul == records.end() || end == at) return std::nullopt;
+        const bool word = std::all_of(records.begin() + static_cast<std::ptrdiff_t>(at), nul,
+                                      [](std::uint8_t c) { return c > 0x20 && c < 0x7F; });
+        if (!word || records.size() - end - 1 < 4) return std::nullopt;
+        const std::uint64_t length = U32(records, end + 1);
+        const std::uint64_t value = end + 5;
+        if (length > records.size() - value) return std::nullopt;
+        const std::string_view key(reinterpret_cast<const char*>(records.data() + at), end - at);
+        if (key == kWorkRamKey && !found) found = Found{value, length};
+        at = value + length;
+    }
+    return found;
+}
+
+std::optional<CodecFailure> Inflate(std::span<const std::uint8_t> stream,
+                                    std::vector<std::uint8_t>& out) {
+    uLongf size = static_cast<uLongf>(out.size());
+    uLong used = static_cast<uLong>(stream.size());
+    const int status = uncompress2(out.data(), &size, stream.data(), &used);
+    if (status == Z_MEM_ERROR) return CodecFailure{Compression::CouldNotStart, {}};
+    if (status == Z_BUF_ERROR && size == out.size())
+        return CodecFailure{Compression::TrailingBytes, {}};  // more than the stated size
+    if (status == Z_BUF_ERROR) return CodecFailure{Compression::CutShort, {}};
+    if (status != Z_OK) return CodecFailure{Compression::Damaged, {}};
+    if (size != out.size()) return CodecFailure{Compression::CutShort, {}};
+    if (used != stream.size()) return CodecFailure{Compression::TrailingBytes, {}};
+    return std::nullopt;
+}
+
+Located Locate(ByteSource& source) {
+    const auto refused = [](FormatProblem problem, StateKind kind = StateKind::MesenCompressed,
+                            std::optional<CodecFailure> damage = {}) {
+        return Refusal(problem, kind, std::move(damage));
+    };
+    if (source.size() > kMaxState)
+        return refused(FormatProblem::DamagedCompression, StateKind::MesenCompressed,
+                       CodecFailure{Compression::TooLarge, {}});
+    std::vector<std::uint8_t> packed(static_cast<std::size_t>(source.size()));
+    if (IoStatus io = source.ReadAt(0, packed); !io) return io;
+    const std::span<const std::uint8_t> file(packed);
+    // The format's version: 4, or 3 with the ROM's SHA-1 (40 characters) after it.
+    if (file.size() < 15) return refused(FormatProblem::DamagedContainer);
+    const std::uint64_t format = U32(file, 7);
+    if (format != 3 && format != 4) return refused(FormatProblem::UnknownVersion);
+    const std::uint64_t shift = format == 3 ? 40 : 0;
+    const std::uint64_t console = 11 + shift, picture = 31 + shift;
+    if (file.size() < picture + 4) return refused(FormatProblem::DamagedContainer);
+    if (U32(file, console) != 0) return refused(FormatProblem::OtherConsole);
+    const std::uint64_t pictureSize = U32(file, picture);
+    const std::uint64_t name = picture + 4 + pictureSize;
+    if (pictureSize > kMaxPicture || name + 4 > file.size())
+        return refused(FormatProblem::DamagedContainer);
+    const std::uint64_t flag = name + 4 + U32(file, name);
+    if (flag >= file.size()) return refused(FormatProblem::DamagedContainer);
+
+    if (file[flag] == 0) {
+        // Raw records to the end: a work-RAM address maps to a file offset.
+        const std::uint64_t records = flag + 1;
+        const std::optional<Found> found = FindWorkRam(file.subspan(records));
+        if (!found) return refused(FormatProblem::WorkRamNotFound, StateKind::Mesen);
+        if (found->length != kWorkRamSize) {
+            Unpatchable refusal = refused(FormatProblem::WorkRamSize, StateKind::Mesen);
+            refusal.workRamSize = found->length;
+            return refusal;
+        }
+        StateLayout layout;
+        layout.kind = StateKind::Mesen;
+        layout.inPlace = true;
+        layout.workRam = records + found->at;
+        layout.workRamEnd = layout.workRam + kWorkRamSize;
+        return layout;
+    }
+    if (file[flag] != 1 || flag + 9 > file.size()) return refused(FormatProblem::DamagedContainer);
+    const std::uint64_t raw = U32(file, flag + 1), compressed = U32(file, flag + 5);
+    const std::uint64_t stream = flag + 9;
+    if (raw >= kMaxRecords || compressed >= kMaxRecords || compressed > file.size() - stream)
+        return refused(FormatProblem::DamagedContainer);
+    std::vector<std::uint8_t> content(static_cast<std::size_t>(raw));
+    if (std::optional<CodecFailure> failed = Inflate(file.subspan(stream, compressed), content))
+        return refused(FormatProblem::DamagedCompression, StateKind::MesenCompressed, *failed);
+    const std::optional<Found> found = FindWorkRam(content);
+    if (!found) return refused(FormatProblem::WorkRamNotFound);
+    if (found->length != kWorkRamSize) {
+        Unpatchable refusal = refused(FormatProblem::WorkRamSize);
+        refusal.workRamSize = found->length;
+        return refusal;
+    }
+    // Written again: what comes before the compressed size as it was, the new size, the new
+    // stream, and whatever followed the old one.
+    std::vector<std::uint8_t> before(packed.begin(),
+                                     packed.begin() + static_cast<std::ptrdiff_t>(flag + 5));
+    std::vector<std::uint8_t> after(
+        packed.begin() + static_cast<std::ptrdiff_t>(stream + compressed), packed.end());
+    StateLayout layout;
+    layout.kind = StateKind::MesenCompressed;
+    layout.inPlace = false;
+    layout.workRam = found->at;
+    layout.workRamEnd = found->at + kWorkRamSize;
+    layout.content = std::move(content);
+    layout.packed = std::move(packed);
+    layout.encode = [before = std::move(before),
+                     after = std::move(after)](std::span<const std::uint8_t> records) -> Coded {
+        uLongf size = compressBound(static_cast<uLong>(records.size()));
+        std::vector<std::uint8_t> deflated(size);
+        const int status = compress2(deflated.data(), &size, records.data(),
+                                     static_cast<uLong>(records.size()), kMesenLevel);
+        if (status == Z_MEM_ERROR) return Unexpected(CodecFailure{Compression::CouldNotStart, {}});
+        if (status != Z_OK) return Unexpected(CodecFailure{Compression::Damaged, {}});
+        deflated.resize(size);
+        // What goes to the disk must give back exactly what was planned.
+        std::vector<std::uint8_t> back(records.size());
+        if (Inflate(deflated, back) || !std::equal(back.begin(), back.end(), records.begin()))
+            return Unexpected(CodecFailure{Compression::Mismatch, {}});
+        std::vector<std::uint8_t> file(before);
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
+        file.insert(file.end(), deflated.begin(), deflated.end());
+        file.insert(file.end(), after.begin(), after.end());
+        return file;
+    };
+    return layout;
+}
+
+}  // namespace
+
+const Unit kMesen{Recognises, Locate, std::span(&kMagic, 1)};
+
+}  // namespace formats
+}  // namespace kelvane
