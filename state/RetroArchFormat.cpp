@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "FieldMap.h"
 #include "FormatUnits.h"
 
 namespace kelvane {
@@ -27,9 +28,9 @@ bool StartsWith(Head head, std::string_view text) {
 
 bool IsRastate(Head head) { return StartsWith(head, kRastateMagic); }
 
-// The cores whose data the editor reads: the snes9x cores' snapshots, and the streams of the
-// bsnes cores.
-constexpr std::array<const Unit*, 2> kCores{&kSnapshot, &kBst1};
+// The cores whose data the editor reads: the snes9x cores' snapshots, the streams of the
+// bsnes cores, and snes9x2005's raw memory, known by its size alone.
+constexpr std::array<const Unit*, 3> kCores{&kSnapshot, &kBst1, &kSnes9x2005};
 
 // The emulator whose name the data of a core the editor does not read begins with, where it
 // is one of these; else nothing, as no core is guessed.
@@ -175,7 +176,7 @@ Located LocateRzip(ByteSource& source) {
     const std::uint32_t chunkSize = content->chunkSize;
     MemorySource plain(content->bytes);
     std::string core = CoreNamedBy(plain);
-    const std::array<const Unit*, 3> inner{&kRastate, &kSnapshot, &kBst1};
+    const std::array<const Unit*, 4> inner{&kRastate, &kSnapshot, &kBst1, &kSnes9x2005};
     Located located = LocateCompressed(std::move(content->bytes), std::move(packed), inner,
                                        StateKind::RetroArchCompressed,
                                        [version, chunkSize](std::span<const std::uint8_t> bytes) {
@@ -189,7 +190,34 @@ Located LocateRzip(ByteSource& source) {
     return located;
 }
 
+// snes9x2005 saves raw copies of its structures with no tags, the work RAM first among them:
+// where it lies is a fact of the build, told by the state's exact size (the core refuses
+// any size but its own). The 64-bit builds for Linux and for Windows, and of the "Plus"
+// variant, which differs only after the work RAM.
+struct Build {
+    std::uint64_t size, workRam;
+};
+constexpr std::array<Build, 4> kSnes9x2005Builds{
+    Build{562192, 68684}, Build{562168, 68660}, Build{564544, 68684}, Build{564520, 68660}};
+
+bool AnySize(Head) { return true; }
+
+Located LocateSnes9x2005(ByteSource& source) {
+    for (const Build& build : kSnes9x2005Builds) {
+        if (build.size != source.size()) continue;
+        StateLayout layout;
+        layout.kind = StateKind::RetroArch;
+        layout.inPlace = true;
+        layout.workRam = build.workRam;
+        layout.workRamEnd = build.workRam + kWorkRamSize;
+        return layout;
+    }
+    return Refusal(FormatProblem::NotAState, StateKind::Unknown);
+}
+
 }  // namespace
+
+const Unit kSnes9x2005{AnySize, LocateSnes9x2005, {}};
 
 const Unit kRastate{IsRastate, LocateRastate, std::span(&kRastateMagic, 1)};
 const Unit kRzip{IsRzip, LocateRzip, std::span(&kRzipMagic, 1)};

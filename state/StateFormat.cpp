@@ -43,8 +43,9 @@ class FileSource final : public ByteSource {
 };
 
 // The formats a file may be, tried in this order; the first whose signature it has decides.
-constexpr std::array<const Unit*, 8> kFormats{&kZsnes, &kSnapshot, &kGzip, &kRastate,
-                                              &kRzip,  &kBst1,     &kBst,  &kMesen};
+// snes9x2005's bare core data has no signature: its size is tried last.
+constexpr std::array<const Unit*, 9> kFormats{&kZsnes, &kSnapshot, &kGzip,  &kRastate,   &kRzip,
+                                              &kBst1,  &kBst,      &kMesen, &kSnes9x2005};
 
 }  // namespace
 

@@ -63,6 +63,25 @@ Opened SnapshotOpened(const Bytes& file) {
     return {std::move(plain), at};
 }
 
+// snes9x2005's raw memory of a build's size, the work RAM where that build keeps it: bare, or
+// in a RetroArch state (`rzipVersion` -1: bare).
+FormatMaker Snes9x2005(const char* name, std::size_t size, std::size_t workRam, int rzipVersion) {
+    const auto core = [size, workRam](const Bytes& ram) {
+        Bytes bytes = SeededBytes(size, 97);
+        std::copy(ram.begin(), ram.end(), bytes.begin() + static_cast<std::ptrdiff_t>(workRam));
+        return bytes;
+    };
+    if (rzipVersion < 0)
+        return {name, core, [workRam](const Bytes& file) { return Opened{file, workRam}; }};
+    return {name,
+            [core, rzipVersion](const Bytes& ram) {
+                return MakeRetroArchState(core(ram), {true, true, rzipVersion});
+            },
+            [workRam](const Bytes& file) {
+                return Opened{PlainSnapshot(file), workRam};
+            }};
+}
+
 // A state of Mesen 2: its records, and its header with the records' raw size kept.
 FormatMaker Mesen(const char* name, MesenShape shape) {
     return {name, [shape](const Bytes& ram) { return MakeMesenState(ram, shape); },
@@ -233,7 +252,10 @@ INSTANTIATE_TEST_SUITE_P(
         InRetroArch("RetroArchMercuryCoreRzip", {Lineage::Mercury, 8192, ""}, 1),
         InBst("Bsnes", {Lineage::Bsnes, 8192, "115"}, 9000),
         InBst("BsnesWithoutPreview", {Lineage::Bsnes, 131072, "112", true}, 0), Mesen("Mesen", {}),
-        Mesen("MesenRawRecords", {false}), Mesen("MesenOfFormat3", {true, 3})),
+        Mesen("MesenRawRecords", {false}), Mesen("MesenOfFormat3", {true, 3}),
+        Snes9x2005("Snes9x2005Bare", 562192, 68684, -1),
+        Snes9x2005("Snes9x2005InRastate", 562168, 68660, 0),
+        Snes9x2005("Snes9x2005PlusInRzip", 564544, 68684, 2)),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
