@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <set>
 
+#include "BsnesStates.h"
 #include "ExpectedWrites.h"
 #include "FaultyFileLayer.h"
+#include "MesenStates.h"
 #include "Process.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
@@ -35,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto fileSize = input.ConsumeIntegralInRange<std::size_t>(0, 60000);
     const std::uint32_t seed = input.ConsumeIntegral<std::uint32_t>();
     // Most files are ZSNES states; some are anything at all; some are Snes9x snapshots, of
-    // whole realistic blocks or of whatever block headers the input makes up.
+    // whole realistic blocks or of whatever block headers the input makes up; some are states
+    // of the bsnes family or of Mesen 2, damaged or cut short.
     const int kind = input.ConsumeIntegralInRange<int>(0, 15);
     Bytes before;
     if (kind == 0) {
@@ -54,10 +57,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto blocks =
             input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 64));
         before.insert(before.end(), blocks.begin(), blocks.end());
+    } else if (kind <= 6) {
+        // The bsnes family and Mesen 2, with made-up bytes anywhere (the anchor's fields, the
+        // coding, the records) and cut anywhere.
+        const Bytes ram = SeededBytes(131072, seed);
+        if (kind == 6) {
+            before = MakeMesenState(ram, {input.ConsumeBool()});
+        } else {
+            BsnesShape shape;
+            shape.lineage = static_cast<Lineage>(input.ConsumeIntegralInRange<int>(0, 3));
+            shape.saveRam = input.ConsumeBool() ? 0 : 2048u << input.ConsumeIntegralInRange(0, 4);
+            before = MakeBsnesStream(ram, shape);
+            if (kind == 5)
+                before = MakeBst(before, input.ConsumeIntegralInRange<std::size_t>(0, 99));
+        }
+        for (int i = input.ConsumeIntegralInRange(0, 4); i > 0; --i) {
+            const auto at = input.ConsumeIntegralInRange<std::size_t>(0, before.size() - 1);
+            before[at] = input.ConsumeIntegral<std::uint8_t>();
+        }
+        if (input.ConsumeBool())
+            before.resize(input.ConsumeIntegralInRange<std::size_t>(0, before.size()));
     } else {
         before = SeededState(fileSize, seed);
     }
-    const bool snapshot = kind >= 1 && kind <= 3;
+    const bool snapshot = kind >= 1 && kind <= 6;
     const int loadFault = input.ConsumeIntegralInRange<int>(0, 10);
     const int saveFault = input.ConsumeIntegralInRange<int>(0, 30);
     const bool keepFailing = input.ConsumeBool();
