@@ -142,11 +142,13 @@ Process::Result Load(const std::string& file, const Process::Context& context = 
     return result;
 }
 
-int Show(const std::vector<std::string>& files, bool json) {
+int Show(const std::vector<std::string>& files, bool json, const std::string& entry) {
     int status = 0;
     std::vector<std::array<std::string, kFieldCount + 1>> rows;
+    Process::Context context;
+    context.entry = entry;
     for (const std::string& file : files) {
-        const auto result = Load(file);
+        const auto result = Load(file, context);
         if (result.outcome() != Process::Outcome::Loaded) {
             const std::string why = cli::LoadFailed(result, file, false);
             if (json) {
@@ -160,12 +162,13 @@ int Show(const std::vector<std::string>& files, bool json) {
         const auto texts = Shown(result.As<Process::Values>().texts);
         if (json) {
             std::cout << "{" << FileJson(file);
+            if (!result.entry.empty()) std::cout << ", \"entry\": " << JsonString(result.entry);
             for (std::size_t i = 0; i < kFieldCount; ++i)
                 std::cout << ", \"" << kFieldMap[i].key << "\": " << texts[i];
             std::cout << "}\n";
         } else {
             std::array<std::string, kFieldCount + 1> row;
-            row[0] = file;
+            row[0] = result.entry.empty() ? file : file + " [" + result.entry + "]";
             std::copy(texts.begin(), texts.end(), row.begin() + 1);
             rows.push_back(row);
         }
@@ -197,6 +200,7 @@ struct Edits {
     std::string statue;
     bool dryRun = false;
     bool quiet = false;
+    std::string entry;  // of an archive of states: the one to change
 };
 
 int Set(const std::vector<std::string>& files, const Edits& edits) {
@@ -211,6 +215,7 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
         // so the save writes over exactly the values this load read. A dry run only reads.
         Process::Hold hold;
         Process::Context context{SystemFiles(), separator, edits.dryRun};
+        context.entry = edits.entry;
         if (!edits.dryRun) {
             const auto held = Process::HoldStateFile(file, hold);
             if (held.outcome() != Process::Outcome::Held) {
@@ -297,6 +302,11 @@ int main(int argc, char** argv) {
     bool json = false;
     show->add_option("FILE", showFiles, "Save states")->required();
     show->add_flag("--json", json, "One JSON object per file, one per line");
+    std::string showEntry;
+    const char* entryHelp =
+        "Of a bsnes archive of states (.bsz), the state inside it, by its name in the archive "
+        "(\"Quick/Slot 2.bst\"); by default its first quick-save slot";
+    show->add_option("--entry", showEntry, entryHelp);
 
     CLI::App* set = app.add_subcommand(
         "set",
@@ -338,6 +348,7 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"have-access", "no-access", "dont-change"}));
     set->add_flag("--dry-run", edits.dryRun, "Print every byte that would change; write nothing");
     set->add_flag("--quiet,-q", edits.quiet, "Print only what went wrong");
+    set->add_option("--entry", edits.entry, entryHelp);
 
     try {
         app.parse(argc, argv);
@@ -355,5 +366,5 @@ int main(int argc, char** argv) {
     }
     // Only a command that loads or saves sweeps the journal folder; a dry run changes nothing.
     if (show->parsed() || !edits.dryRun) Process::RemoveOrphanJournals();
-    return show->parsed() ? Show(showFiles, json) : Set(setFiles, edits);
+    return show->parsed() ? Show(showFiles, json, showEntry) : Set(setFiles, edits);
 }

@@ -31,6 +31,10 @@
         <source>Mesen States (*.mss)</source>
         <translation>Mesen-Spielstände (*.mss)</translation>
     </message>
+    <message>
+        <source>bsnes Archives (*.bsz)</source>
+        <translation>bsnes-Archive (*.bsz)</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -607,6 +611,30 @@ ist ein %2 eines Spiels einer anderen Konsole.</translation>
     <message>
         <source>Mesen state</source>
         <translation>Mesen-Spielstand</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a bsnes archive of states without the state &quot;%2&quot;.</source>
+        <translation>Die Datei:
+%1
+ist ein bsnes-Archiv von Spielständen ohne den Spielstand „%2“.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a bsnes archive of states without a quick-save slot (&quot;Quick/Slot 1.bst&quot; and on).</source>
+        <translation>Die Datei:
+%1
+ist ein bsnes-Archiv von Spielständen ohne Schnellspeicherplatz („Quick/Slot 1.bst“ und folgende).</translation>
+    </message>
+    <message>
+        <source>The state in the archive: &quot;%1&quot;.</source>
+        <translation>Der Spielstand im Archiv: „%1“.</translation>
+    </message>
+    <message>
+        <source>bsnes archive of states</source>
+        <translation>bsnes-Archiv von Spielständen</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,8 @@
 // game to game. It is found by the fields right before it (the CPU's clock frequency and the
 // video counter's periods), at each place a save RAM of no size or of a power of two from
 // 2 KiB would put them, never at a fixed offset.
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -206,7 +208,162 @@ Located LocateBst(ByteSource& source) {
         });
 }
 
+// bsnes's archive of slots (".bsz"): a ZIP of stored (uncompressed) ".bst" entries, with a
+// central directory and an end record. One entry is edited; every other byte of the archive
+// stays, and the edited entry's sizes, checksum and the offsets after it follow its new
+// length.
+constexpr std::array<std::uint8_t, 4> kZipLocal{'P', 'K', 3, 4};
+constexpr std::uint32_t kZipCentral = 0x02014B50, kZipEnd = 0x06054B50;
+constexpr std::size_t kZipEndSize = 22, kZipCentralSize = 46, kZipLocalSize = 30;
+
+bool IsZip(Head head) {
+    return head.size() >= kZipLocal.size() &&
+           std::equal(kZipLocal.begin(), kZipLocal.end(), head.begin());
+}
+
+struct ZipEntry {
+    std::string name;
+    std::size_t central;  // where its central directory header starts
+    std::size_t local;    // where its local header starts
+    std::size_t data;     // where its bytes start
+    std::size_t size;
+};
+
+struct Zip {
+    std::size_t end;        // where the end record starts
+    std::size_t directory;  // where the central directory starts
+    std::vector<ZipEntry> entries;
+};
+
+std::uint64_t At(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t size) {
+    return LittleEndian(bytes.subspan(at, size));
+}
+
+void Set(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The archive's entries from its central directory, each stored and whole; nullopt when it
+// is not such an archive (a comment after the end record, another method, a data descriptor,
+// spanned disks, an entry past the end).
+std::optional<Zip> ReadZip(std::span<const std::uint8_t> file) {
+    if (file.size() < kZipEndSize) return std::nullopt;
+    Zip zip;
+    zip.end = file.size() - kZipEndSize;
+    if (At(file, zip.end, 4) != kZipEnd || At(file, zip.end + 4, 4) != 0) return std::nullopt;
+    const std::size_t count = At(file, zip.end + 10, 2);
+    const std::size_t size = At(file, zip.end + 12, 4);
+    zip.directory = At(file, zip.end + 16, 4);
+    if (zip.directory > zip.end || size != zip.end - zip.directory) return std::nullopt;
+    std::size_t at = zip.directory;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (zip.end - at < kZipCentralSize || At(file, at, 4) != kZipCentral) return std::nullopt;
+        const std::uint64_t flags = At(file, at + 8, 2), method = At(file, at + 10, 2);
+        const std::size_t packed = At(file, at + 20, 4), plain = At(file, at + 24, 4);
+        const std::size_t nameLength = At(file, at + 28, 2);
+        const std::size_t extra = At(file, at + 30, 2), comment = At(file, at + 32, 2);
+        const std::size_t local = At(file, at + 42, 4);
+        const std::size_t next = at + kZipCentralSize + nameLength + extra + comment;
+        if (next > zip.end || method != 0 || (flags & 0x0009) != 0 || packed != plain)
+            return std::nullopt;
+        if (local + kZipLocalSize > zip.directory ||
+            !std::equal(kZipLocal.begin(), kZipLocal.end(), file.begin() + local)) {
+            return std::nullopt;
+        }
+        const std::size_t data =
+            local + kZipLocalSize + At(file, local + 26, 2) + At(file, local + 28, 2);
+        if (data > zip.directory || packed > zip.directory - data) return std::nullopt;
+        zip.entries.push_back(
+            {std::string(file.begin() + static_cast<std::ptrdiff_t>(at + 46),
+                         file.begin() + static_cast<std::ptrdiff_t>(at + 46 + nameLength)),
+             at, local, data, packed});
+        at = next;
+    }
+    if (at != zip.end) return std::nullopt;
+    return zip;
+}
+
+// The archive with `entry`'s bytes replaced by `bytes`.
+std::vector<std::uint8_t> WithEntry(std::span<const std::uint8_t> file, const Zip& zip,
+                                    const ZipEntry& entry, std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> out(file.begin(),
+                                  file.begin() + static_cast<std::ptrdiff_t>(entry.data));
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(entry.data + entry.size),
+               file.end());
+    const std::int64_t shift =
+        static_cast<std::int64_t>(bytes.size()) - static_cast<std::int64_t>(entry.size);
+    const auto moved = [&](std::size_t at) { return static_cast<std::size_t>(at + shift); };
+    const std::uint32_t crc =
+        static_cast<std::uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+    Set(out, entry.local + 14, crc, 4);
+    Set(out, entry.local + 18, bytes.size(), 4);
+    Set(out, entry.local + 22, bytes.size(), 4);
+    for (const ZipEntry& other : zip.entries) {
+        const std::size_t central = moved(other.central);
+        if (other.local > entry.local) Set(out, central + 42, moved(other.local), 4);
+        if (other.local == entry.local) {
+            Set(out, central + 16, crc, 4);
+            Set(out, central + 20, bytes.size(), 4);
+            Set(out, central + 24, bytes.size(), 4);
+        }
+    }
+    Set(out, moved(zip.end) + 16, moved(zip.directory), 4);
+    return out;
+}
+
+// The slot an archive edits unless the user names another: its first "Quick/Slot N.bst".
+bool IsSlot(const std::string& name) {
+    constexpr std::string_view kSlot = "Quick/Slot ", kEnd = ".bst";
+    return name.size() > kSlot.size() + kEnd.size() && name.rfind(kSlot, 0) == 0 &&
+           name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
+}
+
+Located LocateBsz(ByteSource& source) {
+    const auto refused = [](FormatProblem problem, std::string entry = {}) {
+        Unpatchable refusal = Refusal(problem, StateKind::BsnesArchive);
+        refusal.entry = std::move(entry);
+        return refusal;
+    };
+    if (source.size() > kMaxState) return refused(FormatProblem::DamagedContainer);
+    std::vector<std::uint8_t> packed(static_cast<std::size_t>(source.size()));
+    if (IoStatus io = source.ReadAt(0, packed); !io) return io;
+    const std::optional<Zip> zip = ReadZip(packed);
+    if (!zip) return refused(FormatProblem::DamagedContainer);
+    const std::string wanted(source.entry());
+    const auto chosen = std::find_if(
+        zip->entries.begin(), zip->entries.end(),
+        [&](const ZipEntry& e) { return wanted.empty() ? IsSlot(e.name) : e.name == wanted; });
+    if (chosen == zip->entries.end()) return refused(FormatProblem::NoSuchEntry, wanted);
+    const ZipEntry entry = *chosen;
+    MemorySource bytes{std::span<const std::uint8_t>(packed).subspan(entry.data, entry.size)};
+    std::array<std::uint8_t, kBstMagic.size()> head{};
+    if (entry.size < head.size() || !bytes.ReadAt(0, head) || !IsBst(head))
+        return refused(FormatProblem::NotAState, entry.name);
+    Located located = LocateBst(bytes);
+    if (auto* refusal = std::get_if<Unpatchable>(&located)) {
+        refusal->kind = StateKind::BsnesArchive;
+        refusal->entry = entry.name;
+        if (refusal->problem == FormatProblem::NotAState)
+            refusal->problem = FormatProblem::NoSnapshot;
+    } else if (auto* layout = std::get_if<StateLayout>(&located)) {
+        // The slot's own coding first, then the archive around it.
+        layout->kind = StateKind::BsnesArchive;
+        layout->entry = entry.name;
+        layout->encode = [slot = std::move(layout->encode), file = packed, zip = *zip,
+                          entry](std::span<const std::uint8_t> stream) -> Coded {
+            Coded coded = slot(stream);
+            if (!coded) return coded;
+            return WithEntry(file, zip, entry, *coded);
+        };
+        layout->packed = std::move(packed);
+    }
+    return located;
+}
+
 }  // namespace
+
+const Unit kBsz{IsZip, LocateBsz, {}};
 
 const Unit kBst1{Recognises, LocateStream, std::span(&kStreamMagic, 1)};
 const Unit kBst{IsBst, LocateBst, {}};  // its signature is binary

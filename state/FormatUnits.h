@@ -20,6 +20,9 @@ class ByteSource {
     virtual ~ByteSource() = default;
     virtual std::uint64_t size() const = 0;
     virtual IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
+    // Of a file that holds several states (an archive of slots), the one the user chose by
+    // its name; empty: the archive's first slot.
+    virtual std::string_view entry() const { return {}; }
 };
 
 class MemorySource final : public ByteSource {
@@ -81,7 +84,8 @@ inline Unpatchable Refusal(FormatProblem problem, StateKind kind,
     return refusal;
 }
 
-extern const Unit kZsnes, kSnapshot, kGzip, kRastate, kRzip, kBst1, kBst, kMesen, kSnes9x2005;
+extern const Unit kZsnes, kSnapshot, kGzip, kRastate, kRzip, kBst1, kBst, kBsz, kMesen,
+    kSnes9x2005;
 
 // The largest decompressed state the editor takes, far above any real one.
 inline constexpr std::uint64_t kMaxState = 64u << 20;

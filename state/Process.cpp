@@ -52,6 +52,7 @@ struct OpenState {
     Recovery recovery = Recovery::None;
     std::string recoveredAs;  // the path an undone save was made through, when another
     StateLayout layout;
+    std::string entry;  // of an archive of states: the entry read
 };
 
 // Takes the lock of the open file, waiting up to the context's patience while another
@@ -225,7 +226,7 @@ std::optional<Result> OpenAndLocate(const std::string& path, OpenMode mode, std:
     state.resolved = context.files.Resolve(path);
     // The format first: a journal is played back only inside its work RAM (J6), which no
     // save of this program changes the format by.
-    Located located = LocateWorkRam(*state.file, state.opened.size);
+    Located located = LocateWorkRam(*state.file, state.opened.size, context.entry);
     if (const IoStatus* failed = std::get_if<IoStatus>(&located))
         return Result::Of<Outcome::ReadFailed>(*failed);
     if (auto failed = Recover(path, mode, located, state, context)) return failed;
@@ -234,8 +235,12 @@ std::optional<Result> OpenAndLocate(const std::string& path, OpenMode mode, std:
     // A compressed state of a known format, patchable or not, may have leftovers of rewrites.
     const StateKind kind = bad ? bad->kind : std::get<StateLayout>(located).kind;
     if (WrittenAnew(kind) && !context.dryRun) RemoveLeftovers(state, context, leftover);
-    if (bad) return Result::Of<Outcome::BadSnapshot>(std::move(*bad));
+    if (bad) {
+        state.entry = bad->entry;
+        return Result::Of<Outcome::BadSnapshot>(std::move(*bad));
+    }
     StateLayout& layout = state.layout = std::get<StateLayout>(std::move(located));
+    state.entry = layout.entry;
     if (layout.workRamEnd < layout.workRam + needed)
         return Result::Of<Outcome::TooShort>({state.opened.size, layout.workRam + needed});
     return std::nullopt;
@@ -288,6 +293,7 @@ Result Noted(Result result, const OpenState& state, const std::string& leftover)
     result.recovery = state.recovery;
     result.recoveredAs = state.recoveredAs;
     result.leftover = leftover;
+    result.entry = state.entry;
     return result;
 }
 

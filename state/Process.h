@@ -35,6 +35,8 @@ struct Context {
     // A lock the caller already holds (HoldStateFile); a call into the file it holds does
     // not take the lock again.
     const Hold* hold = nullptr;
+    // Of an archive of several states, the entry to read or write; empty: its first slot.
+    std::string entry{};
 };
 
 // What a load or a save found of an earlier save into the same file that was cut short (the
@@ -255,6 +257,8 @@ class [[nodiscard]] Result {
     // A temporary file of an earlier rewrite of this file that died, which could not be
     // removed; empty when there was none or it was removed.
     std::string leftover;
+    // Of an archive of states: the entry the call read or wrote (or asked for, and missed).
+    std::string entry{};
 
   private:
     Outcome outcome_ = Outcome::NoFile;

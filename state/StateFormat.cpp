@@ -31,21 +31,25 @@ namespace {
 
 class FileSource final : public ByteSource {
   public:
-    FileSource(OpenFile& file, std::uint64_t size) : file_(file), size_(size) {}
+    FileSource(OpenFile& file, std::uint64_t size, std::string_view entry)
+        : file_(file), size_(size), entry_(entry) {}
     std::uint64_t size() const override { return size_; }
     IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
         return file_.ReadAt(offset, into);
     }
+    std::string_view entry() const override { return entry_; }
 
   private:
     OpenFile& file_;
     std::uint64_t size_;
+    std::string_view entry_;
 };
 
 // The formats a file may be, tried in this order; the first whose signature it has decides.
 // snes9x2005's bare core data has no signature: its size is tried last.
-constexpr std::array<const Unit*, 9> kFormats{&kZsnes, &kSnapshot, &kGzip,  &kRastate,   &kRzip,
-                                              &kBst1,  &kBst,      &kMesen, &kSnes9x2005};
+constexpr std::array<const Unit*, 10> kFormats{&kZsnes, &kSnapshot, &kGzip, &kRastate,
+                                               &kRzip,  &kBst1,     &kBst,  &kBsz,
+                                               &kMesen, &kSnes9x2005};
 
 }  // namespace
 
@@ -87,6 +91,7 @@ bool WrittenAnew(StateKind kind) {
         case StateKind::RetroArchCompressed:
         case StateKind::Bsnes:
         case StateKind::MesenCompressed:
+        case StateKind::BsnesArchive:
             return true;
         case StateKind::Unknown:
         case StateKind::Zsnes:
@@ -106,8 +111,8 @@ std::vector<std::string_view> TextSignatures() {
     return signatures;
 }
 
-Located LocateWorkRam(OpenFile& file, std::uint64_t size) {
-    formats::FileSource source(file, size);
+Located LocateWorkRam(OpenFile& file, std::uint64_t size, std::string_view entry) {
+    formats::FileSource source(file, size, entry);
     return formats::LocateInner(source, formats::kFormats);
 }
 

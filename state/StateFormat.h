@@ -43,8 +43,9 @@ enum class StateKind {
     Ares,                 // a state of ares
     Mesen,                // a state of Mesen 2 with its records uncompressed
     MesenCompressed,      // a state of Mesen 2, its records zlib-compressed (as Mesen writes)
+    BsnesArchive,         // bsnes's archive of slots (".bsz"), a ZIP of ".bst" states
 };
-inline constexpr std::size_t kKindCount = static_cast<std::size_t>(StateKind::MesenCompressed) + 1;
+inline constexpr std::size_t kKindCount = static_cast<std::size_t>(StateKind::BsnesArchive) + 1;
 
 // Whether a state of this kind is written anew in its compression, beside itself, rather
 // than patched in place; such a state may have what a killed rewrite left beside it.
@@ -65,6 +66,7 @@ enum class FormatProblem {
     WorkRamNotFound,     // a state without tags whose work RAM is not where its layout has it
     UnknownCore,         // a RetroArch state of a core whose data the editor does not read
     OtherConsole,        // a state of an emulator of several consoles, of another console
+    NoSuchEntry,         // an archive without the entry asked for (or without any slot)
 };
 
 // How a compressed stream failed; the library's own words may say more.
@@ -96,6 +98,7 @@ struct StateLayout {
     std::uint64_t workRamEnd = 0;       // how far the bytes behind `workRam` reach
     std::vector<std::uint8_t> content;  // the file without its compression
     std::vector<std::uint8_t> packed;   // the file's bytes as they were read
+    std::string entry;                  // of an archive of states: the entry edited
     std::function<Coded(std::span<const std::uint8_t> content)> encode;
 };
 
@@ -105,7 +108,8 @@ struct Unpatchable {
     StateKind kind = StateKind::Unknown;
     std::uint64_t workRamSize = 0;       // WorkRamSize: the "RAM" block's length
     std::optional<CodecFailure> damage;  // DamagedCompression: how
-    std::string core;                    // UnknownCore: the emulator its data names, if any
+    std::string core{};                  // UnknownCore: the emulator its data names, if any
+    std::string entry{};                 // of an archive: the entry read (or asked for)
 };
 
 // Where the work RAM lies; or why the file cannot be patched; or the read that failed.
@@ -114,7 +118,8 @@ using Located = std::variant<StateLayout, Unpatchable, IoStatus>;
 // Tells the format of the open file of length `size` and where its work RAM lies. Reads the
 // signature; of a plain snapshot or container also its block headers; of a compressed one
 // all of it.
-Located LocateWorkRam(OpenFile& file, std::uint64_t size);
+// `entry`: of an archive of several states, the one to edit (empty: its first slot).
+Located LocateWorkRam(OpenFile& file, std::uint64_t size, std::string_view entry = {});
 
 // The signatures a state the editor reads may begin with, where they are text, in the order
 // the formats are tried.

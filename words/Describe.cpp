@@ -66,6 +66,9 @@ Line Unusable(const Result& result) {
                     return Say(s::kUnknownVersion, {file, Kind(bad.kind)});
                 case FormatProblem::WrongSize:
                     return Say(s::kWrongStatedSize, {file, Kind(bad.kind)});
+                case FormatProblem::NoSuchEntry:
+                    if (bad.entry.empty()) return Say(s::kNoSlot, {file});
+                    return Say(s::kNoSuchEntry, {file, Arg::Given(bad.entry)});
                 case FormatProblem::OtherConsole:
                     return Say(s::kOtherConsole, {file, Kind(bad.kind)});
                 case FormatProblem::WorkRamNotFound:
@@ -140,8 +143,21 @@ const char* UnchangedAfterSave(const Result& result) {
     return s::Unchanged(io ? io->problem : IoProblem::None);
 }
 
-Description DescribeSave(const Result& result, const RefusedBox& box,
-                         const std::string& decimalSeparator, const std::string& journalFolder) {
+// Of an archive of states, which of them the description speaks of, after its first line
+// (unless that line names it already).
+Description WithEntry(Description description, const Result& result) {
+    const auto* bad = result.If<Unpatchable>();
+    if (result.entry.empty() || description.empty() ||
+        (bad && bad->problem == FormatProblem::NoSuchEntry)) {
+        return description;
+    }
+    description.lines.insert(description.lines.begin() + 1,
+                             Say(s::kTheEntry, {Arg::Given(result.entry)}));
+    return description;
+}
+
+Description SaveDescription(const Result& result, const RefusedBox& box,
+                            const std::string& decimalSeparator, const std::string& journalFolder) {
     const Arg file = Arg::TheFile();
     const char* unchanged = UnchangedAfterSave(result);
     // The journal's folder as the call named it, or where journals go.
@@ -244,6 +260,11 @@ Description DescribeSave(const Result& result, const RefusedBox& box,
     return Refused(s::kNotSaved, Unusable(result), unchanged);
 }
 
+Description DescribeSave(const Result& result, const RefusedBox& box,
+                         const std::string& decimalSeparator, const std::string& journalFolder) {
+    return WithEntry(SaveDescription(result, box, decimalSeparator, journalFolder), result);
+}
+
 Description DescribeLoadFailure(const Result& result, const char* unchanged,
                                 const std::string& saveFile) {
     Description description = result.outcome() == Outcome::RecoveryFailed
@@ -251,7 +272,7 @@ Description DescribeLoadFailure(const Result& result, const char* unchanged,
                                   : Refused(s::kNotLoaded, Unusable(result), unchanged);
     if (!saveFile.empty())
         description.lines.push_back(Say(s::kSaveGoesElsewhere, {Arg::Given(saveFile)}));
-    return description;
+    return WithEntry(std::move(description), result);
 }
 
 Description DescribeRecovery(const Result& result) {

@@ -74,6 +74,17 @@ inline constexpr const char kUnknownCoreNamed[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a RetroArch state of an emulator core this "
                            "editor does not read: its data is that of %2.");
+inline constexpr const char kNoSuchEntry[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nis a bsnes archive of states without the state "
+                           "\"%2\".");
+inline constexpr const char kNoSlot[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nis a bsnes archive of states without a quick-save "
+                           "slot (\"Quick/Slot 1.bst\" and on).");
+// After what is said of an archive of states: which of its states it was.
+inline constexpr const char kTheEntry[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "The state in the archive: \"%1\".");
 inline constexpr const char kOtherConsole[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 of a game of another console.");

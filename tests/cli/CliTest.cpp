@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 
+#include "BsnesStates.h"
 #include "Crash.h"
 #include "FaultyFileLayer.h"
 #include "FieldMap.h"
@@ -163,7 +164,37 @@ TEST_F(CliTest, ShowJsonGivesOneObjectPerFileAndTheReasonForOneThatCannotBeLoade
         EXPECT_EQ(state.value(key).toInt(), value) << key;
     }
     EXPECT_EQ(objects[1].value("file").toString(), "notes.txt");
-    EXPECT_TRUE(objects[1].value("error").toString().contains("is not a save state this editor reads"));
+    EXPECT_TRUE(
+        objects[1].value("error").toString().contains("is not a save state this editor reads"));
+}
+
+// Of a bsnes archive, the entry read and written is the one --entry names, or the first
+// quick-save slot; the output says which.
+TEST_F(CliTest, AnArchivesEntryIsTheOneNamed) {
+    const Bytes ram = SeededBytes(131072, 150);
+    WriteFile(dir / "game.bsz", MakeBsz(ram));
+    const CliRun first = RunCli(dir, {"show", "--json", "game.bsz"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("\"entry\": \"Quick/Slot 1.bst\""), std::string::npos) << first.out;
+    const CliRun set =
+        RunCli(dir, {"set", "game.bsz", "--entry", "Quick/Slot 2.bst", "--rockets-left", "77"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_NE(set.out.find("The state in the archive: \"Quick/Slot 2.bst\"."), std::string::npos)
+        << set.out;
+    const CliRun shown = RunCli(dir, {"show", "game.bsz", "--entry", "Quick/Slot 2.bst"});
+    EXPECT_NE(shown.out.find("game.bsz [Quick/Slot 2.bst]"), std::string::npos) << shown.out;
+    std::istringstream lines(shown.out);
+    std::string header, row;
+    std::getline(lines, header);
+    std::getline(lines, row);
+    std::istringstream cells(row.substr(row.find(']') + 1));
+    std::string rockets;
+    cells >> rockets;
+    EXPECT_EQ(rockets, "77");
+    const CliRun missing = RunCli(dir, {"show", "game.bsz", "--entry", "Quick/Slot 9.bst"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("without the state \"Quick/Slot 9.bst\""), std::string::npos)
+        << missing.err;
 }
 
 struct SetCase {

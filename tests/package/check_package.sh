@@ -74,6 +74,9 @@ done
 printf '\x00\x00\x22\x5a\x10\x00\x00\x00\x00\x00\x00\x00' >"$work/files/Slot 1.bst"
 [[ $(content_type "$work/files/Slot 1.bst") == application/x-bsnes-state ]] ||
     fail "a bsnes state is typed $(content_type "$work/files/Slot 1.bst")"
+printf 'PK\x05\x06\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$work/files/game.bsz"
+[[ $(content_type "$work/files/game.bsz") == application/x-bsnes-archive ]] ||
+    fail "a bsnes archive is typed $(content_type "$work/files/game.bsz")"
 printf 'BST1\x01v146' >"$work/files/game.bs3"
 [[ $(content_type "$work/files/game.bs3") == application/x-ares-state ]] ||
     fail "an ares state is typed $(content_type "$work/files/game.bs3")"
@@ -85,7 +88,7 @@ for name in notes.000 t.tar.gz.001; do
         fail "$name is typed as a snapshot by its name"
 done
 grep -q '^Exec=kelvane-sse %f$' "$root/usr/share/applications/kelvane-sse.desktop" || fail "Exec"
-grep -q '^MimeType=application/x-zsnes-savestate;application/x-snes9x-snapshot;application/x-retroarch-state;application/x-bsnes-state;application/x-ares-state;application/x-mesen-state;$' \
+grep -q '^MimeType=application/x-zsnes-savestate;application/x-snes9x-snapshot;application/x-retroarch-state;application/x-bsnes-state;application/x-ares-state;application/x-mesen-state;application/x-bsnes-archive;$' \
     "$root/usr/share/applications/kelvane-sse.desktop" ||
     fail "MimeType"
 echo "MIME typing: ZSNES states, Snes9x snapshots, RetroArch, bsnes and ares states and a Zstandard archive told apart; names alone type nothing"

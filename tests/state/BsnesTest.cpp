@@ -208,6 +208,75 @@ TEST_F(BsnesTest, ABstIsCodedAgainWithItsHeaderAndPreview) {
     EXPECT_EQ(TextsOf(Process::LoadStateFile(path)), SomeValues().texts);
 }
 
+// An archive edits the slot the user names, or its first quick-save slot: the values are that
+// slot's, a save changes that entry alone, and every checksum and offset of the archive holds.
+TEST_F(BsnesTest, AnArchiveEditsTheSlotAskedFor) {
+    const std::string archive = (dir / "Game (USA).bsz").string();
+    const Bytes before = MakeBsz(ram);
+    const auto zsnes = [](const Bytes& work) {
+        TempDir other;
+        WriteFile(other / "x.zst", ZsnesStateAround(work, 126));
+        return TextsOf(Process::LoadStateFile((other / "x.zst").string()));
+    };
+    for (const auto& [entry, work] : {std::pair<std::string, Bytes>{"", ram},
+                                      {"Quick/Slot 2.bst", SeededBytes(131072, 77)},
+                                      {"Managed/Boss.bst", SeededBytes(131072, 78)}}) {
+        SCOPED_TRACE(entry);
+        WriteFile(archive, before);
+        Process::Context context;
+        context.entry = entry;
+        const auto loaded = Process::LoadStateFile(archive, context);
+        ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
+        const std::string edited = entry.empty() ? "Quick/Slot 1.bst" : entry;
+        EXPECT_EQ(loaded.entry, edited);
+        EXPECT_EQ(loaded.As<Process::Values>().kind, StateKind::BsnesArchive);
+        EXPECT_EQ(TextsOf(loaded), zsnes(work));
+        const auto saved = Process::SaveStateFile(archive, SomeValues(),
+                                                  {{archive, FieldBytesOf(loaded)}}, context);
+        ASSERT_EQ(saved.outcome(), Outcome::Saved);
+        EXPECT_EQ(saved.entry, edited);
+        bool crcsHold = false;
+        const auto after = ZipEntriesOf(ReadFile(archive), &crcsHold);
+        EXPECT_TRUE(crcsHold);
+        const auto old = ZipEntriesOf(before);
+        ASSERT_EQ(after.size(), old.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].name, old[i].name);
+            EXPECT_EQ(after[i].dosTime, old[i].dosTime);
+            if (after[i].name != edited) {
+                EXPECT_EQ(after[i].bytes, old[i].bytes) << after[i].name;
+            }
+        }
+        EXPECT_EQ(TextsOf(Process::LoadStateFile(archive, context)), SomeValues().texts);
+    }
+}
+
+TEST_F(BsnesTest, AnArchiveWithoutTheSlotAskedForIsRefused) {
+    const std::string archive = (dir / "Game (USA).bsz").string();
+    const Bytes slot = MakeBst(MakeBsnesStream(ram));
+    const Bytes noSlots = MakeZip({{"Quick/Undo.bst", slot}, {"Managed/Boss.bst", slot}});
+    for (const auto& [bytes, entry] :
+         {std::pair<Bytes, std::string>{noSlots, ""}, {MakeBsz(ram), "Quick/Slot 9.bst"}}) {
+        WriteFile(archive, bytes);
+        Process::Context context;
+        context.entry = entry;
+        const auto loaded = Process::LoadStateFile(archive, context);
+        ASSERT_EQ(loaded.outcome(), Outcome::BadSnapshot);
+        EXPECT_EQ(loaded.As<Unpatchable>().problem, FormatProblem::NoSuchEntry);
+        EXPECT_EQ(loaded.As<Unpatchable>().entry, entry);
+        EXPECT_EQ(Process::SaveStateFile(archive, SomeValues(), {{archive, {}}}, context).outcome(),
+                  Outcome::BadSnapshot);
+        EXPECT_EQ(ReadFile(archive), bytes);
+    }
+    // Damaged: an end record that points past the directory.
+    Bytes damaged = MakeBsz(ram);
+    damaged[damaged.size() - 6] ^= 0x40;
+    WriteFile(archive, damaged);
+    const auto loaded = Process::LoadStateFile(archive);
+    ASSERT_EQ(loaded.outcome(), Outcome::BadSnapshot);
+    EXPECT_EQ(loaded.As<Unpatchable>().problem, FormatProblem::DamagedContainer);
+}
+
 // The program's coding is read back by the test's own decoder, and codes as bsnes does: a run
 // of four or more equal bytes as one packet, shorter ones among the literals.
 TEST(BsnesRle, CodesAsBsnesDoesAndReadsAnyPacketsOfIt) {

@@ -82,6 +82,33 @@ FormatMaker Snes9x2005(const char* name, std::size_t size, std::size_t workRam, 
             }};
 }
 
+Bytes Concat(Bytes head, const Bytes& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+// bsnes's archive of slots: its first slot's stream; every other entry, and every entry's
+// name, time and order, kept.
+FormatMaker InBsz(const char* name, BsnesShape shape) {
+    return {
+        name, [shape](const Bytes& ram) { return MakeBsz(ram, shape); },
+        [shape](const Bytes& file) {
+            return Opened{StreamOfBst(EntryOf(file, "Quick/Slot 1.bst")), BsnesWorkRamAt(shape)};
+        },
+        [](const Bytes& file) {
+            Bytes kept;
+            for (const ZipEntryBytes& entry : ZipEntriesOf(file)) {
+                kept.insert(kept.end(), entry.name.begin(), entry.name.end());
+                for (int i = 0; i < 4; ++i) kept.push_back(entry.dosTime >> (8 * i) & 0xFF);
+                if (entry.name != "Quick/Slot 1.bst")
+                    kept.insert(kept.end(), entry.bytes.begin(), entry.bytes.end());
+                else  // the slot's preview
+                    kept = Concat(kept, PreviewOfBst(entry.bytes));
+            }
+            return kept;
+        }};
+}
+
 // A state of Mesen 2: its records, and its header with the records' raw size kept.
 FormatMaker Mesen(const char* name, MesenShape shape) {
     return {name, [shape](const Bytes& ram) { return MakeMesenState(ram, shape); },
@@ -255,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
         Mesen("MesenRawRecords", {false}), Mesen("MesenOfFormat3", {true, 3}),
         Snes9x2005("Snes9x2005Bare", 562192, 68684, -1),
         Snes9x2005("Snes9x2005InRastate", 562168, 68660, 0),
-        Snes9x2005("Snes9x2005PlusInRzip", 564544, 68684, 2)),
+        Snes9x2005("Snes9x2005PlusInRzip", 564544, 68684, 2),
+        InBsz("BsnesArchive", {Lineage::Bsnes, 8192, "115"})),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

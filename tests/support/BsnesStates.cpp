@@ -1,5 +1,7 @@
 #include "BsnesStates.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 
 namespace kelvane::fixtures {
@@ -172,6 +174,96 @@ Bytes StreamOfBst(const Bytes& file) {
 Bytes PreviewOfBst(const Bytes& file) {
     const std::size_t coded = Read(file, 4, 4);
     return Bytes(file.begin() + 12 + coded, file.end());
+}
+
+Bytes MakeZip(const std::vector<ZipEntryBytes>& entries) {
+    Bytes file, directory;
+    for (const ZipEntryBytes& entry : entries) {
+        const std::uint32_t crc = static_cast<std::uint32_t>(
+            crc32(0, entry.bytes.data(), static_cast<uInt>(entry.bytes.size())));
+        const std::size_t local = file.size();
+        Put(file, 0x04034B50, 4);
+        Put(file, 20, 2);  // version needed
+        Put(file, 0, 2);   // flags
+        Put(file, 0, 2);   // stored
+        Put(file, entry.dosTime, 4);
+        Put(file, crc, 4);
+        Put(file, entry.bytes.size(), 4);
+        Put(file, entry.bytes.size(), 4);
+        Put(file, entry.name.size(), 2);
+        Put(file, 0, 2);
+        file.insert(file.end(), entry.name.begin(), entry.name.end());
+        file.insert(file.end(), entry.bytes.begin(), entry.bytes.end());
+        Put(directory, 0x02014B50, 4);
+        Put(directory, 20, 2);  // made by
+        Put(directory, 20, 2);
+        Put(directory, 0, 2);
+        Put(directory, 0, 2);
+        Put(directory, entry.dosTime, 4);
+        Put(directory, crc, 4);
+        Put(directory, entry.bytes.size(), 4);
+        Put(directory, entry.bytes.size(), 4);
+        Put(directory, entry.name.size(), 2);
+        Put(directory, 0, 2);  // extra
+        Put(directory, 0, 2);  // comment
+        Put(directory, 0, 2);  // disk
+        Put(directory, 0, 2);  // internal attributes
+        Put(directory, 0, 4);  // external attributes
+        Put(directory, local, 4);
+        directory.insert(directory.end(), entry.name.begin(), entry.name.end());
+    }
+    const std::size_t at = file.size();
+    file.insert(file.end(), directory.begin(), directory.end());
+    Put(file, 0x06054B50, 4);
+    Put(file, 0, 4);  // disks
+    Put(file, entries.size(), 2);
+    Put(file, entries.size(), 2);
+    Put(file, directory.size(), 4);
+    Put(file, at, 4);
+    Put(file, 0, 2);  // no comment
+    return file;
+}
+
+Bytes MakeBsz(const Bytes& ram, const BsnesShape& shape) {
+    const auto slot = [&](const Bytes& work, std::size_t preview) {
+        return MakeBst(MakeBsnesStream(work, shape), preview);
+    };
+    return MakeZip({{"Quick/Undo.bst", slot(SeededBytes(131072, 76), 4000), 0x5A2B7C01},
+                    {"Quick/Slot 1.bst", slot(ram, 9000), 0x5A2B7C02},
+                    {"Quick/Slot 2.bst", slot(SeededBytes(131072, 77), 0), 0x5A2B7C03},
+                    {"Managed/Boss.bst", slot(SeededBytes(131072, 78), 100), 0x5A2B7C04}});
+}
+
+Bytes EntryOf(const Bytes& archive, const std::string& name) {
+    for (ZipEntryBytes& entry : ZipEntriesOf(archive))
+        if (entry.name == name) return std::move(entry.bytes);
+    return {};
+}
+
+std::vector<ZipEntryBytes> ZipEntriesOf(const Bytes& file, bool* crcsHold) {
+    std::vector<ZipEntryBytes> entries;
+    const std::size_t end = file.size() - 22;
+    const std::size_t count = Read(file, end + 10, 2);
+    std::size_t at = Read(file, end + 16, 4);
+    bool hold = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t nameLength = Read(file, at + 28, 2);
+        const std::size_t local = Read(file, at + 42, 4);
+        const std::size_t size = Read(file, at + 20, 4);
+        ZipEntryBytes entry;
+        entry.name.assign(file.begin() + at + 46, file.begin() + at + 46 + nameLength);
+        entry.dosTime = static_cast<std::uint32_t>(Read(file, at + 12, 4));
+        const std::size_t data = local + 30 + Read(file, local + 26, 2) + Read(file, local + 28, 2);
+        entry.bytes.assign(file.begin() + data, file.begin() + data + size);
+        const std::uint32_t crc = static_cast<std::uint32_t>(
+            crc32(0, entry.bytes.data(), static_cast<uInt>(entry.bytes.size())));
+        hold = hold && Read(file, at + 16, 4) == crc && Read(file, local + 14, 4) == crc &&
+               Read(file, local + 18, 4) == size && Read(file, local + 22, 4) == size;
+        entries.push_back(std::move(entry));
+        at += 46 + nameLength + Read(file, at + 30, 2) + Read(file, at + 32, 2);
+    }
+    if (crcsHold) *crcsHold = hold;
+    return entries;
 }
 
 }  // namespace kelvane::fixtures

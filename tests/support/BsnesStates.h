@@ -38,4 +38,23 @@ Bytes UnrleOf(const Bytes& coded);
 Bytes StreamOfBst(const Bytes& file);
 Bytes PreviewOfBst(const Bytes& file);
 
+// bsnes's archive of slots: a ZIP of stored entries, made by the test's own writer (each
+// entry with its DOS time and CRC-32, a central directory and an end record).
+struct ZipEntryBytes {
+    std::string name;
+    Bytes bytes;
+    std::uint32_t dosTime = 0;  // time and date, as ZIP keeps them
+};
+Bytes MakeZip(const std::vector<ZipEntryBytes>& entries);
+// The entries of such an archive, read by the test's own reader through its central
+// directory; `crcsHold` says whether every entry's CRC-32 matches its bytes, in the local
+// header and the central directory alike.
+std::vector<ZipEntryBytes> ZipEntriesOf(const Bytes& file, bool* crcsHold = nullptr);
+
+// An archive as bsnes keeps one: "Quick/Undo.bst" first, then "Quick/Slot 1.bst" around
+// `ram`, "Quick/Slot 2.bst" and "Managed/Boss.bst" around other work RAMs.
+Bytes MakeBsz(const Bytes& ram, const BsnesShape& shape = {});
+// The bytes of the entry of that name.
+Bytes EntryOf(const Bytes& archive, const std::string& name);
+
 }  // namespace kelvane::fixtures

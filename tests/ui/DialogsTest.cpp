@@ -40,12 +40,13 @@ void DialogsTest::openDialogOffersSaveStatesFirstThenAllFiles() {
     });
     SystemDialogs dialogs;
     QCOMPARE(dialogs.ChooseStateFile(nullptr, QString()), std::nullopt);
-    QCOMPARE(filters, (QStringList{"Zsnes Save State Files (*.zs*)",
-                                   "Snes9x Save States (*.000 *.001 *.002 *.003 *.004 *.005 "
-                                   "*.006 *.007 *.008 *.009 *.frz)",
-                                   "RetroArch States (*.state *.state[0-9]* *.state.auto)",
-                                   "bsnes States (*.bst)", "ares States (*.bs[1-9])",
-                                   "Mesen States (*.mss)", "All Files (*)"}));
+    QCOMPARE(filters,
+             (QStringList{"Zsnes Save State Files (*.zs*)",
+                          "Snes9x Save States (*.000 *.001 *.002 *.003 *.004 *.005 "
+                          "*.006 *.007 *.008 *.009 *.frz)",
+                          "RetroArch States (*.state *.state[0-9]* *.state.auto)",
+                          "bsnes States (*.bst)", "ares States (*.bs[1-9])", "Mesen States (*.mss)",
+                          "bsnes Archives (*.bsz)", "All Files (*)"}));
     QCOMPARE(selected, QStringLiteral("Zsnes Save State Files (*.zs*)"));
 }
 
