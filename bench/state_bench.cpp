@@ -8,8 +8,12 @@
 #include <filesystem>
 #include <map>
 
+#include <zlib.h>
+
 #include "BenchSupport.h"
+#include "BsnesStates.h"
 #include "FaultyFileLayer.h"
+#include "MesenStates.h"
 #include "Process.h"
 #include "SavePlan.h"
 #include "Snapshots.h"
@@ -256,6 +260,81 @@ void BM_PlanSave(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(PlanSave(model, "."));
 }
 
+// The coded formats of bsnes and Mesen (arg 0: a .bst, 1: a slot of a .bsz, 2: a Mesen 2
+// state): load and save, against the floor of their coding in memory.
+const std::string& CodedFile(int kind) {
+    static std::map<int, std::string> paths;
+    std::string& path = paths[kind];
+    if (path.empty()) {
+        const Bytes ram = SeededBytes(131072, 10);
+        const char* names[] = {"Slot 1.bst", "game.bsz", "game_1.mss"};
+        path = (Folder() / names[kind]).string();
+        WriteFile(path, kind == 0   ? MakeBst(MakeBsnesStream(ram, {Lineage::Bsnes, 8192}))
+                        : kind == 1 ? MakeBsz(ram)
+                                    : MakeMesenState(ram));
+    }
+    return path;
+}
+
+void BM_LoadCoded(benchmark::State& state) {
+    const std::string& path = CodedFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const auto result = Process::LoadStateFile(path);
+        if (result.outcome() != Process::Outcome::Loaded) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+
+void BM_SaveCoded(benchmark::State& state) {
+    const std::string& path = CodedFile(static_cast<int>(state.range(0)));
+    auto basis =
+        Process::Basis{path, Process::LoadStateFile(path).As<Process::Values>().fieldBytes};
+    basis.fieldBytes =
+        Process::SaveStateFile(path, EverythingOn(), basis).As<Process::Written>().fieldBytes;
+    EditorModel other = EverythingOn();
+    for (auto _ : state) {
+        other.texts[0] = other.texts[0] == "300" ? "301" : "300";
+        const auto result = Process::SaveStateFile(path, other, basis);
+        if (result.outcome() != Process::Outcome::Saved) {
+            state.SkipWithError("save failed");
+            break;
+        }
+        basis.fieldBytes = result.As<Process::Written>().fieldBytes;
+    }
+}
+
+// The coding alone, in memory: the stream's run-length decoding and coding again (for the
+// archive, that of its slot), or the records' inflating and deflating at Mesen's level.
+void BM_CodedFloor(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    const Bytes file = ReadFile(CodedFile(kind));
+    const Bytes bst = kind == 1 ? EntryOf(file, "Quick/Slot 1.bst") : file;
+    const MesenParts mesen = kind == 2 ? MesenPartsOf(file) : MesenParts{};
+    for (auto _ : state) {
+        if (kind == 2) {
+            Bytes records(mesen.records.size());
+            uLongf size = records.size();
+            const std::size_t at = mesen.header.size() + 8;
+            if (uncompress(records.data(), &size, file.data() + at, file.size() - at) != Z_OK)
+                state.SkipWithError("inflate failed");
+            uLongf packed = compressBound(size);
+            Bytes out(packed);
+            compress2(out.data(), &packed, records.data(), size, 1);
+            benchmark::DoNotOptimize(out);
+            continue;
+        }
+        const std::size_t coded = bst[4] | bst[5] << 8 | bst[6] << 16 | bst[7] << 24;
+        const Coded plain = Unrle(std::span(bst).subspan(12, coded));
+        if (!plain) {
+            state.SkipWithError("rle failed");
+            break;
+        }
+        const Coded again = Rle(*plain);
+        benchmark::DoNotOptimize(again);
+    }
+}
+
 }  // namespace
 
 // What the lock adds to every load and save: taking it, and checking that the name still
@@ -290,5 +369,8 @@ BENCHMARK(BM_GzipFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadRetroArch)->ArgName("rzip")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRetroArch)->ArgName("rzip")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RzipFloor)->ArgName("rzip")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCoded)->ArgName("bst_bsz_mss")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCoded)->ArgName("bst_bsz_mss")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodedFloor)->ArgName("bst_bsz_mss")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
