@@ -290,9 +290,8 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     CLI::App app{
-        "Shows and changes the ammunition and the play time of ZSNES, Snes9x and RetroArch "
-        "save states, as "
-        "the Kelvane Save State Editor does.",
+        "Shows and changes the ammunition and the play time of the save states of ZSNES, "
+        "Snes9x, RetroArch, bsnes, ares and Mesen 2, as the Kelvane Save State Editor does.",
         "kelvane-sse-cli"};
     app.set_version_flag("--version", "kelvane-sse-cli " KELVANE_VERSION);
     app.require_subcommand(1, 1);

@@ -13,9 +13,16 @@
 //   bytes), ":" and the data; the block "RAM" holds the work RAM. Plain, or gzip-compressed.
 // - RetroArch states ("RASTATE", version 1): blocks of a four-letter id, a 32-bit
 //   little-endian length and the data, padded with zeros to a multiple of 8; "MEM " holds the
-//   core's data, a Snes9x snapshot. Plain, or in RetroArch's RZIP compression ("#RZIPv",
-//   version 1 with zlib chunks or 2 with Zstandard ones), which may also hold a bare
-//   snapshot.
+//   core's data: a Snes9x snapshot, a bsnes stream, or snes9x2005's raw memory. Plain, or in
+//   RetroArch's RZIP compression ("#RZIPv", version 1 with zlib chunks or 2 with Zstandard
+//   ones), which may also hold bare core data.
+// - The stream of bsnes, bsnes-mercury and ares ("BST1"): no tags; the work RAM right after
+//   the CPU's thread and the video counter, found by their fields (BsnesFormat.cpp). Raw in
+//   ares's ".bs1" to ".bs9" and RetroArch's container; run-length coded in bsnes's ".bst",
+//   whose slots bsnes also keeps in a stored ZIP (".bsz").
+// - Mesen 2's ".mss" ("MSS"): a header, then records of a key and a value, the work RAM the
+//   record "memoryManager.workRam"; zlib-compressed, or raw.
+// - snes9x2005's raw memory, with no signature: known by the exact size of its build.
 #pragma once
 
 #include <cstdint>

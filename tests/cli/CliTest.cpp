@@ -347,7 +347,8 @@ TEST_F(CliTest, HelpAndVersion) {
     const CliRun help = RunCli(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("show"), std::string::npos);
-    EXPECT_NE(help.out.find("ZSNES, Snes9x and RetroArch"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("ZSNES, Snes9x, RetroArch, bsnes, ares and Mesen 2"), std::string::npos)
+        << help.out;
     const CliRun setHelp = RunCli(dir, {"set", "--help"});
     EXPECT_EQ(setHelp.status, 0);
     EXPECT_NE(setHelp.out.find("--have-all-maps"), std::string::npos);
