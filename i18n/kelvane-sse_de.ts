@@ -636,6 +636,10 @@ ist ein bsnes-Archiv von Spielständen ohne Schnellspeicherplatz („Quick/Slot 
         <source>bsnes archive of states</source>
         <translation>bsnes-Archiv von Spielständen</translation>
     </message>
+    <message>
+        <source>the new compressed data is larger than the room its emulator keeps for it</source>
+        <translation>die neuen komprimierten Daten sind größer als der Platz, den ihr Emulator dafür hat</translation>
+    </message>
 </context>
 <context>
     <name>frmAbout</name>

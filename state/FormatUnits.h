@@ -68,7 +68,9 @@ Located LocateInner(ByteSource& source, std::span<const Unit* const> inner);
 
 // A compression unit's last step: finds one of `inner` in the decompressed `content` and
 // makes the layout that of a file written anew: `content` patched, `encode` writing it again
-// (the file's bytes as read are `packed`). The file is of `kind`, patchable or not.
+// (the file's bytes as read are `packed`). Where the state inside is coded itself, its own
+// content is patched, and coded by its own coding before this one. The file is of `kind`,
+// patchable or not.
 Located LocateCompressed(std::vector<std::uint8_t> content, std::vector<std::uint8_t> packed,
                          std::span<const Unit* const> inner, StateKind kind,
                          decltype(StateLayout::encode) encode);

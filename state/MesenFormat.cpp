@@ -75,6 +75,79 @@ std::optional<CodecFailure> Inflate(std::span<const std::uint8_t> stream,
     return std::nullopt;
 }
 
+// Deflates `records` and checks that the stream gives them back.
+Coded Deflate(std::span<const std::uint8_t> records, int level) {
+    uLongf size = compressBound(static_cast<uLong>(records.size()));
+    std::vector<std::uint8_t> deflated(size);
+    const int status = compress2(deflated.data(), &size, records.data(),
+                                 static_cast<uLong>(records.size()), level);
+    if (status == Z_MEM_ERROR) return Unexpected(CodecFailure{Compression::CouldNotStart, {}});
+    if (status != Z_OK) return Unexpected(CodecFailure{Compression::Damaged, {}});
+    deflated.resize(size);
+    // What goes to the disk must give back exactly what was planned.
+    std::vector<std::uint8_t> back(records.size());
+    if (Inflate(deflated, back) || !std::equal(back.begin(), back.end(), records.begin()))
+        return Unexpected(CodecFailure{Compression::Mismatch, {}});
+    return deflated;
+}
+
+void PutU32(std::vector<std::uint8_t>& bytes, std::uint64_t value) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The core data of Mesen-S, RetroArch's older core of Mesen (format 8): "MSS", its version,
+// the format, the ROM's SHA-1 as text, the Game Boy flag, the ROM's name, then the raw and
+// the compressed size and the zlib stream, padded with zeros to the size the core keeps for
+// every state. Inflated, the CPU's block comes first, then the memory manager's, whose 14
+// bytes of registers precede the work RAM's length and the work RAM.
+Located LocateMesenS(std::vector<std::uint8_t> packed) {
+    const auto refused = [](FormatProblem problem, std::optional<CodecFailure> damage = {}) {
+        return Refusal(problem, StateKind::RetroArchCompressed, std::move(damage));
+    };
+    const std::span<const std::uint8_t> file(packed);
+    if (file.size() < 56) return refused(FormatProblem::DamagedContainer);
+    if (file[51] != 0) return refused(FormatProblem::OtherConsole);  // a Game Boy game
+    const std::uint64_t sizes = 56 + U32(file, 52);
+    if (sizes + 8 > file.size()) return refused(FormatProblem::DamagedContainer);
+    const std::uint64_t raw = U32(file, sizes), compressed = U32(file, sizes + 4);
+    const std::uint64_t stream = sizes + 8;
+    if (raw >= kMaxRecords || compressed > file.size() - stream)
+        return refused(FormatProblem::DamagedContainer);
+    std::vector<std::uint8_t> content(static_cast<std::size_t>(raw));
+    if (std::optional<CodecFailure> failed = Inflate(file.subspan(stream, compressed), content))
+        return refused(FormatProblem::DamagedCompression, *failed);
+    const std::span<const std::uint8_t> data(content);
+    const std::uint64_t cpu = data.size() >= 4 ? U32(data, 0) : 0;
+    const std::uint64_t workRam = cpu + 30;
+    if (data.size() < 4 || cpu > data.size() || data.size() - cpu < 30 + kWorkRamSize ||
+        U32(data, cpu + 8) != 14 || U32(data, cpu + 26) != kWorkRamSize) {
+        return refused(FormatProblem::WorkRamNotFound);
+    }
+    std::vector<std::uint8_t> before(packed.begin(),
+                                     packed.begin() + static_cast<std::ptrdiff_t>(sizes + 4));
+    const std::size_t room = packed.size();
+    StateLayout layout;
+    layout.kind = StateKind::RetroArchCompressed;
+    layout.inPlace = false;
+    layout.workRam = workRam;
+    layout.workRamEnd = workRam + kWorkRamSize;
+    layout.content = std::move(content);
+    layout.packed = std::move(packed);
+    layout.encode = [before = std::move(before),
+                     room](std::span<const std::uint8_t> records) -> Coded {
+        Coded deflated = Deflate(records, Z_DEFAULT_COMPRESSION);
+        if (!deflated) return deflated;
+        std::vector<std::uint8_t> file(before);
+        PutU32(file, deflated->size());
+        file.insert(file.end(), deflated->begin(), deflated->end());
+        // The core's fixed size, as it was.
+        if (file.size() > room) return Unexpected(CodecFailure{Compression::NoRoom, {}});
+        file.resize(room, 0);
+        return file;
+    };
+    return layout;
+}
+
 Located Locate(ByteSource& source) {
     const auto refused = [](FormatProblem problem, StateKind kind = StateKind::MesenCompressed,
                             std::optional<CodecFailure> damage = {}) {
@@ -89,6 +162,7 @@ Located Locate(ByteSource& source) {
     // The format's version: 4, or 3 with the ROM's SHA-1 (40 characters) after it.
     if (file.size() < 15) return refused(FormatProblem::DamagedContainer);
     const std::uint64_t format = U32(file, 7);
+    if (format == 8) return LocateMesenS(std::move(packed));
     if (format != 3 && format != 4) return refused(FormatProblem::UnknownVersion);
     const std::uint64_t shift = format == 3 ? 40 : 0;
     const std::uint64_t console = 11 + shift, picture = 31 + shift;
@@ -148,20 +222,11 @@ Located Locate(ByteSource& source) {
     layout.packed = std::move(packed);
     layout.encode = [before = std::move(before),
                      after = std::move(after)](std::span<const std::uint8_t> records) -> Coded {
-        uLongf size = compressBound(static_cast<uLong>(records.size()));
-        std::vector<std::uint8_t> deflated(size);
-        const int status = compress2(deflated.data(), &size, records.data(),
-                                     static_cast<uLong>(records.size()), kMesenLevel);
-        if (status == Z_MEM_ERROR) return Unexpected(CodecFailure{Compression::CouldNotStart, {}});
-        if (status != Z_OK) return Unexpected(CodecFailure{Compression::Damaged, {}});
-        deflated.resize(size);
-        // What goes to the disk must give back exactly what was planned.
-        std::vector<std::uint8_t> back(records.size());
-        if (Inflate(deflated, back) || !std::equal(back.begin(), back.end(), records.begin()))
-            return Unexpected(CodecFailure{Compression::Mismatch, {}});
+        Coded deflated = Deflate(records, kMesenLevel);
+        if (!deflated) return deflated;
         std::vector<std::uint8_t> file(before);
-        for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
-        file.insert(file.end(), deflated.begin(), deflated.end());
+        PutU32(file, deflated->size());
+        file.insert(file.end(), deflated->begin(), deflated->end());
         file.insert(file.end(), after.begin(), after.end());
         return file;
     };

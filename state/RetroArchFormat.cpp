@@ -29,8 +29,8 @@ bool StartsWith(Head head, std::string_view text) {
 bool IsRastate(Head head) { return StartsWith(head, kRastateMagic); }
 
 // The cores whose data the editor reads: the snes9x cores' snapshots, the streams of the
-// bsnes cores, and snes9x2005's raw memory, known by its size alone.
-constexpr std::array<const Unit*, 3> kCores{&kSnapshot, &kBst1, &kSnes9x2005};
+// bsnes cores, Mesen-S's data, and snes9x2005's raw memory, known by its size alone.
+constexpr std::array<const Unit*, 4> kCores{&kSnapshot, &kBst1, &kMesen, &kSnes9x2005};
 
 // The emulator whose name the data of a core the editor does not read begins with, where it
 // is one of these; else nothing, as no core is guessed.
@@ -82,10 +82,29 @@ Located LocateRastate(ByteSource& source) {
         if (id == "MEM ") {
             PartSource core(source, data, length);
             Located located = LocateCore(core, StateKind::RetroArch);
-            if (auto* layout = std::get_if<StateLayout>(&located)) {
+            auto* layout = std::get_if<StateLayout>(&located);
+            if (layout && layout->inPlace) {
                 layout->kind = StateKind::RetroArch;
                 layout->workRam += data;
                 layout->workRamEnd += data;
+            } else if (layout) {
+                // Core data coded by the core itself (Mesen-S): written anew into a copy of
+                // the container, as long as the block was, every other block as it is.
+                std::vector<std::uint8_t> packed(static_cast<std::size_t>(source.size()));
+                if (IoStatus io = source.ReadAt(0, packed); !io) return io;
+                layout->kind = StateKind::RetroArchCompressed;
+                layout->encode = [coded = std::move(layout->encode), container = packed, data,
+                                  length](std::span<const std::uint8_t> bytes) -> Coded {
+                    Coded core = coded(bytes);
+                    if (!core) return core;
+                    if (core->size() != length)
+                        return Unexpected(CodecFailure{Compression::Mismatch, {}});
+                    std::vector<std::uint8_t> file = container;
+                    std::copy(core->begin(), core->end(),
+                              file.begin() + static_cast<std::ptrdiff_t>(data));
+                    return file;
+                };
+                layout->packed = std::move(packed);
             }
             return located;
         }
@@ -176,7 +195,7 @@ Located LocateRzip(ByteSource& source) {
     const std::uint32_t chunkSize = content->chunkSize;
     MemorySource plain(content->bytes);
     std::string core = CoreNamedBy(plain);
-    const std::array<const Unit*, 4> inner{&kRastate, &kSnapshot, &kBst1, &kSnes9x2005};
+    const std::array<const Unit*, 5> inner{&kRastate, &kSnapshot, &kBst1, &kMesen, &kSnes9x2005};
     Located located = LocateCompressed(std::move(content->bytes), std::move(packed), inner,
                                        StateKind::RetroArchCompressed,
                                        [version, chunkSize](std::span<const std::uint8_t> bytes) {
@@ -197,8 +216,8 @@ Located LocateRzip(ByteSource& source) {
 struct Build {
     std::uint64_t size, workRam;
 };
-constexpr std::array<Build, 4> kSnes9x2005Builds{
-    Build{562192, 68684}, Build{562168, 68660}, Build{564544, 68684}, Build{564520, 68660}};
+constexpr std::array<Build, 4> kSnes9x2005Builds{Build{562192, 68684}, Build{562168, 68660},
+                                                 Build{564544, 68684}, Build{564520, 68660}};
 
 bool AnySize(Head) { return true; }
 

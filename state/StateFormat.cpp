@@ -47,9 +47,8 @@ class FileSource final : public ByteSource {
 
 // The formats a file may be, tried in this order; the first whose signature it has decides.
 // snes9x2005's bare core data has no signature: its size is tried last.
-constexpr std::array<const Unit*, 10> kFormats{&kZsnes, &kSnapshot, &kGzip, &kRastate,
-                                               &kRzip,  &kBst1,     &kBst,  &kBsz,
-                                               &kMesen, &kSnes9x2005};
+constexpr std::array<const Unit*, 10> kFormats{
+    &kZsnes, &kSnapshot, &kGzip, &kRastate, &kRzip, &kBst1, &kBst, &kBsz, &kMesen, &kSnes9x2005};
 
 }  // namespace
 
@@ -71,7 +70,16 @@ Located LocateCompressed(std::vector<std::uint8_t> content, std::vector<std::uin
         MemorySource plain(content);
         return LocateInner(plain, inner);
     }();
-    if (auto* layout = std::get_if<StateLayout>(&located)) {
+    if (auto* layout = std::get_if<StateLayout>(&located); layout && !layout->inPlace) {
+        // A coded state inside: its own content, coded by its own coding and then by this one.
+        layout->kind = kind;
+        layout->packed = std::move(packed);
+        layout->encode = [inside = std::move(layout->encode),
+                          outside = std::move(encode)](std::span<const std::uint8_t> bytes) {
+            Coded coded = inside(bytes);
+            return coded ? outside(*coded) : coded;
+        };
+    } else if (layout) {
         layout->kind = kind;
         layout->inPlace = false;
         layout->content = std::move(content);

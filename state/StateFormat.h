@@ -84,6 +84,7 @@ enum class Compression {
     Damaged,        // the library found the stream damaged
     Mismatch,       // (writing) the new stream does not give back the planned bytes
     TooLarge,       // it unpacks to more than any state holds (kMaxState)
+    NoRoom,         // (writing) the new data is larger than the room its emulator keeps for it
 };
 
 // How a codec failed, with the library's words where it has any.

@@ -51,6 +51,8 @@ const char* ForCompression(Compression compression, const std::string& why) {
             return kStreamCutShort;
         case Compression::Mismatch:
             return kCompressionMismatch;
+        case Compression::NoRoom:
+            return kNoRoom;
         case Compression::Damaged:
             break;
     }

@@ -42,6 +42,8 @@ inline constexpr const char kTrailingBytes[] =
     KELVANE_TRANSLATE_NOOP("Messages", "there are bytes after its end");
 inline constexpr const char kStreamCutShort[] =
     KELVANE_TRANSLATE_NOOP("Messages", "it ends before it is complete");
+inline constexpr const char kNoRoom[] = KELVANE_TRANSLATE_NOOP(
+    "Messages", "the new compressed data is larger than the room its emulator keeps for it");
 inline constexpr const char kCompressionMismatch[] = KELVANE_TRANSLATE_NOOP(
     "Messages", "the compressed data did not give back what was to be saved");
 // %2: the signatures of the formats, each in quotes, one after another.

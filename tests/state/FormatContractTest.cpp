@@ -109,6 +109,24 @@ FormatMaker InBsz(const char* name, BsnesShape shape) {
         }};
 }
 
+// The data of RetroArch's Mesen-S core in a RetroArch state: inflated, and the container's
+// length (the core's fixed size) kept.
+FormatMaker MesenS(const char* name, int rzipVersion) {
+    return {name,
+            [rzipVersion](const Bytes& ram) {
+                return MakeRetroArchState(MakeMesenS(ram), {true, true, rzipVersion});
+            },
+            [](const Bytes& file) {
+                return Opened{InflatedMesenS(PlainSnapshot(file)), kMesenSWorkRam};
+            },
+            [](const Bytes& file) {
+                const Bytes core = PlainSnapshot(file);
+                Bytes kept(core.begin(), core.begin() + 56);  // the header, the SHA-1, the flag
+                for (int i = 0; i < 8; ++i) kept.push_back(core.size() >> (8 * i) & 0xFF);
+                return kept;
+            }};
+}
+
 // A state of Mesen 2: its records, and its header with the records' raw size kept.
 FormatMaker Mesen(const char* name, MesenShape shape) {
     return {name, [shape](const Bytes& ram) { return MakeMesenState(ram, shape); },
@@ -283,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
         Snes9x2005("Snes9x2005Bare", 562192, 68684, -1),
         Snes9x2005("Snes9x2005InRastate", 562168, 68660, 0),
         Snes9x2005("Snes9x2005PlusInRzip", 564544, 68684, 2),
-        InBsz("BsnesArchive", {Lineage::Bsnes, 8192, "115"})),
+        InBsz("BsnesArchive", {Lineage::Bsnes, 8192, "115"}), MesenS("RetroArchMesenSCore", 0),
+        MesenS("RetroArchMesenSCoreRzip", 1)),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "MesenStates.h"
 #include "Process.h"
 #include "Results.h"
+#include "Snapshots.h"
 #include "StateFixtures.h"
 #include "StateFormat.h"
 
@@ -140,6 +141,24 @@ TEST(Mesen, AStateWrittenAnewIsOneMesenReads) {
     ASSERT_EQ(uncompress(records.data(), &size, after.data() + flag + 9, compressed), Z_OK);
     EXPECT_EQ(size, raw);
     EXPECT_EQ(TextsOf(Process::LoadStateFile(path)), SomeValues().texts);
+}
+
+// The Mesen-S core keeps every state at one size: a save whose data no longer fits it is
+// refused, and the file left as it was.
+TEST(Mesen, ACoreStateThatWouldOutgrowItsRoomIsNotSaved) {
+    TempDir dir;
+    const std::string path = (dir / "game.state").string();
+    const Bytes zeros(131072, 0);  // compresses well: the values below add to it
+    const Bytes before = MakeRetroArchState(MakeMesenS(zeros, 0), {true, true, 0});  // no padding
+    WriteFile(path, before);
+    const auto loaded = Process::LoadStateFile(path);
+    ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
+    EditorModel model = SomeValues();
+    model.SetChecked(Check::Regions, true);
+    const auto saved = Process::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}});
+    ASSERT_EQ(saved.outcome(), Outcome::NotCompressed);
+    EXPECT_EQ(saved.As<CodecFailure>().how, Compression::NoRoom);
+    EXPECT_EQ(ReadFile(path), before);
 }
 
 }  // namespace

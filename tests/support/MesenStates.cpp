@@ -72,6 +72,45 @@ Bytes MakeMesenState(const Bytes& ram, const MesenShape& shape) {
     return file;
 }
 
+Bytes MakeMesenS(const Bytes& ram, std::size_t room) {
+    Bytes data;
+    Put(data, 300);  // the CPU's block
+    const Bytes cpu = SeededBytes(300, 135);
+    data.insert(data.end(), cpu.begin(), cpu.end());
+    Put(data, 4 + 14 + 4 + ram.size());  // the memory manager's block
+    Put(data, 14);
+    const Bytes registers = SeededBytes(14, 136);
+    data.insert(data.end(), registers.begin(), registers.end());
+    Put(data, ram.size());
+    data.insert(data.end(), ram.begin(), ram.end());
+    const Bytes rest = SeededBytes(150000, 137);  // the PPU, the SPC, the controllers
+    data.insert(data.end(), rest.begin(), rest.end());
+
+    Bytes file{'M', 'S', 'S'};
+    Put(file, 0x400);
+    Put(file, 8);
+    const std::string sha1(40, 'd');
+    file.insert(file.end(), sha1.begin(), sha1.end());
+    file.push_back(0);  // no Game Boy game
+    const std::string name = "Game (USA).sfc";
+    Put(file, name.size());
+    file.insert(file.end(), name.begin(), name.end());
+    const Bytes deflated = Deflate(data);
+    Put(file, data.size());
+    Put(file, deflated.size());
+    file.insert(file.end(), deflated.begin(), deflated.end());
+    if (file.size() < room) file.resize(room, 0);
+    return file;
+}
+
+Bytes InflatedMesenS(const Bytes& core) {
+    const std::size_t sizes = 56 + Read(core, 52);
+    uLongf size = Read(core, sizes);
+    Bytes data(size);
+    uncompress(data.data(), &size, core.data() + sizes + 8, Read(core, sizes + 4));
+    return data;
+}
+
 MesenParts MesenPartsOf(const Bytes& file) {
     const std::size_t shift = Read(file, 7) == 3 ? 40 : 0;
     const std::size_t name = 35 + shift + Read(file, 31 + shift);

@@ -24,4 +24,10 @@ struct MesenParts {
 };
 MesenParts MesenPartsOf(const Bytes& file);
 
+// The core data of RetroArch's Mesen-S core around `ram`, padded with zeros to `room` bytes
+// (none where it is longer); the work RAM's offset in its inflated data; its inflated data.
+Bytes MakeMesenS(const Bytes& ram, std::size_t room = 400000);
+inline constexpr std::size_t kMesenSWorkRam = 300 + 30;  // after a 300-byte CPU block
+Bytes InflatedMesenS(const Bytes& core);
+
 }  // namespace kelvane::fixtures
