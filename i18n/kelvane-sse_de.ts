@@ -571,14 +571,6 @@ ist ein RetroArch-Spielstand ohne die Daten seines Emulatorkerns.</translation>
     <message>
         <source>The file:
 %1
-is a RetroArch state of an emulator core this editor does not read.</source>
-        <translation>Die Datei:
-%1
-ist ein RetroArch-Spielstand eines Emulatorkerns, den dieser Editor nicht liest.</translation>
-    </message>
-    <message>
-        <source>The file:
-%1
 is a RetroArch state of an emulator core this editor does not read: its data is that of %2.</source>
         <translation>Die Datei:
 %1
@@ -639,6 +631,22 @@ ist ein bsnes-Archiv von Spielständen ohne Schnellspeicherplatz („Quick/Slot 
     <message>
         <source>the new compressed data is larger than the room its emulator keeps for it</source>
         <translation>die neuen komprimierten Daten sind größer als der Platz, den ihr Emulator dafür hat</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a RetroArch state of an emulator core this editor does not read, or of a build of snes9x2005 whose layout it does not know.</source>
+        <translation>Die Datei:
+%1
+ist ein RetroArch-Spielstand eines Emulatorkerns, den dieser Editor nicht liest, oder eines Builds von snes9x2005, dessen Aufbau er nicht kennt.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is a %2 of version %3, which the editor does not read.</source>
+        <translation>Die Datei:
+%1
+ist ein %2 der Version %3, die der Editor nicht liest.</translation>
     </message>
 </context>
 <context>

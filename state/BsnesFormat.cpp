@@ -160,7 +160,9 @@ Located LocateStream(ByteSource& source) {
     if (const std::optional<std::string> version = VersionAt(read, 4)) {
         if (*version == "109" || *version == "110" || *version == "111")
             return LocateBsnes(read, 601);
-        return Refusal(FormatProblem::UnknownVersion, StateKind::RetroArch);
+        Unpatchable refusal = Refusal(FormatProblem::UnknownVersion, StateKind::RetroArch);
+        refusal.version = *version;  // v108 and older: another layout
+        return refusal;
     }
     if (read.failure) return *read.failure;
     return Refusal(FormatProblem::WorkRamNotFound,

@@ -118,6 +118,7 @@ struct Unpatchable {
     std::optional<CodecFailure> damage;  // DamagedCompression: how
     std::string core{};                  // UnknownCore: the emulator its data names, if any
     std::string entry{};                 // of an archive: the entry read (or asked for)
+    std::string version{};               // UnknownVersion: the version the file names, if any
 };
 
 // Where the work RAM lies; or why the file cannot be patched; or the read that failed.

@@ -63,6 +63,10 @@ Line Unusable(const Result& result) {
                 case FormatProblem::DamagedContainer:
                     return Say(s::kDamagedContainer, {file, Kind(bad.kind)});
                 case FormatProblem::UnknownVersion:
+                    if (!bad.version.empty()) {
+                        return Say(s::kUnknownVersionNamed,
+                                   {file, Kind(bad.kind), Arg::Given(bad.version)});
+                    }
                     return Say(s::kUnknownVersion, {file, Kind(bad.kind)});
                 case FormatProblem::WrongSize:
                     return Say(s::kWrongStatedSize, {file, Kind(bad.kind)});

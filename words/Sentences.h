@@ -71,7 +71,8 @@ inline constexpr const char kNoSnapshotInside[] =
 inline constexpr const char kUnknownCore[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a RetroArch state of an emulator core this "
-                           "editor does not read.");
+                           "editor does not read, or of a build of snes9x2005 whose layout it "
+                           "does not know.");
 inline constexpr const char kUnknownCoreNamed[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a RetroArch state of an emulator core this "
@@ -103,6 +104,10 @@ inline constexpr const char kUnknownVersion[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 of a version the editor does not "
                            "know.");
+inline constexpr const char kUnknownVersionNamed[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nis a %2 of version %3, which the editor does not "
+                           "read.");
 inline constexpr const char kWrongStatedSize[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 whose compressed chunks do not "

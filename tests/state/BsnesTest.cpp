@@ -72,6 +72,9 @@ TEST_P(BsnesRefusalTest, IsRefusedAndLeftByteForByte) {
     ASSERT_EQ(loaded.outcome(), Outcome::BadSnapshot);
     EXPECT_EQ(loaded.As<Unpatchable>().problem, GetParam().problem);
     EXPECT_EQ(loaded.As<Unpatchable>().kind, GetParam().kind);
+    if (GetParam().problem == FormatProblem::UnknownVersion) {
+        EXPECT_EQ(loaded.As<Unpatchable>().version, "108") << "the version it names";
+    }
     EXPECT_EQ(Process::SaveStateFile(path, SomeValues(), {{path, {}}}).outcome(),
               Outcome::BadSnapshot);
     EXPECT_EQ(ReadFile(path), bytes);
