@@ -219,15 +219,15 @@ void BM_LoadRetroArch(benchmark::State& state) {
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 
-void BM_SaveRetroArch(benchmark::State& state) {
-    const std::string& path = RetroArchFile(static_cast<int>(state.range(0)));
+// Saves with every improvement on into the state at `path`, changing one value between two
+// on each round, so that every save changes a byte and is written.
+void SaveInTurns(benchmark::State& state, const std::string& path) {
     const EditorModel model = EverythingOn();
     auto basis =
         Process::Basis{path, Process::LoadStateFile(path).As<Process::Values>().fieldBytes};
     basis.fieldBytes = Process::SaveStateFile(path, model, basis).As<Process::Written>().fieldBytes;
     EditorModel other = model;
     for (auto _ : state) {
-        // Two values in turn, so that every save changes a byte and is written.
         other.texts[0] = other.texts[0] == "300" ? "301" : "300";
         const auto result = Process::SaveStateFile(path, other, basis);
         if (result.outcome() != Process::Outcome::Saved) {
@@ -236,6 +236,10 @@ void BM_SaveRetroArch(benchmark::State& state) {
         }
         basis.fieldBytes = result.As<Process::Written>().fieldBytes;
     }
+}
+
+void BM_SaveRetroArch(benchmark::State& state) {
+    SaveInTurns(state, RetroArchFile(static_cast<int>(state.range(0))));
 }
 
 void BM_RzipFloor(benchmark::State& state) {
@@ -287,21 +291,7 @@ void BM_LoadCoded(benchmark::State& state) {
 }
 
 void BM_SaveCoded(benchmark::State& state) {
-    const std::string& path = CodedFile(static_cast<int>(state.range(0)));
-    auto basis =
-        Process::Basis{path, Process::LoadStateFile(path).As<Process::Values>().fieldBytes};
-    basis.fieldBytes =
-        Process::SaveStateFile(path, EverythingOn(), basis).As<Process::Written>().fieldBytes;
-    EditorModel other = EverythingOn();
-    for (auto _ : state) {
-        other.texts[0] = other.texts[0] == "300" ? "301" : "300";
-        const auto result = Process::SaveStateFile(path, other, basis);
-        if (result.outcome() != Process::Outcome::Saved) {
-            state.SkipWithError("save failed");
-            break;
-        }
-        basis.fieldBytes = result.As<Process::Written>().fieldBytes;
-    }
+    SaveInTurns(state, CodedFile(static_cast<int>(state.range(0))));
 }
 
 // The coding alone, in memory: the stream's run-length decoding and coding again (for the
