@@ -1,6 +1,11 @@
 // kelvane-sse-cli: the editor's edits from a terminal and in scripts, on the same core as
 // the window and with the same checks and guards. Links no Qt.
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#else
 #include <wchar.h>
+#endif
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -107,6 +112,55 @@ std::string FileJson(const std::string& file) {
     return out;
 }
 
+#ifdef _WIN32
+// How many columns a character takes in a console: none for a combining mark, two for the
+// wide and full-width characters of East Asian scripts, one for the rest. Windows has no
+// wcwidth; these are the ranges Unicode's East Asian Width gives as W and F, in short.
+int CharacterWidth(std::uint32_t c) {
+    if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x200B && c <= 0x200F) || c == 0xFE0F) return 0;
+    constexpr std::pair<std::uint32_t, std::uint32_t> kWide[] = {
+        {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF}, {0x3400, 0x4DBF},
+        {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},
+        {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F},
+        {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD},
+    };
+    for (const auto& [first, last] : kWide) {
+        if (c >= first && c <= last) return 2;
+    }
+    return 1;
+}
+
+// A character of the UTF-8 text at `at`, and how many bytes it took; 0 bytes for a byte that
+// begins no character.
+std::size_t Decode(const std::string& text, std::size_t at, std::uint32_t& c) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = byte(at);
+    const std::size_t length = first < 0x80 ? 1 : first >> 5 == 6 ? 2 : first >> 4 == 14 ? 3
+                                                                   : first >> 3 == 30   ? 4
+                                                                                        : 0;
+    if (length == 0 || length > text.size() - at) return 0;
+    c = length == 1 ? first : first & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        c = c << 6 | (byte(at + i) & 0x3F);
+    }
+    return length;
+}
+
+// How many columns a UTF-8 text takes in the console.
+std::size_t DisplayWidth(const std::string& text) {
+    std::size_t columns = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint32_t c = 0;
+        const std::size_t length = Decode(text, at, c);
+        columns += length == 0 ? 1 : static_cast<std::size_t>(CharacterWidth(c));
+        at += length == 0 ? 1 : length;
+    }
+    return columns;
+}
+#else
+int CharacterWidth(wchar_t c) { return ::wcwidth(c); }
+
 // How many columns a text takes in the terminal, in the user's locale.
 std::size_t DisplayWidth(const std::string& text) {
     std::mbstate_t state{};
@@ -120,12 +174,13 @@ std::size_t DisplayWidth(const std::string& text) {
             ++at;
             continue;
         }
-        const int width = ::wcwidth(c);
+        const int width = CharacterWidth(c);
         columns += width < 0 ? 1 : static_cast<std::size_t>(width);
         at += length;
     }
     return columns;
 }
+#endif
 
 // Says on standard error what a call found of an interrupted save or a rewrite's leftover.
 void Notes(const Process::Result& result, const std::string& file) {
@@ -285,10 +340,37 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
     return warned + refused > 0 ? 1 : 0;
 }
 
+#ifdef _WIN32
+std::vector<std::string> Utf8Arguments() {
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) {
+        const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string argument(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), size, nullptr, nullptr);
+        arguments.push_back(std::move(argument));
+    }
+    ::LocalFree(wide);
+    return arguments;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+#ifdef _WIN32
+    // The arguments as the user typed them, in UTF-8 as every text of the program is, and
+    // UTF-8 to the console.
+    std::vector<std::string> arguments = Utf8Arguments();
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    argc = static_cast<int>(arguments.size());
+    argv = pointers.data();
+    ::SetConsoleOutputCP(CP_UTF8);
+#endif
     CLI::App app{
         "Shows and changes the ammunition and the play time of the save states of ZSNES, "
         "Snes9x, RetroArch, bsnes, ares and Mesen 2, as the Kelvane Save State Editor does.",

@@ -58,6 +58,7 @@ class [[nodiscard]] IoStatus {
 struct FileId {
     std::uint64_t volume = 0;
     std::uint64_t object = 0;
+    std::uint64_t objectHigh = 0;  // where the system's file ids are 128 bits long (Windows)
     friend bool operator==(const FileId&, const FileId&) = default;
 };
 

@@ -4,7 +4,6 @@
 // format passes by adding one line to the list at the bottom: how the tests make such a file
 // around a work RAM.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <functional>
 
@@ -213,6 +212,9 @@ TEST_P(FormatContract, ShowsTheValuesOfItsWorkRam) {
 TEST_P(FormatContract, ASaveChangesExactlyTheWorkRamBytesItNames) {
     const Bytes before = GetParam().make(ram);
     const auto loaded = Process::LoadStateFile(Write(before));
+    ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
+    if (WrittenAnew(loaded.As<Process::Values>().kind))
+        KELVANE_SKIP_WHERE_OPEN_FILES_CANNOT_BE_REPLACED();
     EditorModel model;
     model.texts = {"300", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
     model.SetChecked(Check::Regions, true);
@@ -235,15 +237,12 @@ TEST_P(FormatContract, ASaveChangesExactlyTheWorkRamBytesItNames) {
 TEST_P(FormatContract, ASaveThatChangesNothingWritesNothing) {
     const Bytes before = GetParam().make(ram);
     const auto loaded = Process::LoadStateFile(Write(before));
-    struct stat old {};
-    ASSERT_EQ(stat(path.c_str(), &old), 0);
+    const Identity old = IdentityOf(path);
     EditorModel model;
     model.texts = TextsOf(loaded);
     EXPECT_EQ(Process::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}}).outcome(),
               Outcome::Saved);
-    struct stat now {};
-    ASSERT_EQ(stat(path.c_str(), &now), 0);
-    EXPECT_EQ(now.st_ino, old.st_ino);
+    EXPECT_EQ(IdentityOf(path), old);
     EXPECT_EQ(ReadFile(path), before);
 }
 

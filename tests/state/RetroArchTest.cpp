@@ -3,7 +3,6 @@
 // the work-RAM bytes and keep the container, its version and its chunks, and refusals that
 // leave the file byte for byte.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstring>
 
@@ -72,10 +71,10 @@ TEST_P(RetroArchTest, ShowsWhatTheSameWorkRamShowsInAZsnesState) {
 
 TEST_P(RetroArchTest, ASaveChangesOnlyTheWorkRamAndKeepsTheRest) {
     const Nesting& n = GetParam();
+    if (n.rzip != 0) KELVANE_SKIP_WHERE_OPEN_FILES_CANNOT_BE_REPLACED();
     const Bytes before = Make(n);
     const std::string path = Write("game.state1", before);
-    struct stat old {};
-    ASSERT_EQ(stat(path.c_str(), &old), 0);
+    const Identity old = IdentityOf(path);
     const auto loaded = Process::LoadStateFile(path);
     ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
     EditorModel model;
@@ -96,14 +95,13 @@ TEST_P(RetroArchTest, ASaveChangesOnlyTheWorkRamAndKeepsTheRest) {
     EXPECT_EQ(plainAfter[ramAt + 0x09C2], 0xDB) << "Max Energy";
     EXPECT_EQ(TextsOf(Process::LoadStateFile(path)), model.texts);
 
-    struct stat now {};
-    ASSERT_EQ(stat(path.c_str(), &now), 0);
+    const Identity now = IdentityOf(path);
     if (n.rzip == 0) {
-        EXPECT_EQ(now.st_ino, old.st_ino) << "patched in place";
+        EXPECT_EQ(now, old) << "patched in place";
         EXPECT_EQ(after.size(), before.size());
         return;
     }
-    EXPECT_NE(now.st_ino, old.st_ino) << "written anew";
+    EXPECT_FALSE(now == old) << "written anew";
     // The same compression, version and chunk size, and the right total size; around the
     // snapshot, the container byte for byte.
     ASSERT_EQ(std::memcmp(after.data(), before.data(), 12), 0) << "magic, version, chunk size";
@@ -124,19 +122,17 @@ TEST_P(RetroArchTest, ASaveThatChangesNoByteWritesNothing) {
     const Bytes before = Make(GetParam());
     const std::string path = Write("game.state2", before);
     const std::string link = (dir / "link.state2").string();
-    ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
-    struct stat old {};
-    ASSERT_EQ(stat(path.c_str(), &old), 0);
+    std::filesystem::create_hard_link(path, link);
+    const Identity old = IdentityOf(path);
     const auto loaded = Process::LoadStateFile(path);
     EditorModel model;
     model.texts = TextsOf(loaded);
     const auto saved = Process::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}});
     EXPECT_EQ(saved.outcome(), Outcome::Saved);
     EXPECT_TRUE(saved.As<Process::Written>().nothingChanged);
-    struct stat now {};
-    ASSERT_EQ(stat(path.c_str(), &now), 0);
-    EXPECT_EQ(now.st_ino, old.st_ino);
-    EXPECT_EQ(now.st_nlink, 2u) << "its links intact";
+    const Identity now = IdentityOf(path);
+    EXPECT_EQ(now, old);
+    EXPECT_EQ(now.links, 2u) << "its links intact";
     EXPECT_EQ(ReadFile(path), before);
 }
 

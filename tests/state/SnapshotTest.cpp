@@ -2,7 +2,9 @@
 // plain (patched in place) or compressed (written anew and renamed over the old file).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <map>
 
@@ -79,6 +81,7 @@ class SnapshotEditTest : public SnapshotTest,
 
 TEST_P(SnapshotEditTest, ChangesExactlyTheWorkRamBytesAndNothingElse) {
     const auto& [edit, compressed] = GetParam();
+    if (compressed) KELVANE_SKIP_WHERE_OPEN_FILES_CANNOT_BE_REPLACED();
     const Bytes before = MakeSnapshot(ram, {compressed});
     const std::string path = Make("game.frz", before);
     EditorModel model;
@@ -227,6 +230,7 @@ TEST_F(SnapshotTest, ShortRamBlockSaysHowLongItIs) {
 }
 
 TEST_F(SnapshotTest, ACompressedSaveThatFailsBeforeTheRenameLeavesTheOriginal) {
+    KELVANE_SKIP_WHERE_OPEN_FILES_CANNOT_BE_REPLACED();
     const Bytes before = MakeSnapshot(ram);
     const std::string path = Make("game.000", before);
     const auto basis = Loaded(path);
@@ -242,6 +246,7 @@ TEST_F(SnapshotTest, ACompressedSaveThatFailsBeforeTheRenameLeavesTheOriginal) {
     EXPECT_EQ(Folder(), std::vector<std::string>{"game.000"});
 }
 
+#ifndef _WIN32  // modes and owners are POSIX's; Windows keeps an access list
 TEST_F(SnapshotTest, ACompressedSaveKeepsTheFilesModeAndItsLinkGoes) {
     const std::string path = Make("game.000", MakeSnapshot(ram));
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
@@ -259,14 +264,16 @@ TEST_F(SnapshotTest, ACompressedSaveKeepsTheFilesModeAndItsLinkGoes) {
     EXPECT_NE(now.st_ino, old.st_ino) << "a new file took the name";
     EXPECT_EQ(TextsOf(Process::LoadStateFile(path))[0], "1");
 }
+#endif
 
 // A compressed snapshot is written anew under its name: a second hard link keeps the old
 // state, and the save says so instead of "saved successfully".
 TEST_F(SnapshotTest, ACompressedSaveSaysThatOtherNamesKeepTheOldState) {
+    KELVANE_SKIP_WHERE_OPEN_FILES_CANNOT_BE_REPLACED();
     const Bytes before = MakeSnapshot(ram);
     const std::string path = Make("game.000", before);
     const std::string other = (dir / "copy.000").string();
-    ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+    std::filesystem::create_hard_link(path, other);
     const auto basis = Loaded(path);
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
@@ -298,8 +305,7 @@ TEST_F(SnapshotTest, ACompressedSnapshotRewrittenSinceTheLoadIsNotWrittenOver) {
 TEST_F(SnapshotTest, APlainSnapshotIsPatchedInPlace) {
     const Bytes before = MakeSnapshot(ram, {false});
     const std::string path = Make("game.005", before);
-    struct stat old {};
-    stat(path.c_str(), &old);
+    const Identity old = IdentityOf(path);
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     FaultyFileLayer files;
@@ -315,9 +321,7 @@ TEST_F(SnapshotTest, APlainSnapshotIsPatchedInPlace) {
                   kFieldByteOffsets.end())
             << offset;
     }
-    struct stat now {};
-    stat(path.c_str(), &now);
-    EXPECT_EQ(now.st_ino, old.st_ino);
+    EXPECT_EQ(IdentityOf(path), old);
 }
 
 // A "RAM" block may end the snapshot; and a compressed snapshot is shorter than its work RAM,

@@ -1,7 +1,9 @@
 #include "Crash.h"
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 
@@ -9,6 +11,7 @@
 
 namespace kelvane::fixtures {
 
+#ifndef _WIN32
 bool SaveAndDieAfterWrite(const std::string& path, const EditorModel& model,
                           const Process::Basis& basis, const std::string& journalFolder, int n,
                           const char* cwd) {
@@ -26,6 +29,7 @@ bool SaveAndDieAfterWrite(const std::string& path, const EditorModel& model,
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#endif
 
 JournalRecord JournalFor(const std::string& path, std::vector<JournalRange> ranges,
                          FileLayer& files) {

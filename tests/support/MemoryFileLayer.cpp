@@ -257,7 +257,11 @@ MemoryFileLayer::MemoryFileLayer(World world) : world_(std::move(world)) {
 }
 
 std::string MemoryFileLayer::Absolute(const std::string& path) const {
-    return !path.empty() && path[0] == '/' ? path : cwd_ + "/" + path;
+    // The disk's paths are POSIX paths; the core joins names as its system does, which on
+    // Windows is with a backslash.
+    std::string slashed = path;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    return !slashed.empty() && slashed[0] == '/' ? slashed : cwd_ + "/" + slashed;
 }
 
 IoStatus MemoryFileLayer::Walk(const std::string& path, bool followLast,
@@ -323,7 +327,7 @@ FileStatus MemoryFileLayer::StatusOf(std::uint64_t inode) const {
 
 IoStatus MemoryFileLayer::MakeName(const std::string& path, Node node, Inode inode) {
     Op op{Op::Create};
-    op.path = path;
+    op.path = Absolute(path);
     op.node = node;
     op.inode = std::move(inode);
     Apply(world_, op);
@@ -456,8 +460,8 @@ Expected<std::unique_ptr<Replacement>> MemoryFileLayer::WriteReplacement(
     (void)file->Lock();
     IoStatus status = file->WriteAt(0, bytes);
     if (status) status = file->Flush();
-    auto replacement =
-        std::make_unique<MemoryReplacement>(*this, temporary, target, std::move(file));
+    auto replacement = std::make_unique<MemoryReplacement>(*this, Absolute(temporary),
+                                                           Absolute(target), std::move(file));
     if (!status) return Unexpected(status);  // the replacement removes the new file as it goes
     return std::unique_ptr<Replacement>(std::move(replacement));
 }

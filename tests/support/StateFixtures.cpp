@@ -1,7 +1,14 @@
 #include "StateFixtures.h"
 
+#include "FileLayer.h"
+
 #include <stdlib.h>
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <fstream>
@@ -52,11 +59,36 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-XXXXXX").string();
+namespace {
+
+// A new folder of that name and a unique ending in the system's temporary folder.
+std::filesystem::path MakeTempFolder(const std::string& name) {
+#ifdef _WIN32
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto path = std::filesystem::temp_directory_path() /
+                          (name + "-" + std::to_string(random()) + std::to_string(random()));
+        if (std::filesystem::create_directory(path)) return path;
+    }
+    throw std::runtime_error("no temporary folder");
+#else
+    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    return pattern;
+#endif
 }
+
+int ProcessId() {
+#ifdef _WIN32
+    return _getpid();
+#else
+    return getpid();
+#endif
+}
+
+}  // namespace
+
+TempDir::TempDir() : path_(MakeTempFolder("kelvane")) {}
 
 TempDir::~TempDir() {
     std::error_code ignored;
@@ -68,23 +100,48 @@ namespace {
 // Every test program keeps the journals of its saves in a state folder of its own, never in
 // the user's: set before main, removed at exit.
 struct OwnStateFolder {
-    OwnStateFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kelvane-state-XXXXXX").string();
-        if (mkdtemp(pattern.data())) {
-            path = pattern;
-            setenv("XDG_STATE_HOME", path.c_str(), 1);
-        }
+    OwnStateFolder() : path(MakeTempFolder("kelvane-state").string()) {
+#ifdef _WIN32
+        _putenv_s("LOCALAPPDATA", path.c_str());
+#else
+        setenv("XDG_STATE_HOME", path.c_str(), 1);
+#endif
     }
     ~OwnStateFolder() {
         std::error_code ignored;
-        if (!path.empty() && getpid() == owner) std::filesystem::remove_all(path, ignored);
+        if (!path.empty() && ProcessId() == owner) std::filesystem::remove_all(path, ignored);
     }
     std::string path;
-    pid_t owner = getpid();
+    int owner = ProcessId();
 } ownStateFolder;
 
 }  // namespace
+
+bool SystemReplacesOpenFiles() {
+#ifdef _WIN32
+    static const bool replaces = [] {
+        const TempDir dir;
+        WriteFile(dir / "old", Bytes{1});
+        WriteFile(dir / "new", Bytes{2});
+        const std::wstring old = (dir / "old").wstring(), fresh = (dir / "new").wstring();
+        const HANDLE held = ::CreateFileW(old.c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const bool moved = ::MoveFileExW(fresh.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING);
+        ::CloseHandle(held);
+        return moved != FALSE;
+    }();
+    return replaces;
+#else
+    return true;
+#endif
+}
+
+Identity IdentityOf(const std::filesystem::path& path) {
+    const Expected<FileStatus> status = SystemFiles().Identify(path.string());
+    if (!status) throw std::runtime_error("cannot identify " + path.string());
+    return {status->id.volume, status->id.object, status->id.objectHigh, status->links};
+}
 
 std::vector<std::uint64_t> ChangedOffsets(const Bytes& before, const Bytes& after) {
     std::vector<std::uint64_t> changed;

@@ -42,6 +42,28 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+// Which file the name leads to now, and how many names it has, as the system says: the same
+// identity means the file was patched in place, another one that a new file took the name.
+struct Identity {
+    std::uint64_t volume = 0, object = 0, objectHigh = 0;
+    std::uint64_t links = 0;
+    bool operator==(const Identity& other) const {
+        return volume == other.volume && object == other.object && objectHigh == other.objectHigh;
+    }
+};
+Identity IdentityOf(const std::filesystem::path& path);
+
+// Whether the system can put a new file at a name whose file is open elsewhere (sharing its
+// deletion), as a compressed state's save does while it holds the old file open. POSIX and
+// Windows can; Wine cannot (it answers "access denied"), so there the tests of such saves
+// through the system's files are skipped, saying why, for a run on Windows to check.
+bool SystemReplacesOpenFiles();
+#define KELVANE_SKIP_WHERE_OPEN_FILES_CANNOT_BE_REPLACED()                                     \
+    do {                                                                                       \
+        if (!::kelvane::fixtures::SystemReplacesOpenFiles())                                   \
+            GTEST_SKIP() << "this system (Wine) cannot rename over an open file; Windows can"; \
+    } while (false)
+
 // The offsets at which `after` differs from `before` (which must be as long).
 std::vector<std::uint64_t> ChangedOffsets(const Bytes& before, const Bytes& after);
 
