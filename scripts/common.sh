@@ -23,6 +23,9 @@ BUILD_PACKAGES=(build-essential cmake ninja-build libcli11-dev zlib1g-dev libzst
                 qt6-base-dev qt6-svg-dev libgl-dev
                 qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
                 fonts-dejavu-core fonts-liberation)
+# The Windows programs, cross-built and tested under Wine (scripts/test-windows).
+WINDOWS_PACKAGES=(build-essential cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+                  wine wine64 libcli11-dev libxxhash-dev googletest dpkg-dev xz-utils ca-certificates)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dpkg-dev file xvfb xauth
                x11-utils desktop-file-utils appstream lintian libglib2.0-bin shared-mime-info locales)
 
@@ -32,6 +35,7 @@ TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dpkg-dev f
 APP_BUILD=$ROOT/build
 TEST_BUILD=$ROOT/build-test
 SANITIZE_BUILD=$ROOT/build-sanitize
+WINDOWS_BUILD=$ROOT/build-windows
 
 # timed LABEL COMMAND...: runs the command and says how long it took (docs/benchmarks.md keeps
 # the figures of a whole run).
