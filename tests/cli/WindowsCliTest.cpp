@@ -1,0 +1,136 @@
+// kelvane-sse-cli on Windows, run as a user runs it: a process of its own on real files in a
+// temporary folder, its output read back. The same options, outputs and exit codes as on
+// Linux, file names in any script, and the journals in %LOCALAPPDATA%.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "BsnesStates.h"
+#include "ExpectedWrites.h"
+#include "FieldMap.h"
+#include "StateFixtures.h"
+
+namespace kelvane {
+namespace {
+
+using namespace kelvane::fixtures;
+
+struct CliRun {
+    DWORD status = 0;
+    std::string out, err;
+};
+
+std::wstring Wide(const std::string& text) {
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size - 1), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), size);
+    return wide;
+}
+
+std::string ReadAll(HANDLE pipe) {
+    std::string text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (::ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        text.append(buffer, read);
+    return text;
+}
+
+// Runs the tool with `args` (UTF-8) in `folder`.
+CliRun RunCli(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+    std::wstring line = L"\"" + Wide(KELVANE_CLI) + L"\"";
+    for (const std::string& arg : args) line += L" \"" + Wide(arg) + L"\"";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE outRead, outWrite, errRead, errWrite;
+    ::CreatePipe(&outRead, &outWrite, &inherit, 0);
+    ::CreatePipe(&errRead, &errWrite, &inherit, 0);
+    ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdOutput = outWrite;
+    start.hStdError = errWrite;
+    start.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    CliRun run;
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                          folder.wstring().c_str(), &start, &process)) {
+        ADD_FAILURE() << "the tool did not start: " << ::GetLastError();
+        return run;
+    }
+    ::CloseHandle(outWrite);
+    ::CloseHandle(errWrite);
+    run.out = ReadAll(outRead);
+    run.err = ReadAll(errRead);
+    ::WaitForSingleObject(process.hProcess, 60000);
+    ::GetExitCodeProcess(process.hProcess, &run.status);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(outRead);
+    ::CloseHandle(errRead);
+    return run;
+}
+
+class WindowsCliTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+};
+
+TEST_F(WindowsCliTest, ShowsAndSetsAStateAsOnLinux) {
+    Bytes ram = SeededBytes(131072, 160);
+    WriteFile(dir / "a.zst", ZsnesStateAround(ram, 161));
+    const CliRun shown = RunCli(dir.path(), {"show", "a.zst"});
+    EXPECT_EQ(shown.status, 0u) << shown.err;
+    EXPECT_EQ(shown.out.rfind("file   rockets_left", 0), 0u) << shown.out;
+
+    const CliRun set = RunCli(dir.path(), {"set", "a.zst", "--rockets-left", "99", "--max-energy"});
+    EXPECT_EQ(set.status, 0u) << set.err;
+    EXPECT_NE(set.out.find("The file: a.zst was saved successfully"), std::string::npos) << set.out;
+    const Bytes after = ReadFile(dir / "a.zst");
+    EXPECT_EQ(after[kFieldByteOffsets[0]], 99);
+    EXPECT_EQ(after[kFieldByteOffsets[1]], 0);
+    const CliRun json = RunCli(dir.path(), {"show", "--json", "a.zst"});
+    EXPECT_NE(json.out.find("\"rockets_left\": 99"), std::string::npos) << json.out;
+    // Its journal came and went in the user's own folder.
+    EXPECT_TRUE(std::filesystem::is_directory(
+        std::filesystem::path(Wide(std::getenv("LOCALAPPDATA"))) / "kelvane-sse"));
+}
+
+TEST_F(WindowsCliTest, ExitCodesAreTheSame) {
+    WriteFile(dir / "a.zst", ZsnesStateAround(SeededBytes(131072, 162), 163));
+    WriteFile(dir / "notes.txt", Bytes{'h', 'i'});
+    EXPECT_EQ(RunCli(dir.path(), {"set", "a.zst", "--rockets", "1"}).status, 2u) << "usage";
+    EXPECT_EQ(RunCli(dir.path(), {"set", "a.zst", "--rockets-left", "abc"}).status, 2u);
+    const CliRun refused = RunCli(dir.path(), {"show", "notes.txt"});
+    EXPECT_EQ(refused.status, 1u);
+    EXPECT_NE(refused.err.find("is not a save state this editor reads"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(RunCli(dir.path(), {"--version"}).status, 0u);
+}
+
+// A name in another script reaches the tool whole, and comes back in UTF-8.
+TEST_F(WindowsCliTest, FileNamesInAnyScript) {
+    const std::string name =
+        "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96 \xC3\xA9t\xC3\xA9.zs1";  // セーブ été
+    WriteFile(dir.path() / std::filesystem::u8path(name),
+              ZsnesStateAround(SeededBytes(131072, 164), 165));
+    const CliRun set = RunCli(dir.path(), {"set", name, "--hours", "12"});
+    EXPECT_EQ(set.status, 0u) << set.err;
+    EXPECT_NE(set.out.find(name), std::string::npos) << set.out;
+    const CliRun shown = RunCli(dir.path(), {"show", name});
+    EXPECT_NE(shown.out.find(name), std::string::npos);
+}
+
+TEST_F(WindowsCliTest, AnArchivesEntryIsTheOneNamed) {
+    WriteFile(dir / "game.bsz", MakeBsz(SeededBytes(131072, 166)));
+    const CliRun shown =
+        RunCli(dir.path(), {"show", "--json", "game.bsz", "--entry", "Quick/Slot 2.bst"});
+    EXPECT_EQ(shown.status, 0u) << shown.err;
+    EXPECT_NE(shown.out.find("\"entry\": \"Quick/Slot 2.bst\""), std::string::npos) << shown.out;
+}
+
+}  // namespace
+}  // namespace kelvane
