@@ -112,6 +112,16 @@ struct [[nodiscard]] CommitResult {
     }
 };
 
+// After a rename that could not be undone: whether `original` (as it was `opened`) was written
+// since, which that write loses (OverTheirs), or Committed; Unchecked when it cannot be asked.
+inline CommitResult CheckedAfterTheRename(OpenFile& original, const FileStatus& opened) {
+    const Expected<FileStatus> now = original.Status();
+    if (!now) return CommitResult::Of(CommitResult::State::Unchecked, now.error());
+    if (now->size != opened.size || now->modified != opened.modified)
+        return CommitResult::Of(CommitResult::State::OverTheirs);
+    return CommitResult::Of(CommitResult::State::Committed);
+}
+
 // A new file written beside a state, not yet at the state's name.
 class Replacement {
   public:

@@ -225,11 +225,7 @@ class PosixReplacement final : public Replacement {
         if (::rename(temporary_.c_str(), target_.c_str()) != 0)
             return CommitResult::Of(State::NotMoved, SystemError(errno));
         committed_ = true;
-        const Expected<FileStatus> now = original.Status();
-        if (!now) return CommitResult::Of(State::Unchecked, now.error());
-        if (now->size != opened.size || now->modified != opened.modified)
-            return CommitResult::Of(State::OverTheirs);
-        return CommitResult::Of(State::Committed);
+        return CheckedAfterTheRename(original, opened);
     }
 
     IoStatus SyncFolder() override {

@@ -6,14 +6,14 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -43,8 +43,8 @@ constexpr std::chrono::milliseconds kShareRetry{1000};
 
 std::wstring Widen(const std::string& text) {
     if (text.empty()) return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0);
+    const int size =
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                           size);
@@ -56,8 +56,8 @@ std::string Narrow(const std::wstring& wide) {
     const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
                                            nullptr, 0, nullptr, nullptr);
     std::string text(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
-                          size, nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                          nullptr, nullptr);
     return text;
 }
 
@@ -309,7 +309,8 @@ DWORD RenameHandle(HANDLE handle, const std::string& from, const std::string& ta
 
 IoStatus RenameError(DWORD error) {
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED)
-        return IoStatus::Failed(IoProblem::Busy, std::system_category().message(static_cast<int>(error)));
+        return IoStatus::Failed(IoProblem::Busy,
+                                std::system_category().message(static_cast<int>(error)));
     return SystemError(error);
 }
 
@@ -338,11 +339,7 @@ class WindowsReplacement final : public Replacement {
         if (const DWORD error = RenameHandle(handle_, temporary_, target_); error != ERROR_SUCCESS)
             return CommitResult::Of(State::NotMoved, RenameError(error));
         committed_ = true;
-        const Expected<FileStatus> now = original.Status();
-        if (!now) return CommitResult::Of(State::Unchecked, now.error());
-        if (now->size != opened.size || now->modified != opened.modified)
-            return CommitResult::Of(State::OverTheirs);
-        return CommitResult::Of(State::Committed);
+        return CheckedAfterTheRename(original, opened);
     }
 
     // A folder's entries cannot be flushed on Windows; the rename went through with
@@ -367,8 +364,9 @@ DWORD CopySecurity(HANDLE from, HANDLE to) {
     DWORD revision = 0;
     ::GetSecurityDescriptorControl(descriptor, &control, &revision);
     const SECURITY_INFORMATION what =
-        DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                                   : UNPROTECTED_DACL_SECURITY_INFORMATION);
+        DACL_SECURITY_INFORMATION |
+        ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                       : UNPROTECTED_DACL_SECURITY_INFORMATION);
     error = ::SetSecurityInfo(to, SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
     ::LocalFree(descriptor);
     return error;
@@ -413,8 +411,7 @@ bool OpenToOthers(PACL dacl) {
 class WindowsFileLayer final : public FileLayer {
   public:
     Expected<std::unique_ptr<OpenFile>> Open(const std::string& path, OpenMode mode) override {
-        const DWORD access =
-            mode == OpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+        const DWORD access = mode == OpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
         const HANDLE handle = OpenName(path, access, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
         if (handle == INVALID_HANDLE_VALUE) return Unexpected(NameError(::GetLastError()));
         auto file = [&](FileStatus status) {
@@ -441,8 +438,8 @@ class WindowsFileLayer final : public FileLayer {
     }
 
     std::string Resolve(const std::string& path) override {
-        const HANDLE handle = OpenName(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING,
-                                       FILE_FLAG_BACKUP_SEMANTICS);
+        const HANDLE handle =
+            OpenName(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
         if (handle != INVALID_HANDLE_VALUE) {
             std::wstring resolved(MAX_PATH, L'\0');
             DWORD size = ::GetFinalPathNameByHandleW(handle, resolved.data(),
@@ -468,8 +465,8 @@ class WindowsFileLayer final : public FileLayer {
     }
 
     Expected<FileStatus> Identify(const std::string& path) override {
-        const HANDLE handle = OpenName(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING,
-                                       FILE_FLAG_BACKUP_SEMANTICS);
+        const HANDLE handle =
+            OpenName(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
         if (handle == INVALID_HANDLE_VALUE) return Unexpected(NameError(::GetLastError()));
         Expected<FileStatus> status = StatusOf(handle);
         ::CloseHandle(handle);
@@ -484,9 +481,9 @@ class WindowsFileLayer final : public FileLayer {
         if (!::GetFileInformationByHandleEx(from, FileBasicInfo, &old, sizeof old))
             return Unexpected(SystemError(::GetLastError()));
         const std::string temporary = JoinPath(FolderOf(target), prefix + RandomEnding());
-        const HANDLE handle = OpenName(temporary, GENERIC_READ | GENERIC_WRITE | DELETE |
-                                                      WRITE_DAC | READ_CONTROL,
-                                       CREATE_NEW);
+        const HANDLE handle =
+            OpenName(temporary, GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC | READ_CONTROL,
+                     CREATE_NEW);
         if (handle == INVALID_HANDLE_VALUE) return Unexpected(SystemError(::GetLastError()));
         // From here on the replacement owns the new file: a failure removes it.
         auto made = std::make_unique<WindowsReplacement>(handle, temporary, target);
@@ -553,10 +550,9 @@ class WindowsFileLayer final : public FileLayer {
         PSID owner = nullptr;
         PACL dacl = nullptr;
         PSECURITY_DESCRIPTOR descriptor = nullptr;
-        const DWORD asked =
-            ::GetSecurityInfo(handle, SE_FILE_OBJECT,
-                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                              nullptr, &dacl, nullptr, &descriptor);
+        const DWORD asked = ::GetSecurityInfo(
+            handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+            nullptr, &dacl, nullptr, &descriptor);
         ::CloseHandle(handle);
         if (asked != ERROR_SUCCESS) return SystemError(asked);
         IoStatus status = IoStatus::Ok();
@@ -613,8 +609,8 @@ class WindowsFileLayer final : public FileLayer {
     }
 
     IoStatus RemoveUnheld(const std::string& path) override {
-        const HANDLE handle = OpenName(path, GENERIC_READ | DELETE, OPEN_EXISTING,
-                                       FILE_FLAG_OPEN_REPARSE_POINT);
+        const HANDLE handle =
+            OpenName(path, GENERIC_READ | DELETE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
         if (handle == INVALID_HANDLE_VALUE) return NameError(::GetLastError());
         WindowsFile file(handle, FileStatus{});
         if (IoStatus status = LockHandle(handle); !status) return status;
@@ -648,9 +644,9 @@ class WindowsFileLayer final : public FileLayer {
 
     Expected<std::vector<std::string>> List(const std::string& folder) override {
         WIN32_FIND_DATAW found{};
-        const HANDLE search = ::FindFirstFileExW(PathOf(JoinPath(folder, "*")).c_str(),
-                                                 FindExInfoBasic, &found, FindExSearchNameMatch,
-                                                 nullptr, 0);
+        const HANDLE search =
+            ::FindFirstFileExW(PathOf(JoinPath(folder, "*")).c_str(), FindExInfoBasic, &found,
+                               FindExSearchNameMatch, nullptr, 0);
         if (search == INVALID_HANDLE_VALUE) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_FILE_NOT_FOUND) return std::vector<std::string>{};

@@ -221,11 +221,7 @@ class MemoryReplacement final : public Replacement {
         if (IoStatus status = layer_.Rename(temporary_, target_); !status)
             return CommitResult::Of(State::NotMoved, status);
         committed_ = true;
-        const Expected<FileStatus> now = original.Status();
-        if (!now) return CommitResult::Of(State::Unchecked, now.error());
-        if (now->size != opened.size || now->modified != opened.modified)
-            return CommitResult::Of(State::OverTheirs);
-        return CommitResult::Of(State::Committed);
+        return CheckedAfterTheRename(original, opened);
     }
     IoStatus SyncFolder() override { return layer_.SyncFolder(FolderOf(target_)); }
 
