@@ -2,10 +2,10 @@
 // but each write of the save takes 50 ms and is announced on standard output ("wrote N"),
 // so that the test can kill the process in the middle of the save. With HOLD, the save
 // stops after its HOLDth write instead, until a line comes on standard input.
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "FaultyFileLayer.h"
 #include "Process.h"
@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
         std::printf("wrote %d\n", written);
         std::fflush(stdout);
         if (hold == 0) {
-            usleep(50'000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         } else if (written == hold) {
             char line[8];
             if (!std::fgets(line, sizeof line, stdin)) std::_Exit(3);

@@ -39,8 +39,9 @@ std::string ReadAll(HANDLE pipe) {
 }
 
 // Runs the tool with `args` (UTF-8) in `folder`.
-CliRun RunCli(const std::filesystem::path& folder, const std::vector<std::string>& args) {
-    std::wstring line = L"\"" + Wide(KELVANE_CLI) + L"\"";
+CliRun RunCli(const std::filesystem::path& folder, const std::vector<std::string>& args,
+              const char* program = KELVANE_CLI) {
+    std::wstring line = L"\"" + Wide(program) + L"\"";
     for (const std::string& arg : args) line += L" \"" + Wide(arg) + L"\"";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE outRead, outWrite, errRead, errWrite;
@@ -122,6 +123,103 @@ TEST_F(WindowsCliTest, FileNamesInAnyScript) {
     EXPECT_NE(set.out.find(name), std::string::npos) << set.out;
     const CliRun shown = RunCli(dir.path(), {"show", name});
     EXPECT_NE(shown.out.find(name), std::string::npos);
+}
+
+// What another program does to the file, as Windows lets it: a share mode that denies
+// writing, the editors' lock held by another process, a read-only file. Each is refused with
+// its reason, and the file left as it is.
+TEST_F(WindowsCliTest, AFileAnotherProgramHoldsIsLeftAsItIs) {
+    const std::filesystem::path state = dir / "a.zst";
+    const Bytes before = ZsnesStateAround(SeededBytes(131072, 167), 168);
+    WriteFile(state, before);
+    {
+        // An emulator that opened its state without sharing writing.
+        const HANDLE held = ::CreateFileW(state.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        const CliRun run = RunCli(dir.path(), {"set", "a.zst", "--rockets-left", "7"});
+        ::CloseHandle(held);
+        EXPECT_EQ(run.status, 1u);
+        EXPECT_NE(run.err.find("a.zst"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFile(state), before);
+    }
+    {
+        // Another editor holding the lock: the tool waits, then says so.
+        const HANDLE editor = ::CreateFileW(state.wstring().c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        OVERLAPPED at{};
+        at.OffsetHigh = 1u << 30;  // the editors' byte, 2^62
+        ASSERT_TRUE(::LockFileEx(editor, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                                 0, &at));
+        const CliRun run = RunCli(dir.path(), {"set", "a.zst", "--rockets-left", "7"});
+        ::CloseHandle(editor);
+        EXPECT_EQ(run.status, 1u);
+        EXPECT_NE(run.err.find("locked by another program"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFile(state), before);
+    }
+    ASSERT_TRUE(::SetFileAttributesW(state.wstring().c_str(), FILE_ATTRIBUTE_READONLY));
+    // Windows refuses to open a read-only file for writing; Wine run as root maps the
+    // attribute to mode bits, which root writes through.
+    const HANDLE probe = ::CreateFileW(state.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(probe);
+        ::SetFileAttributesW(state.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+        GTEST_SKIP() << "this system lets a read-only file be written (Wine as root); Windows "
+                        "does not";
+    }
+    const CliRun run = RunCli(dir.path(), {"set", "a.zst", "--rockets-left", "7"});
+    ::SetFileAttributesW(state.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(run.status, 1u);
+    EXPECT_NE(run.err.find("a.zst"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(state), before);
+}
+
+// A save killed in the middle (TerminateProcess, as Task Manager ends a program) is undone at
+// the next open, by another process: byte for byte as before.
+TEST_F(WindowsCliTest, ASaveKilledHalfWayIsUndoneWhenTheFileIsOpenedAgain) {
+    const std::filesystem::path state = dir / "a.zst";
+    const Bytes before = ZsnesStateAround(SeededBytes(131072, 169), 170);
+    WriteFile(state, before);
+    std::wstring line = L"\"" + Wide(KELVANE_SLOW_SAVER) + L"\" \"" + state.wstring() + L"\" 3";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE outRead, outWrite, inRead, inWrite;
+    ::CreatePipe(&outRead, &outWrite, &inherit, 0);
+    ::CreatePipe(&inRead, &inWrite, &inherit, 0);
+    ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdOutput = outWrite;
+    start.hStdError = outWrite;
+    start.hStdInput = inRead;
+    PROCESS_INFORMATION saver{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 dir.path().wstring().c_str(), &start, &saver));
+    ::CloseHandle(outWrite);
+    ::CloseHandle(inRead);
+    // It holds after its third write into the state, waiting for a line that never comes.
+    std::string said;
+    char buffer[256];
+    DWORD read = 0;
+    while (said.find("wrote 3") == std::string::npos &&
+           ::ReadFile(outRead, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        said.append(buffer, read);
+    ASSERT_NE(said.find("wrote 3"), std::string::npos) << said;
+    EXPECT_NE(ReadFile(state), before) << "the save had begun";
+    ::TerminateProcess(saver.hProcess, 9);
+    ::WaitForSingleObject(saver.hProcess, 10000);
+    ::CloseHandle(saver.hProcess);
+    ::CloseHandle(saver.hThread);
+    ::CloseHandle(outRead);
+    ::CloseHandle(inWrite);
+
+    const CliRun shown = RunCli(dir.path(), {"show", "a.zst"});
+    EXPECT_EQ(shown.status, 0u) << shown.err;
+    EXPECT_NE(shown.err.find("was interrupted"), std::string::npos) << shown.err;
+    EXPECT_EQ(ReadFile(state), before);
 }
 
 TEST_F(WindowsCliTest, AnArchivesEntryIsTheOneNamed) {
