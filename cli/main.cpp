@@ -2,6 +2,7 @@
 // the window and with the same checks and guards. Links no Qt.
 #ifdef _WIN32
 #include <windows.h>
+// shellapi.h needs windows.h first
 #include <shellapi.h>
 #else
 #include <wchar.h>
@@ -17,6 +18,7 @@
 #include <map>
 
 #include "FieldWords.h"
+#include "Journal.h"
 #include "NumberRules.h"
 #include "Process.h"
 #include "Wording.h"
@@ -135,9 +137,11 @@ int CharacterWidth(std::uint32_t c) {
 std::size_t Decode(const std::string& text, std::size_t at, std::uint32_t& c) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char first = byte(at);
-    const std::size_t length = first < 0x80 ? 1 : first >> 5 == 6 ? 2 : first >> 4 == 14 ? 3
-                                                                   : first >> 3 == 30   ? 4
-                                                                                        : 0;
+    const std::size_t length = first < 0x80       ? 1
+                               : first >> 5 == 6  ? 2
+                               : first >> 4 == 14 ? 3
+                               : first >> 3 == 30 ? 4
+                                                  : 0;
     if (length == 0 || length > text.size() - at) return 0;
     c = length == 1 ? first : first & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) {
@@ -346,7 +350,8 @@ std::vector<std::string> Utf8Arguments() {
     LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     std::vector<std::string> arguments;
     for (int i = 0; i < count; ++i) {
-        const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        const int size =
+            ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
         std::string argument(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
         ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), size, nullptr, nullptr);
         arguments.push_back(std::move(argument));
@@ -377,6 +382,20 @@ int main(int argc, char** argv) {
         "kelvane-sse-cli"};
     app.set_version_flag("--version", "kelvane-sse-cli " KELVANE_VERSION);
     app.require_subcommand(1, 1);
+    // What the manual says beyond the options, for where there is no manual (Windows).
+    const std::string journals = DefaultJournalFolder();
+    app.footer(
+        "One file, many programs: each load and save locks the file against the window's saves "
+        "and other runs of this tool, and set holds the lock from its load to its save. A file "
+        "another program has locked is waited for up to 2 seconds, then refused. A save writes "
+        "only the bytes that change; if another program writes the file during the save, it "
+        "says \"Save Uncertain\", never \"saved successfully\".\n\n"
+        "Files: the journals of saves under way are kept in " +
+        (journals.empty() ? std::string("no folder (none can be named)") : journals) +
+        ", which must be yours alone. A save cut short (the tool killed, the machine off) is "
+        "undone at the next load or save of its file; set --dry-run says what it would do.\n\n"
+        "Exit status: 0 when every file was saved, shown or checked; 1 when any was refused or "
+        "saved with a warning; 2 for a usage error, which touches no file.");
 
     CLI::App* show = app.add_subcommand("show", "Print the ten values of each file");
     std::vector<std::string> showFiles;

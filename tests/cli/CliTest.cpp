@@ -349,6 +349,8 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_NE(help.out.find("show"), std::string::npos);
     EXPECT_NE(help.out.find("ZSNES, Snes9x, RetroArch, bsnes, ares and Mesen 2"), std::string::npos)
         << help.out;
+    EXPECT_NE(help.out.find("Exit status: 0 when every file was saved"), std::string::npos);
+    EXPECT_NE(help.out.find("kelvane-sse"), std::string::npos) << "the journal folder";
     const CliRun setHelp = RunCli(dir, {"set", "--help"});
     EXPECT_EQ(setHelp.status, 0);
     EXPECT_NE(setHelp.out.find("--have-all-maps"), std::string::npos);

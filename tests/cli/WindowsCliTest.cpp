@@ -110,6 +110,15 @@ TEST_F(WindowsCliTest, ExitCodesAreTheSame) {
     EXPECT_NE(refused.err.find("is not a save state this editor reads"), std::string::npos)
         << refused.err;
     EXPECT_EQ(RunCli(dir.path(), {"--version"}).status, 0u);
+    // With no manual on Windows, --help says what the manual does beyond the options: where
+    // the journals are, and these exit codes.
+    const CliRun help = RunCli(dir.path(), {"--help"});
+    EXPECT_EQ(help.status, 0u);
+    EXPECT_NE(help.out.find("Exit status: 0 when every file was saved"), std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find(std::string(std::getenv("LOCALAPPDATA")) + "\\kelvane-sse"),
+              std::string::npos)
+        << help.out;
 }
 
 // A name in another script reaches the tool whole, and comes back in UTF-8.
