@@ -86,8 +86,7 @@ inline Unpatchable Refusal(FormatProblem problem, StateKind kind,
     return refusal;
 }
 
-extern const Unit kZsnes, kSnapshot, kGzip, kRastate, kRzip, kBst1, kBst, kBsz, kMesen,
-    kSnes9x2005;
+extern const Unit kZsnes, kSnapshot, kGzip, kRastate, kRzip, kBst1, kBst, kBsz, kMesen, kSnes9x2005;
 
 // The largest decompressed state the editor takes, far above any real one.
 inline constexpr std::uint64_t kMaxState = 64u << 20;

@@ -52,9 +52,9 @@ inline constexpr std::array kFormatWords{
                 "application/x-mesen-state"},
     FormatWords{StateKind::MesenCompressed, KELVANE_TRANSLATE_NOOP("Messages", "Mesen state"),
                 nullptr, nullptr},
-    FormatWords{StateKind::BsnesArchive, KELVANE_TRANSLATE_NOOP("Messages", "bsnes archive of states"),
-                KELVANE_TRANSLATE_NOOP("Dialogs", "bsnes Archives (*.bsz)"),
-                "application/x-bsnes-archive"},
+    FormatWords{
+        StateKind::BsnesArchive, KELVANE_TRANSLATE_NOOP("Messages", "bsnes archive of states"),
+        KELVANE_TRANSLATE_NOOP("Dialogs", "bsnes Archives (*.bsz)"), "application/x-bsnes-archive"},
 };
 
 static_assert(kFormatWords.size() == kKindCount, "every kind of state needs its row of words");

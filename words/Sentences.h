@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FieldWords.h"
-#include "FormatWords.h"
 #include "FileLayer.h"
+#include "FormatWords.h"
 #include "StateFormat.h"
 
 namespace kelvane::sentences {
@@ -89,8 +89,7 @@ inline constexpr const char kNoSlot[] =
 inline constexpr const char kTheEntry[] =
     KELVANE_TRANSLATE_NOOP("Messages", "The state in the archive: \"%1\".");
 inline constexpr const char kOtherConsole[] =
-    KELVANE_TRANSLATE_NOOP("Messages",
-                           "The file:\n%1\nis a %2 of a game of another console.");
+    KELVANE_TRANSLATE_NOOP("Messages", "The file:\n%1\nis a %2 of a game of another console.");
 inline constexpr const char kWorkRamNotFound[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 whose work RAM is not where its layout "

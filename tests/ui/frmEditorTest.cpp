@@ -863,7 +863,8 @@ void frmEditorTest::refusesFilesThatAreNotSaveStates() {
     Open(path.string());
     QCOMPARE(dialogs_->messages.size(), std::size_t(1));
     QCOMPARE(dialogs_->messages[0].title, QStringLiteral("Not Loaded"));
-    QVERIFY2(dialogs_->messages[0].text.contains(QStringLiteral("is not a save state this editor reads")),
+    QVERIFY2(dialogs_->messages[0].text.contains(
+                 QStringLiteral("is not a save state this editor reads")),
              qPrintable(dialogs_->messages[0].text));
     QCOMPARE(editor_->txtMissiles[0]->text(), QStringLiteral("300"));  // the boxes stay
     // The values shown are still good.zst's, and so is Save.
