@@ -134,10 +134,35 @@ Expected<FileStatus> StatusOf(HANDLE handle) {
     return status;
 }
 
-IoStatus LockHandle(HANDLE handle) {
+// The OVERLAPPED that names `offset` to a call on a synchronous handle.
+OVERLAPPED At(std::uint64_t offset) {
     OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(kLockByte);
-    at.OffsetHigh = static_cast<DWORD>(kLockByte >> 32);
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return at;
+}
+
+// Reads or writes `size` bytes from `offset` on, in pieces of at most 1 GiB, by `call(done,
+// want, moved, at)`; a piece that moves nothing ends it with `ended`.
+template <typename Call>
+IoStatus InPieces(std::uint64_t offset, std::size_t size, IoStatus ended, Call call) {
+    for (std::size_t done = 0; done < size;) {
+        OVERLAPPED at = At(offset + done);
+        DWORD moved = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+        if (!call(done, want, moved, at)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_HANDLE_EOF) return IoStatus::Failed(IoProblem::EndOfFile);
+            return SystemError(error);
+        }
+        if (moved == 0) return ended;
+        done += moved;
+    }
+    return IoStatus::Ok();
+}
+
+IoStatus LockHandle(HANDLE handle) {
+    OVERLAPPED at = At(kLockByte);
     if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
         return IoStatus::Ok();
     const DWORD error = ::GetLastError();
@@ -149,7 +174,7 @@ IoStatus LockHandle(HANDLE handle) {
 }
 
 // Opens `path` for `access`, sharing everything; a link at the name is followed unless
-// `link` says otherwise (then the link itself is opened).
+// `flags` holds FILE_FLAG_OPEN_REPARSE_POINT (then the link itself is opened).
 HANDLE OpenName(const std::string& path, DWORD access, DWORD disposition, DWORD flags = 0) {
     return ::CreateFileW(PathOf(path).c_str(), access,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -168,40 +193,17 @@ class WindowsFile final : public OpenFile {
     Expected<FileStatus> Opened() override { return opened_; }
 
     IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
-        std::size_t done = 0;
-        while (done < into.size()) {
-            OVERLAPPED at{};
-            at.Offset = static_cast<DWORD>(offset + done);
-            at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
-            DWORD read = 0;
-            const DWORD want =
-                static_cast<DWORD>(std::min<std::size_t>(into.size() - done, 1u << 30));
-            if (!::ReadFile(handle_, into.data() + done, want, &read, &at)) {
-                const DWORD error = ::GetLastError();
-                if (error == ERROR_HANDLE_EOF) return IoStatus::Failed(IoProblem::EndOfFile);
-                return SystemError(error);
-            }
-            if (read == 0) return IoStatus::Failed(IoProblem::EndOfFile);
-            done += read;
-        }
-        return IoStatus::Ok();
+        return InPieces(offset, into.size(), IoStatus::Failed(IoProblem::EndOfFile),
+                        [&](std::size_t done, DWORD want, DWORD& read, OVERLAPPED& at) {
+                            return ::ReadFile(handle_, into.data() + done, want, &read, &at);
+                        });
     }
 
     IoStatus WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            OVERLAPPED at{};
-            at.Offset = static_cast<DWORD>(offset + done);
-            at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
-            DWORD written = 0;
-            const DWORD want =
-                static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-            if (!::WriteFile(handle_, bytes.data() + done, want, &written, &at))
-                return SystemError(::GetLastError());
-            if (written == 0) return SystemError(ERROR_WRITE_FAULT);
-            done += written;
-        }
-        return IoStatus::Ok();
+        return InPieces(offset, bytes.size(), SystemError(ERROR_WRITE_FAULT),
+                        [&](std::size_t done, DWORD want, DWORD& written, OVERLAPPED& at) {
+                            return ::WriteFile(handle_, bytes.data() + done, want, &written, &at);
+                        });
     }
 
     IoStatus Flush() override {

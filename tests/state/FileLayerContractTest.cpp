@@ -13,12 +13,14 @@
 #include "FileLayer.h"
 #include "ForwardingFileLayer.h"
 #include "MemoryFileLayer.h"
+#include "Results.h"
 #include "StateFixtures.h"
 
 namespace kelvane {
 namespace {
 
 using namespace kelvane::fixtures;
+using results::ProblemOf;
 
 // A layer with a place to work in, and what only the disk behind it can set up.
 class Disk {
@@ -99,12 +101,6 @@ struct DiskMaker {
     const char* name;
     std::function<std::unique_ptr<Disk>()> make;
 };
-
-// Why a call failed; None when it gave its value.
-template <typename T>
-IoProblem ProblemOf(const Expected<T>& result) {
-    return result ? IoProblem::None : result.error().problem;
-}
 
 class FileLayerContract : public ::testing::TestWithParam<DiskMaker> {
   protected:

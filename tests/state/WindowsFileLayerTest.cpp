@@ -7,17 +7,14 @@
 #include <algorithm>
 
 #include "FileLayer.h"
+#include "Results.h"
 #include "StateFixtures.h"
 
 namespace kelvane {
 namespace {
 
 using namespace kelvane::fixtures;
-
-template <typename T>
-IoProblem ProblemOf(const Expected<T>& result) {
-    return result ? IoProblem::None : result.error().problem;
-}
+using results::ProblemOf;
 
 class WindowsFileLayerTest : public ::testing::Test {
   protected:

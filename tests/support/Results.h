@@ -50,6 +50,12 @@ inline IoStatus FailureOf(const Process::Result& result) {
         result.payload());
 }
 
+// Why a file call failed; None when it gave its value.
+template <typename T>
+IoProblem ProblemOf(const Expected<T>& result) {
+    return result ? IoProblem::None : result.error().problem;
+}
+
 namespace detail {
 template <std::size_t... kIndex>
 Process::Result MakeResult(Process::Outcome outcome, const IoStatus& failure,
