@@ -3,6 +3,9 @@
 // alone: FIFOs, modes, owners set by the test).
 #include <gtest/gtest.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <algorithm>
 
@@ -138,6 +141,105 @@ TEST_F(WindowsFileLayerTest, AReplacementTakesTheNameOnlyWhenCommitted) {
     made->reset();
     EXPECT_EQ(ReadFile(path), anew);
     EXPECT_EQ(Names(), std::vector<std::string>{"state.bin"});
+}
+
+// A folder for the program's own files must be the user's alone: its access list is read as
+// Windows keeps it, for each way others could be let in.
+TEST_F(WindowsFileLayerTest, AnOwnFolderIsTheUsersAlone) {
+    struct Case {
+        const char* name;
+        const wchar_t* list;  // in the system's own notation (SDDL)
+        IoProblem problem;
+        bool exact;  // needs the list kept as it is given, not only as far as mode bits go
+    };
+    // "OW" is the owner's rights, "WD" everyone, "AU" every signed-in user, "BU" the Users.
+    const Case cases[] = {
+        {"mine", L"D:P(A;OICI;FA;;;OW)", IoProblem::None, false},
+        {"read-by-all", L"D:P(A;OICI;FA;;;OW)(A;OICI;FR;;;WD)", IoProblem::None, false},
+        {"everyone", L"D:P(A;OICI;FA;;;OW)(A;OICI;FA;;;WD)", IoProblem::OpenToOthers, false},
+        {"signed-in", L"D:P(A;OICI;FA;;;OW)(A;;0x2;;;AU)", IoProblem::OpenToOthers, true},
+        {"users", L"D:P(A;OICI;FA;;;OW)(A;;FW;;;BU)", IoProblem::OpenToOthers, true},
+        {"for-what-it-holds", L"D:P(A;OICI;FA;;;OW)(A;OICIIO;FA;;;WD)", IoProblem::None, true},
+        {"no-list", L"D:NO_ACCESS_CONTROL", IoProblem::OpenToOthers, true},
+    };
+    for (const Case& c : cases) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(c.list, SDDL_REVISION_1,
+                                                                           &descriptor, nullptr))
+            << c.name;
+        BOOL present = FALSE;
+        BOOL defaulted = FALSE;
+        PACL list = nullptr;
+        ::GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted);
+        std::wstring folder = (dir / c.name).wstring();
+        ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr)) << c.name;
+        const DWORD set =
+            ::SetNamedSecurityInfoW(folder.data(), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, list, nullptr);
+        ::LocalFree(descriptor);
+        ASSERT_EQ(set, ERROR_SUCCESS) << c.name;
+    }
+    // Wine keeps no access list of its own: it maps one onto the file's mode bits, and reads
+    // back what they say (the owner, the group, everyone). Where the Users' entry is not read
+    // back as it was set, the cases that need the list itself are Windows' to check.
+    PACL kept = nullptr;
+    PSECURITY_DESCRIPTOR read = nullptr;
+    ASSERT_EQ(
+        ::GetNamedSecurityInfoW((dir / "users").wstring().c_str(), SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION, nullptr, nullptr, &kept, nullptr, &read),
+        ERROR_SUCCESS);
+    bool exact = false;
+    for (DWORD i = 0; kept && i < kept->AceCount; ++i) {
+        void* entry = nullptr;
+        if (::GetAce(kept, i, &entry) &&
+            static_cast<ACE_HEADER*>(entry)->AceType == ACCESS_ALLOWED_ACE_TYPE &&
+            ::IsWellKnownSid(&static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart,
+                             WinBuiltinUsersSid)) {
+            exact = true;
+        }
+    }
+    ::LocalFree(read);
+    int skipped = 0;
+    for (const Case& c : cases) {
+        if (c.exact && !exact) {
+            ++skipped;
+            continue;
+        }
+        EXPECT_EQ(layer().CheckOwnFolder((dir / c.name).string()).problem, c.problem) << c.name;
+    }
+    if (skipped > 0) {
+        GTEST_SKIP() << skipped
+                     << " cases need access lists kept as they are set, which this system "
+                        "(Wine) maps onto mode bits";
+    }
+}
+
+// A folder another account owns is not the user's, whatever its access list says.
+TEST_F(WindowsFileLayerTest, AFolderAnotherAccountOwnsIsNotTheUsers) {
+    std::wstring folder = (dir / "theirs").wstring();
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    PSID system = nullptr;
+    ASSERT_TRUE(::ConvertStringSidToSidW(L"S-1-5-18", &system));  // the system's own account
+    const DWORD set =
+        ::SetNamedSecurityInfoW(folder.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, system,
+                                nullptr, nullptr, nullptr);
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR read = nullptr;
+    const bool given =
+        set == ERROR_SUCCESS &&
+        ::GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                nullptr, nullptr, nullptr, &read) == ERROR_SUCCESS &&
+        ::EqualSid(owner, system);
+    ::LocalFree(read);
+    ::LocalFree(system);
+    if (!given) {
+        // Windows lets only a holder of the restore privilege name another owner; Wine says
+        // yes and keeps the file's Unix owner.
+        GTEST_SKIP() << "this system did not give the folder another owner (error " << set
+                     << "): a run with the restore privilege on Windows checks it";
+    }
+    EXPECT_EQ(layer().CheckOwnFolder((dir / "theirs").string()).problem, IoProblem::OtherOwner);
 }
 
 }  // namespace
