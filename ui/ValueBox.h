@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <vector>
 
 class ValueBox : public QLineEdit {
     Q_OBJECT
@@ -16,8 +17,14 @@ class ValueBox : public QLineEdit {
 
     int length() const { return length_; }
 
+    // The boxes of one row of the window show their digits in one size: the largest at which
+    // every box's value fits, no larger than the window's font.
+    static void OneRow(const std::vector<ValueBox*>& row);
+
   private:
+    qreal FittingSize() const;
     void FitText();
 
     int length_;
+    std::vector<ValueBox*> row_{this};
 };

@@ -298,41 +298,118 @@ void ShrinkUntil(QWidget* widget, Fits fits) {
     }
 }
 
-// A control whose own size hint holds its caption.
-void ShrinkToFit(QWidget* widget) {
-    ShrinkUntil(widget, [widget] { return widget->sizeHint().width() <= widget->width(); });
+// A caption's line, its ascent and descent, inside the control's frame line above and below.
+bool LineFits(const QWidget* widget) {
+    return QFontMetrics(widget->font()).height() <= widget->height() - 2;
+}
+
+// Where what a frame holds may begin: below its title and the line the style draws with it.
+int ContentsTop(const QGroupBox* frame) {
+    QStyleOptionGroupBox option;
+    option.initFrom(frame);
+    option.text = frame->title();
+    option.textAlignment = frame->alignment();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    return frame->style()
+        ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, frame)
+        .top();
+}
+
+// Like captions side by side share one size: the smallest any of them needed.
+template <typename Row>
+void OneSize(const Row& row) {
+    qreal smallest = 1000;
+    for (QWidget* widget : row) smallest = std::min(smallest, widget->font().pointSizeF());
+    for (QWidget* widget : row) {
+        QFont font = widget->font();
+        font.setPointSizeF(smallest);
+        widget->setFont(font);
+    }
 }
 
 }  // namespace
 
 // The design's places and sizes are fixed; its captions are in the desktop's font, which may
-// be larger than the design's. Every caption is fitted into its control (a smaller size of the
-// same font where needed), no label runs into the next one or past the window's edge, and
-// a frame's title ends above what the frame holds.
+// be larger than the design's. Every caption is fitted into its control, in width and height
+// (a smaller size of the same font where needed, one size for a row of like captions), no
+// label runs into the next one, the control under it or past the window's edge, and what a
+// frame holds begins below its title.
 void frmEditor::FitToTheDesign() {
     constexpr int gap = 3;  // pixels between a label and what follows it
-    const int right = centralWidget()->width() - gap;
-    // The labels in a row, each up to the next one's left, the last up to the edge.
-    const auto fitRow = [&](std::initializer_list<QLabel*> row, int end) {
+    // The labels in a row, each up to the next one's left (the last up to `end`), and above
+    // `bottom`.
+    const auto fitRow = [&](std::initializer_list<QLabel*> row, int end, int bottom) {
         const std::vector<QLabel*> labels(row);
         for (std::size_t i = 0; i < labels.size(); ++i) {
             QLabel* label = labels[i];
             const int limit = i + 1 < labels.size() ? labels[i + 1]->x() - gap : end;
-            const int bottom = label->parentWidget()->height() - 2;  // above a frame's bottom line
             ShrinkUntil(label, [label, limit, bottom] {
                 return label->x() + label->sizeHint().width() <= limit &&
                        label->y() + label->sizeHint().height() <= bottom;
             });
-            label->adjustSize();
         }
+        OneSize(labels);
+        for (QLabel* label : labels) label->adjustSize();
     };
-    fitRow({lblEditor[1], lblEditor[2], lblEditor[3], lblEditor[4]}, fraTime->width() - gap);
-    fitRow({lblEditor[5], lblEditor[6], lblEditor[7]}, right);
-    // A frame's title fits its width, and its line of text ends above what the frame holds.
+    fitRow({lblEditor[1], lblEditor[2], lblEditor[3], lblEditor[4]}, fraTime->width() - gap,
+           fraTime->height() - 2);  // above the frame's bottom line
+    fitRow({lblEditor[5], lblEditor[6], lblEditor[7]}, centralWidget()->width() - gap,
+           txtMissiles[0]->y());
+    FitFrames();
+    for (QPushButton* option : optStatues) {
+        ShrinkUntil(option, [option] {
+            return option->sizeHint().width() <= option->width() && LineFits(option);
+        });
+    }
+    OneSize(optStatues);
+    const std::array<QToolButton*, 3> pictureButtons{chkEnergy, chkCeres, chkRegions};
+    for (QToolButton* button : pictureButtons) {
+        ShrinkUntil(button, [button] {
+            return button->sizeHint().width() <= button->width() &&
+                   button->sizeHint().height() <= button->height();
+        });
+    }
+    OneSize(pictureButtons);
+    // The equipment screen's boxes: the caption beside the indicator, to the box's edge.
+    const std::array<QCheckBox*, 4> screenChecks{chkTanks, chkGuns, chkHyper, chkMisc};
+    for (QCheckBox* box : screenChecks) {
+        const int indicator =
+            box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+            box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+        ShrinkUntil(box, [box, indicator] {
+            return indicator + QFontMetrics(box->font()).horizontalAdvance(box->text()) <=
+                       box->width() &&
+                   LineFits(box);
+        });
+    }
+    OneSize(screenChecks);
+    ValueBox::OneRow({txtHours, txtMinutes, txtSeconds, txtMSeconds});
+    ValueBox::OneRow({txtMissiles[0], txtMissiles[1], txtSMissiles[0], txtSMissiles[1],
+                      txtSBombs[0], txtSBombs[1]});
+}
+
+// The frames on the left, one under the other. What a frame holds begins below its title as
+// the style draws it (some styles draw a line under the title): where the design's places
+// leave too little room, the frame's contents move down and the frame grows, the frame below
+// moving down with it; where the window's height does not allow that, the titles take a
+// smaller size of the same font.
+void frmEditor::FitFrames() {
+    struct Design {
+        QGroupBox* frame;
+        QRect place;
+        std::vector<std::pair<QWidget*, QPoint>> children;
+        int top;   // of its highest child
+        int room;  // below its lowest child, above the frame's bottom line
+    };
+    std::vector<Design> column;
     for (QGroupBox* frame : {fraTime, fraTourian}) {
-        int top = frame->height();
+        Design design{frame, frame->geometry(), {}, frame->height(), 0};
+        int bottom = 0;
         for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            top = std::min(top, child->y());
+            design.children.emplace_back(child, child->pos());
+            design.top = std::min(design.top, child->y());
+            bottom = std::max(bottom, child->geometry().bottom() + 1);
             // What the frame holds keeps its own size of the font: only the title shrinks.
             if (!child->testAttribute(Qt::WA_SetFont)) {
                 QFont own = child->font();
@@ -340,24 +417,32 @@ void frmEditor::FitToTheDesign() {
                 child->setFont(own);
             }
         }
-        ShrinkUntil(frame, [frame, top] {
-            return frame->minimumSizeHint().width() <= frame->width() &&
-                   QFontMetrics(frame->font()).height() <= top;
-        });
+        design.room = std::max(0, frame->height() - 2 - bottom);
+        column.push_back(std::move(design));
+        ShrinkUntil(frame, [frame] { return frame->minimumSizeHint().width() <= frame->width(); });
     }
-    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-             optStatues[0], optStatues[1], optStatues[2], chkEnergy, chkCeres, chkRegions}) {
-        ShrinkToFit(button);
-    }
-    // The equipment screen's boxes: the caption beside the indicator, to the box's edge.
-    for (QCheckBox* box : {chkTanks, chkGuns, chkHyper, chkMisc}) {
-        const int indicator =
-            box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
-            box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
-        ShrinkUntil(box, [box, indicator] {
-            return indicator + QFontMetrics(box->font()).horizontalAdvance(box->text()) <=
-                   box->width();
-        });
+    constexpr int gap = 3;  // pixels at least between a frame and the next, or the window's edge
+    const auto layOut = [&] {
+        int below = 0;  // the bottom of the frame above
+        for (const Design& design : column) {
+            const int shift = std::max(0, ContentsTop(design.frame) - design.top);
+            const int top =
+                below > 0 ? std::max(design.place.top(), below + gap) : design.place.top();
+            design.frame->setGeometry(design.place.left(), top, design.place.width(),
+                                      design.place.height() + std::max(0, shift - design.room));
+            for (const auto& [child, at] : design.children) child->move(at + QPoint(0, shift));
+            below = design.frame->geometry().bottom() + 1;
+        }
+        return below + gap <= centralWidget()->height();
+    };
+    while (!layOut() && std::any_of(column.begin(), column.end(), [](const Design& design) {
+        return design.frame->font().pointSizeF() > 5;
+    })) {
+        for (const Design& design : column) {
+            QFont font = design.frame->font();
+            font.setPointSizeF(std::max(5.0, font.pointSizeF() - 0.25));
+            design.frame->setFont(font);
+        }
     }
 }
 

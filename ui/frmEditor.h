@@ -80,6 +80,7 @@ class frmEditor : public QMainWindow {
     void BuildMenus();
     void SetTabOrder();
     void FitToTheDesign();
+    void FitFrames();
     std::array<ValueBox*, kelvane::kFieldCount> ValueBoxes() const;
     // The name of a field's box, as the field map gives it, translated.
     static QString BoxName(std::size_t field);

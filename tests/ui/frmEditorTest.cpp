@@ -140,6 +140,7 @@ class frmEditorTest : public QObject {
     void everyTabStopShowsItsFocus();
     void captionsFitUnderTheDesktopsFont_data();
     void captionsFitUnderTheDesktopsFont();
+    void aRowOfValuesHasOneSize();
     void wideNumbersAreShownWhole_data();
     void wideNumbersAreShownWhole();
     void everyTextIsReadableUnderAnyPalette_data();
@@ -232,10 +233,41 @@ void frmEditorTest::startsEmptyWithSaveDisabled() {
              (QList<QAction*>{w.mnuFileHelp, w.mnuHelpSep, w.mnuFileAbout}));
 }
 
-void frmEditorTest::placesEveryControl_data() {
-    QTest::addColumn<double>("points");  // the desktop's font; 0: as the test starts
-    for (double points : {0.0, 9.0, 10.0, 11.0}) QTest::addRow("%g pt", points) << points;
+// The desktop's font at the sizes desktops give it (0: as the test starts), in English and
+// German.
+static void FontSizes() {
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("german");
+    for (double points : {0.0, 9.0, 10.0, 11.0, 12.0, 14.0}) {
+        for (bool german : {false, true}) {
+            QTest::addRow("%g pt, %s", points, german ? "German" : "English") << points << german;
+        }
+    }
 }
+
+// The window as it starts under the desktop's font at `points` (0: as it is), in English or
+// German.
+static std::unique_ptr<frmEditor> WindowUnder(double points, bool german, Dialogs* dialogs,
+                                              kelvane::FileLayer& files) {
+    const QFont before = QApplication::font();
+    if (points > 0) {
+        QFont font = before;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
+    QTranslator translator;
+    if (german) {
+        if (!translator.load(QStringLiteral(":/i18n/kelvane-sse_de.qm"))) return nullptr;
+        QCoreApplication::installTranslator(&translator);
+    }
+    auto window = std::make_unique<frmEditor>(dialogs, files);
+    window->show();
+    QCoreApplication::removeTranslator(&translator);
+    QApplication::setFont(before);
+    return window;
+}
+
+void frmEditorTest::placesEveryControl_data() { FontSizes(); }
 
 // The window as the design lays it out, whatever the desktop's font: every control inside
 // its frame or picture, none over another (but for a shared edge), and each where it is read: the
@@ -245,16 +277,11 @@ void frmEditorTest::placesEveryControl_data() {
 // the chamber.
 void frmEditorTest::placesEveryControl() {
     QFETCH(double, points);
-    const QFont before = QApplication::font();
-    if (points > 0) {
-        QFont font = before;
-        font.setPointSizeF(points);
-        QApplication::setFont(font);
-    }
+    QFETCH(bool, german);
     FakeDialogs dialogs;
-    frmEditor window(&dialogs, files_);
-    window.show();
-    QApplication::setFont(before);
+    const std::unique_ptr<frmEditor> made = WindowUnder(points, german, &dialogs, files_);
+    QVERIFY(made);
+    frmEditor& window = *made;
 
     QWidget* client = window.centralWidget();
     const auto at = [client](const QWidget* w) {
@@ -1421,44 +1448,37 @@ void frmEditorTest::everyTabStopShowsItsFocus() {
     }
 }
 
-void frmEditorTest::captionsFitUnderTheDesktopsFont_data() {
-    QTest::addColumn<double>("points");
-    QTest::addColumn<bool>("german");
-    for (double points : {9.0, 10.0, 11.0}) {
-        for (bool german : {false, true}) {
-            QTest::addRow("%g pt, %s", points, german ? "German" : "English") << points << german;
-        }
-    }
-}
+void frmEditorTest::captionsFitUnderTheDesktopsFont_data() { FontSizes(); }
 
-// With the desktop's font at 9, 10 or 11 points, in English and German, every caption fits its
-// control, no label runs into the next one or past the window's edge, and nothing inside a
-// frame crosses its border line.
+// With the desktop's font at any size desktops give it, in English and German, every caption
+// fits its control in width and height (its ascent and descent inside the control's frame
+// lines), like captions side by side have one size, no label runs into the next one or past
+// the window's edge, and what a frame holds begins below its title as the style draws it.
 void frmEditorTest::captionsFitUnderTheDesktopsFont() {
     QFETCH(double, points);
     QFETCH(bool, german);
-    const QFont before = QApplication::font();
-    QFont font = before;
-    font.setPointSizeF(points);
-    QApplication::setFont(font);
-    QTranslator translator;
-    if (german) {
-        QVERIFY(translator.load(QStringLiteral(":/i18n/kelvane-sse_de.qm")));
-        QCoreApplication::installTranslator(&translator);
-    }
     FakeDialogs dialogs;
-    frmEditor window(&dialogs, files_);
-    window.show();
-    QCoreApplication::removeTranslator(&translator);
-    QApplication::setFont(before);
+    const std::unique_ptr<frmEditor> made = WindowUnder(points, german, &dialogs, files_);
+    QVERIFY(made);
+    frmEditor& window = *made;
 
     QWidget* client = window.centralWidget();
     const auto inWindow = [client](QWidget* w) {
         return QRect(w->mapTo(client, QPoint(0, 0)), w->size());
     };
+    const auto lineFits = [](const QWidget* w) {
+        return QFontMetrics(w->font()).height() <= w->height() - 2;
+    };
+    const auto oneSize = [](std::initializer_list<const QWidget*> row) {
+        for (const QWidget* w : row) {
+            QVERIFY2(w->font().pointSizeF() == (*row.begin())->font().pointSizeF(),
+                     qPrintable(w->objectName()));
+        }
+    };
     for (int i = 1; i <= 7; ++i) {
         QLabel* label = window.lblEditor[i];
         QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+        QVERIFY2(label->sizeHint().height() <= label->height(), qPrintable(label->text()));
         QVERIFY2(inWindow(label).right() < client->width() - 1, qPrintable(label->text()));
         QVERIFY2(QRect(QPoint(0, 0), label->parentWidget()->size()).contains(label->geometry()),
                  qPrintable(label->text()));
@@ -1468,12 +1488,19 @@ void frmEditorTest::captionsFitUnderTheDesktopsFont() {
                      qPrintable(label->text() + " / " + window.lblEditor[j]->text()));
         }
     }
-    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-             window.optStatues[0], window.optStatues[1], window.optStatues[2], window.chkEnergy,
-             window.chkCeres, window.chkRegions}) {
+    oneSize({window.lblEditor[1], window.lblEditor[2], window.lblEditor[3], window.lblEditor[4]});
+    oneSize({window.lblEditor[5], window.lblEditor[6], window.lblEditor[7]});
+    for (QPushButton* option : window.optStatues) {
+        QVERIFY2(option->sizeHint().width() <= option->width(), qPrintable(option->text()));
+        QVERIFY2(lineFits(option), qPrintable(option->text()));
+    }
+    oneSize({window.optStatues[0], window.optStatues[1], window.optStatues[2]});
+    for (QToolButton* button : {window.chkEnergy, window.chkCeres, window.chkRegions}) {
         QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
+        QVERIFY2(button->sizeHint().height() <= button->height(), qPrintable(button->text()));
         QCOMPARE(button->font().family(), QApplication::font().family());
     }
+    oneSize({window.chkEnergy, window.chkCeres, window.chkRegions});
     for (QCheckBox* box : {window.chkTanks, window.chkGuns, window.chkHyper, window.chkMisc}) {
         const int indicator =
             box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
@@ -1481,21 +1508,65 @@ void frmEditorTest::captionsFitUnderTheDesktopsFont() {
         QVERIFY2(
             indicator + QFontMetrics(box->font()).horizontalAdvance(box->text()) <= box->width(),
             qPrintable(box->text()));
+        QVERIFY2(lineFits(box), qPrintable(box->text()));
     }
-    // The value boxes have one size of the font, in a frame or not.
-    for (QWidget* box : std::initializer_list<QWidget*>{window.txtHours, window.txtMinutes,
-                                                        window.txtSeconds, window.txtMSeconds}) {
-        QCOMPARE(box->font().pointSizeF(), window.txtMissiles[0]->font().pointSizeF());
+    oneSize({window.chkTanks, window.chkGuns, window.chkHyper, window.chkMisc});
+    // The value boxes have one size of the font, in a frame or not, and their digits' line
+    // fits inside the frame.
+    for (const ValueBox* box : window.findChildren<ValueBox*>()) {
+        QCOMPARE(box->font().pointSizeF(), window.txtHours->font().pointSizeF());
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        const QRect inside =
+            box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+        QVERIFY2(QFontMetrics(box->font()).height() <= inside.height(),
+                 qPrintable(box->objectName()));
     }
-    // A frame's title is a line of its font at its top: what the frame holds starts below it.
+    // A frame's title fits its width; what the frame holds begins where the style says its
+    // contents begin (below the title, and the line some styles draw under it).
     for (QGroupBox* frame : {window.fraTime, window.fraTourian}) {
         QVERIFY2(frame->minimumSizeHint().width() <= frame->width(), qPrintable(frame->title()));
-        const int title = QFontMetrics(frame->font()).height();
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect contents = frame->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                              QStyle::SC_GroupBoxContents, frame);
         for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (child->isVisible() || qobject_cast<QLabel*>(child))
-                QVERIFY2(child->y() >= title, qPrintable(child->objectName()));
+            QVERIFY2(child->y() >= contents.top(), qPrintable(child->objectName()));
         }
     }
+}
+
+// A value wider than its box is shown smaller, and the other boxes of its row take its size:
+// one size of digits for a row.
+void frmEditorTest::aRowOfValuesHasOneSize() {
+    Bytes bytes = SeededState(kStateSize, 21);
+    const std::uint8_t counts[12] = {0xFF, 0xFF, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0};  // 65535, then 5s
+    std::copy(std::begin(counts), std::end(counts), bytes.begin() + 5593);
+    bytes[5619] = 255;  // hours
+    const auto path = dir_->path() / "wide.zst";
+    WriteFile(path, bytes);
+    const qreal before = editor_->txtSBombs[1]->font().pointSizeF();
+    Open(path.string());
+    QCOMPARE(editor_->txtMissiles[0]->text(), QStringLiteral("65535"));
+    QCOMPARE(editor_->txtHours->text(), QStringLiteral("255"));
+    for (const auto& row :
+         {std::vector<ValueBox*>{editor_->txtHours, editor_->txtMinutes, editor_->txtSeconds,
+                                 editor_->txtMSeconds},
+          std::vector<ValueBox*>{editor_->txtMissiles[0], editor_->txtMissiles[1],
+                                 editor_->txtSMissiles[0], editor_->txtSMissiles[1],
+                                 editor_->txtSBombs[0], editor_->txtSBombs[1]}}) {
+        for (const ValueBox* box : row) {
+            QVERIFY2(box->font().pointSizeF() == row.front()->font().pointSizeF(),
+                     qPrintable(box->objectName()));
+        }
+    }
+    QVERIFY(editor_->txtSBombs[1]->font().pointSizeF() < before);
+    // Shortened, the row's digits grow back.
+    editor_->txtMissiles[0]->setText(QStringLiteral("5"));
+    QCOMPARE(editor_->txtSBombs[1]->font().pointSizeF(), before);
 }
 
 QTEST_MAIN(frmEditorTest)
