@@ -22,6 +22,7 @@
 #include <QStyleOptionGroupBox>
 #include <QToolButton>
 
+#include "Accessible.h"
 #include "Art.h"
 #include "Dialogs.h"
 #include "FieldWords.h"
@@ -90,6 +91,7 @@ frmEditor::frmEditor(Dialogs* dialogs, kelvane::FileLayer& files)
       dialogs_(dialogs ? dialogs : ownDialogs_.get()),
       files_(files) {
     setObjectName(QStringLiteral("frmEditor"));
+    InstallAccessibility();
     setWindowTitle(tr("Kelvane Save State Editor [Fixed]"));
     setWindowIcon(QIcon(Art::Picture(QStringLiteral("icon-64"))));
 
@@ -165,8 +167,7 @@ void frmEditor::BuildControls() {
     const std::array<int, 3> statueTops{3000, 3240, 3600};
     for (int i = 0; i < 3; ++i) {
         optStatues[i] =
-            Named(new QPushButton(statueCaptions[i], fraTourian), Indexed("optStatues", i));
-        optStatues[i]->setCheckable(true);
+            Named(new OptionButton(statueCaptions[i], fraTourian), Indexed("optStatues", i));
         // The chosen option looks plainly pressed, with or without the focus.
         connect(optStatues[i], &QPushButton::toggled, optStatues[i],
                 [button = optStatues[i]](bool on) {

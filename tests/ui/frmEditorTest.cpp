@@ -141,6 +141,7 @@ class frmEditorTest : public QObject {
     void captionsFitUnderTheDesktopsFont_data();
     void captionsFitUnderTheDesktopsFont();
     void aRowOfValuesHasOneSize();
+    void statueOptionsAreHeardAsOptionsOfOneGroup();
     void wideNumbersAreShownWhole_data();
     void wideNumbersAreShownWhole();
     void everyTextIsReadableUnderAnyPalette_data();
@@ -1567,6 +1568,47 @@ void frmEditorTest::aRowOfValuesHasOneSize() {
     // Shortened, the row's digits grow back.
     editor_->txtMissiles[0]->setText(QStringLiteral("5"));
     QCOMPARE(editor_->txtSBombs[1]->font().pointSizeF(), before);
+}
+
+// A screen reader hears the statue options as option buttons of one group, the chosen one
+// checked, and does not find the chamber picture that is hidden.
+void frmEditorTest::statueOptionsAreHeardAsOptionsOfOneGroup() {
+    const auto heard = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w); };
+    QAccessibleInterface* frame = heard(editor_->fraTourian);
+    QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Tourian"));
+    const auto children = [frame] {
+        QList<QObject*> objects;
+        for (int i = 0; i < frame->childCount(); ++i) objects.append(frame->child(i)->object());
+        return objects;
+    };
+    QVERIFY(children().contains(editor_->imgTourian[0]));
+    QVERIFY(children().contains(editor_->imgTourian[1]));  // both are shown before a choice
+    bool standing = true;                                  // the statues' picture on view
+    for (int chosen : {0, 1, 2, 0, 2}) {
+        if (chosen != 2) standing = chosen == 1;
+        QTest::mouseClick(editor_->optStatues[chosen], Qt::LeftButton);
+        for (int i = 0; i < 3; ++i) {
+            QAccessibleInterface* option = heard(editor_->optStatues[i]);
+            QCOMPARE(option->role(), QAccessible::RadioButton);
+            QVERIFY(option->state().checkable);
+            QCOMPARE(bool(option->state().checked), i == chosen);
+            QCOMPARE(option->parent()->object(), editor_->fraTourian);
+            QCOMPARE(frame->indexOfChild(option) >= 0, true);
+            QCOMPARE(frame->child(frame->indexOfChild(option))->object(), editor_->optStatues[i]);
+        }
+        // "Don´t change" keeps the picture of the choice before.
+        QCOMPARE(children().contains(editor_->imgTourian[0]), standing);
+        QCOMPARE(children().contains(editor_->imgTourian[1]), !standing);
+    }
+    QCOMPARE(heard(editor_->optStatues[2])->text(QAccessible::Name),
+             QStringLiteral("Don\u00B4t change"));
+    // Pressed through the reader, an option is chosen as by a click.
+    QTest::mouseClick(editor_->optStatues[1], Qt::LeftButton);
+    heard(editor_->optStatues[0])
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(editor_->optStatues[0]->isChecked());
+    QVERIFY(editor_->imgTourian[0]->isHidden());
 }
 
 QTEST_MAIN(frmEditorTest)
