@@ -106,7 +106,7 @@ ließ sich nicht lesen: %2.</translation>
     </message>
     <message>
         <source>The box &quot;%1&quot; holds &quot;%2&quot;, which cannot be saved: it takes a number from 0 to 255, rounded to a whole number, with &quot;%3&quot; as the decimal separator.</source>
-        <translation>Das Feld „%1“ enthält „%2“, das sich nicht speichern lässt: Erlaubt ist eine Zahl von 0 bis 255, auf eine ganze Zahl gerundet, mit dem Dezimaltrennzeichen »%3«.</translation>
+        <translation>Das Feld „%1“ enthält „%2“, das sich nicht speichern lässt: Erlaubt ist eine Zahl von 0 bis 255, auf eine ganze Zahl gerundet, mit dem Dezimaltrennzeichen „%3“.</translation>
     </message>
     <message>
         <source>The file:
@@ -473,14 +473,6 @@ ist ein %2 ohne vollständigen Arbeitsspeicher-Block („RAM“).</translation>
     <message>
         <source>The file:
 %1
-is locked by another program right now: another window of this editor, kelvane-sse-cli, or any program that locks the file while it works on it. Try again when it has finished.</source>
-        <translation>Die Datei:
-%1
-ist gerade von einem anderen Programm gesperrt: einem anderen Fenster dieses Editors, kelvane-sse-cli oder einem Programm, das die Datei sperrt, während es mit ihr arbeitet. Versuchen Sie es erneut, wenn es fertig ist.</translation>
-    </message>
-    <message>
-        <source>The file:
-%1
 was left alone: the folder %2, where the editor keeps the journals that undo an interrupted save, is not yours alone: %3.
 No journal there can be trusted. Make it a folder of your own that only you may write into (chmod 700), or set XDG_STATE_HOME to another.</source>
         <translation>Die Datei:
@@ -551,14 +543,6 @@ wurde gefunden; das Speichern geschah über den Namen %2, der damals zur selben 
     <message>
         <source>save state</source>
         <translation>Spielstand</translation>
-    </message>
-    <message>
-        <source>The file:
-%1
-is not a save state this editor reads: it begins with none of %2.</source>
-        <translation>Die Datei:
-%1
-ist kein Spielstand, den dieser Editor liest: Sie beginnt mit keinem von %2.</translation>
     </message>
     <message>
         <source>The file:
@@ -647,6 +631,22 @@ is a %2 of version %3, which the editor does not read.</source>
         <translation>Die Datei:
 %1
 ist ein %2 der Version %3, die der Editor nicht liest.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is not a save state this editor reads. Choose a save state of this game from one of these emulators: %2.</source>
+        <translation>Die Datei:
+%1
+ist kein Spielstand, den dieser Editor liest. Wählen Sie einen Spielstand dieses Spiels aus einem dieser Emulatoren: %2.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+is locked by another program right now, which holds it while it works on it. Try again when it has finished.</source>
+        <translation>Die Datei:
+%1
+ist gerade von einem anderen Programm gesperrt, das sie hält, während es mit ihr arbeitet. Versuchen Sie es erneut, wenn es fertig ist.</translation>
     </message>
 </context>
 <context>
@@ -854,7 +854,7 @@ Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses 
     </message>
     <message>
         <source>On save, gives the hyper beam; turns All off</source>
-        <translation>Gibt beim Speichern den Hyperstrahl; schaltet All aus</translation>
+        <translation>Gibt beim Speichern den Hyperstrahl; schaltet Alle aus</translation>
     </message>
     <message>
         <source>Max it!</source>

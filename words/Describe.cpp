@@ -40,12 +40,13 @@ Line Unusable(const Result& result) {
     const Arg file = Arg::TheFile();
     switch (result.outcome()) {
         case Outcome::NotAState: {
-            std::string signatures;
-            for (std::string_view signature : TextSignatures()) {
-                if (!signatures.empty()) signatures += ", ";
-                signatures += "\"" + std::string(signature) + "\"";
+            std::string emulators;
+            for (const FormatWords& row : kFormatWords) {
+                if (!row.emulator) continue;
+                if (!emulators.empty()) emulators += ", ";
+                emulators += row.emulator;
             }
-            return Say(s::kNotAState, {file, Arg::Given(signatures)});
+            return Say(s::kNotAState, {file, Arg::Given(emulators)});
         }
         case Outcome::BadSnapshot: {
             const auto& bad = result.As<Unpatchable>();

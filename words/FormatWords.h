@@ -20,41 +20,45 @@ struct FormatWords {
     const char* filter;
     // Its type in the MIME package; nullptr where it shares the one of the row before it.
     const char* mimeType;
+    // The emulator that writes it, as a refused file's message names what to choose; nullptr
+    // where it is the one of a row before it. A name, the same in every language.
+    const char* emulator;
 };
 
 inline constexpr std::array kFormatWords{
     FormatWords{StateKind::Unknown, KELVANE_TRANSLATE_NOOP("Messages", "save state"), nullptr,
-                nullptr},
+                nullptr, nullptr},
     FormatWords{StateKind::Zsnes, KELVANE_TRANSLATE_NOOP("Messages", "ZSNES save state"),
                 KELVANE_TRANSLATE_NOOP("Dialogs", "Zsnes Save State Files (*.zs*)"),
-                "application/x-zsnes-savestate"},
+                "application/x-zsnes-savestate", "ZSNES"},
     FormatWords{StateKind::Snes9x, KELVANE_TRANSLATE_NOOP("Messages", "Snes9x snapshot"),
                 KELVANE_TRANSLATE_NOOP("Dialogs",
                                        "Snes9x Save States (*.000 *.001 *.002 *.003 *.004 *.005 "
                                        "*.006 *.007 *.008 *.009 *.frz)"),
-                "application/x-snes9x-snapshot"},
+                "application/x-snes9x-snapshot", "Snes9x"},
     FormatWords{StateKind::Snes9xCompressed, KELVANE_TRANSLATE_NOOP("Messages", "Snes9x snapshot"),
-                nullptr, nullptr},
+                nullptr, nullptr, nullptr},
     FormatWords{
         StateKind::RetroArch, KELVANE_TRANSLATE_NOOP("Messages", "RetroArch state"),
         KELVANE_TRANSLATE_NOOP("Dialogs", "RetroArch States (*.state *.state[0-9]* *.state.auto)"),
-        "application/x-retroarch-state"},
+        "application/x-retroarch-state", "RetroArch"},
     FormatWords{StateKind::RetroArchCompressed,
-                KELVANE_TRANSLATE_NOOP("Messages", "RetroArch state"), nullptr, nullptr},
+                KELVANE_TRANSLATE_NOOP("Messages", "RetroArch state"), nullptr, nullptr, nullptr},
     FormatWords{StateKind::Bsnes, KELVANE_TRANSLATE_NOOP("Messages", "bsnes state"),
                 KELVANE_TRANSLATE_NOOP("Dialogs", "bsnes States (*.bst)"),
-                "application/x-bsnes-state"},
+                "application/x-bsnes-state", "bsnes"},
     FormatWords{StateKind::Ares, KELVANE_TRANSLATE_NOOP("Messages", "ares state"),
                 KELVANE_TRANSLATE_NOOP("Dialogs", "ares States (*.bs[1-9])"),
-                "application/x-ares-state"},
+                "application/x-ares-state", "ares"},
     FormatWords{StateKind::Mesen, KELVANE_TRANSLATE_NOOP("Messages", "Mesen state"),
                 KELVANE_TRANSLATE_NOOP("Dialogs", "Mesen States (*.mss)"),
-                "application/x-mesen-state"},
+                "application/x-mesen-state", "Mesen 2"},
     FormatWords{StateKind::MesenCompressed, KELVANE_TRANSLATE_NOOP("Messages", "Mesen state"),
-                nullptr, nullptr},
-    FormatWords{
-        StateKind::BsnesArchive, KELVANE_TRANSLATE_NOOP("Messages", "bsnes archive of states"),
-        KELVANE_TRANSLATE_NOOP("Dialogs", "bsnes Archives (*.bsz)"), "application/x-bsnes-archive"},
+                nullptr, nullptr, nullptr},
+    FormatWords{StateKind::BsnesArchive,
+                KELVANE_TRANSLATE_NOOP("Messages", "bsnes archive of states"),
+                KELVANE_TRANSLATE_NOOP("Dialogs", "bsnes Archives (*.bsz)"),
+                "application/x-bsnes-archive", nullptr},
 };
 
 static_assert(kFormatWords.size() == kKindCount, "every kind of state needs its row of words");

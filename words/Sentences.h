@@ -46,11 +46,11 @@ inline constexpr const char kNoRoom[] = KELVANE_TRANSLATE_NOOP(
     "Messages", "the new compressed data is larger than the room its emulator keeps for it");
 inline constexpr const char kCompressionMismatch[] = KELVANE_TRANSLATE_NOOP(
     "Messages", "the compressed data did not give back what was to be saved");
-// %2: the signatures of the formats, each in quotes, one after another.
+// %2: the emulators whose states the editor reads, one after another.
 inline constexpr const char kNotAState[] =
     KELVANE_TRANSLATE_NOOP("Messages",
-                           "The file:\n%1\nis not a save state this editor reads: it begins "
-                           "with none of %2.");
+                           "The file:\n%1\nis not a save state this editor reads. Choose a "
+                           "save state of this game from one of these emulators: %2.");
 inline constexpr const char kWrongWorkRamSize[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nis a %2 whose work RAM block (\"RAM\") has "
@@ -123,9 +123,8 @@ inline constexpr const char kOpenFailed[] =
     KELVANE_TRANSLATE_NOOP("Messages", "The file:\n%1\ncould not be opened: %2.");
 inline constexpr const char kLockedNow[] =
     KELVANE_TRANSLATE_NOOP("Messages",
-                           "The file:\n%1\nis locked by another program right now: another "
-                           "window of this editor, kelvane-sse-cli, or any program that locks "
-                           "the file while it works on it. Try again when it has finished.");
+                           "The file:\n%1\nis locked by another program right now, which "
+                           "holds it while it works on it. Try again when it has finished.");
 inline constexpr const char kJournalFolderUnsafe[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "The file:\n%1\nwas left alone: the folder %2, where the editor keeps the journals that "

@@ -336,6 +336,23 @@ TEST(FormatWords, TheDesktopKnowsEveryKindTheTableNames) {
               types);
 }
 
+// A file that is no state is told which files to choose, by the emulators that write them,
+// every emulator of the table named once; the signatures, which say nothing to a player, not.
+TEST(FormatWords, AFileThatIsNoStateIsToldWhichFilesToChoose) {
+    const std::string text = OneLine(Messages::LoadFailed(Make(Outcome::NotAState), "x.txt").text);
+    int named = 0;
+    for (const FormatWords& row : kFormatWords) {
+        if (!row.emulator) continue;
+        ++named;
+        const std::string name = std::string(" ") + row.emulator;
+        EXPECT_NE(text.find(name), std::string::npos) << name << " in: " << text;
+        EXPECT_EQ(text.find(name), text.rfind(name)) << name << " twice in: " << text;
+    }
+    EXPECT_GE(named, 6);
+    for (std::string_view signature : TextSignatures())
+        EXPECT_EQ(text.find(signature), std::string::npos) << signature << " in: " << text;
+}
+
 TEST(CliWording, BoxesAreNamedAsTheWindowNamesThem) {
     frmEditor window;
     const std::array<ValueBox*, kFieldCount> boxes{window.txtMissiles[0],  window.txtMissiles[1],

@@ -27,6 +27,16 @@ for ts in "${ts_files[@]}"; do
         grep -B3 'type="unfinished"\|type="vanished"\|type="obsolete"' "$copy" | grep '<source>' || true
         status=1
     fi
+    # One kind of quotation marks in a sentence: the language's own, or straight ones, never
+    # both, nor guillemets beside either.
+    mixed=$(perl -0777 -ne 'while (/<translation>(.*?)<\/translation>/gs) { my $t = $1; my $k = 0;
+        $k++ if $t =~ /&quot;|"/; $k++ if $t =~ /\x{201E}|\x{201C}/; $k++ if $t =~ /\x{00BB}|\x{00AB}/;
+        print "$t\n" if $k > 1 }' -CSD "$ts")
+    if [[ -n $mixed ]]; then
+        echo "FAIL: $(basename "$ts") mixes quotation marks in:"
+        echo "$mixed"
+        status=1
+    fi
     echo "$(basename "$ts"): $(grep -c '<message>' "$copy") messages checked"
 done
 exit $status

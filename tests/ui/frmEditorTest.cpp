@@ -1017,6 +1017,11 @@ void frmEditorTest::speaksGermanUnderAGermanDesktop() {
     QCOMPARE(window.optStatues[2]->text(), QStringLiteral("Nicht ändern"));
     QCOMPARE(window.menuBar()->actions()[0]->text(), QStringLiteral("&Datei"));
     QCOMPARE(window.txtMissiles[0]->accessibleName(), QStringLiteral("Raketen, linkes Feld"));
+    // What "All" and "HB." do names the other by its German caption.
+    QVERIFY2(window.chkHyper->accessibleDescription().contains(window.chkGuns->text()),
+             qPrintable(window.chkHyper->accessibleDescription()));
+    QVERIFY2(window.chkGuns->accessibleDescription().contains(window.chkHyper->text()),
+             qPrintable(window.chkGuns->accessibleDescription()));
     const auto path = dir_->path() / "kurz.zst";
     WriteFile(path, SeededState(100, 1));
     window.OpenStateFile(QString::fromStdString(path.string()));
