@@ -50,6 +50,12 @@ std::string RecoveryNote(const Process::Result& result, const std::string& file)
     return Say(words::DescribeRecovery(result), file);
 }
 
+std::string AnotherGameNote(const FieldBytes& loaded, const std::string& file) {
+    std::array<std::string, kFieldCount> names;
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = BoxName(i);
+    return Say(words::DescribeAnotherGame(loaded, names), file);
+}
+
 std::string LeftoverNote(const Process::Result& result) {
     return Say(words::DescribeLeftover(result), {});
 }

@@ -14,6 +14,10 @@ std::string BoxName(std::size_t field);
 // What a load or a save found of an interrupted earlier save; empty if nothing.
 std::string RecoveryNote(const Process::Result& result, const std::string& file);
 
+// After a load: the values this game never keeps, as the window says it; empty for a state
+// whose values are all the game's own.
+std::string AnotherGameNote(const FieldBytes& loaded, const std::string& file);
+
 // A temporary file of an earlier save that could not be removed; empty if none.
 std::string LeftoverNote(const Process::Result& result);
 

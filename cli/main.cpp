@@ -218,14 +218,27 @@ int Show(const std::vector<std::string>& files, bool json, const std::string& en
             status = 1;
             continue;
         }
-        const auto texts = Shown(result.As<Process::Values>().texts);
+        const auto& values = result.As<Process::Values>();
+        const auto texts = Shown(values.texts);
+        const std::string caution = cli::AnotherGameNote(values.fieldBytes, file);
         if (json) {
             std::cout << "{" << FileJson(file);
             if (!result.entry.empty()) std::cout << ", \"entry\": " << JsonString(result.entry);
             for (std::size_t i = 0; i < kFieldCount; ++i)
                 std::cout << ", \"" << kFieldMap[i].key << "\": " << texts[i];
+            // A state that may be another game's: which values say so, and the words.
+            if (!caution.empty()) {
+                std::cout << ", \"outside_the_game\": [";
+                const char* comma = "";
+                for (const OutsideTheGame& value : ValuesOutsideTheGame(values.fieldBytes)) {
+                    std::cout << comma << "\"" << kFieldMap[value.field].key << "\"";
+                    comma = ", ";
+                }
+                std::cout << "], \"warning\": " << JsonString(caution);
+            }
             std::cout << "}\n";
         } else {
+            if (!caution.empty()) std::cerr << "kelvane-sse-cli: " << caution << '\n';
             std::array<std::string, kFieldCount + 1> row;
             row[0] = result.entry.empty() ? file : file + " [" + result.entry + "]";
             std::copy(texts.begin(), texts.end(), row.begin() + 1);
@@ -291,6 +304,10 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
         // What the file holds, but for what the options name; minutes, seconds and "Msec"
         // as typed into the window, where they hold at 59.
         const auto& values = loaded.As<Process::Values>();
+        if (const std::string caution = cli::AnotherGameNote(values.fieldBytes, file);
+            !caution.empty() && !edits.quiet) {
+            std::cerr << "kelvane-sse-cli: " << caution << '\n';
+        }
         EditorModel model;
         model.texts = values.texts;
         for (std::size_t i = 0; i < kFieldCount; ++i) {

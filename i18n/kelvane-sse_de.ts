@@ -648,6 +648,26 @@ is locked by another program right now, which holds it while it works on it. Try
 %1
 ist gerade von einem anderen Programm gesperrt, das sie hält, während es mit ihr arbeitet. Versuchen Sie es erneut, wenn es fertig ist.</translation>
     </message>
+    <message>
+        <source>A State of Another Game?</source>
+        <translation>Spielstand eines anderen Spiels?</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+may be a save state of another game: it holds values this game never keeps.</source>
+        <translation>Die Datei:
+%1
+ist vielleicht ein Spielstand eines anderen Spiels: Sie enthält Werte, die dieses Spiel nie hat.</translation>
+    </message>
+    <message>
+        <source>%1: %2, where this game keeps at most %3.</source>
+        <translation>%1: %2, wo dieses Spiel höchstens %3 hat.</translation>
+    </message>
+    <message>
+        <source>The values are shown as the file holds them, and a save writes into the file all the same.</source>
+        <translation>Die Werte werden so gezeigt, wie die Datei sie enthält, und Speichern schreibt trotzdem in die Datei.</translation>
+    </message>
 </context>
 <context>
     <name>frmAbout</name>

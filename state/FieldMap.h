@@ -24,6 +24,9 @@ struct Field {
     std::uint32_t offset;  // in the work RAM
     Encoding encoding;
     bool heldAt59 = false;  // the box shows a value above 59 as 59
+    // The largest value the game itself ever keeps there: a state holding more is likely
+    // another game's, whose bytes at these places mean something else.
+    std::uint32_t gameMost = 255;
 
     constexpr std::uint32_t size() const { return encoding == Encoding::Count ? 2 : 1; }
 };
@@ -31,13 +34,20 @@ struct Field {
 // The editable fields, in the order the load reads and the save writes them: six counts,
 // then hours, minutes, seconds and "Msec". The one statement of the fields: the load, the
 // save, the terminal tool's options and keys and the window's boxes follow it (their names
-// are in words/FieldWords.h, which must have a row for each field).
+// are in words/FieldWords.h, which must have a row for each field). The game's counters have
+// three digits for rockets and two for the rest, as the window's boxes; its clock runs its
+// minutes, seconds and fourth value from 0 to 59.
 inline constexpr std::array kFieldMap{
-    Field{"rockets_left", 0x09C6, Encoding::Count}, Field{"rockets_right", 0x09C8, Encoding::Count},
-    Field{"super_r_left", 0x09CA, Encoding::Count}, Field{"super_r_right", 0x09CC, Encoding::Count},
-    Field{"s_bombs_left", 0x09CE, Encoding::Count}, Field{"s_bombs_right", 0x09D0, Encoding::Count},
-    Field{"hours", 0x09E0, Encoding::Byte},         Field{"minutes", 0x09DE, Encoding::Byte, true},
-    Field{"seconds", 0x09DC, Encoding::Byte, true}, Field{"msec", 0x09DA, Encoding::Byte, true},
+    Field{"rockets_left", 0x09C6, Encoding::Count, false, 999},
+    Field{"rockets_right", 0x09C8, Encoding::Count, false, 999},
+    Field{"super_r_left", 0x09CA, Encoding::Count, false, 99},
+    Field{"super_r_right", 0x09CC, Encoding::Count, false, 99},
+    Field{"s_bombs_left", 0x09CE, Encoding::Count, false, 99},
+    Field{"s_bombs_right", 0x09D0, Encoding::Count, false, 99},
+    Field{"hours", 0x09E0, Encoding::Byte, false, 255},
+    Field{"minutes", 0x09DE, Encoding::Byte, true, 59},
+    Field{"seconds", 0x09DC, Encoding::Byte, true, 59},
+    Field{"msec", 0x09DA, Encoding::Byte, true, 59},
 };
 
 // The size of the work RAM, and where a ZSNES state keeps it.

@@ -18,10 +18,6 @@ std::optional<std::array<std::uint8_t, 2>> EncodeCount(std::string_view text) {
     return std::nullopt;
 }
 
-std::string DecodeCount(std::uint8_t low, std::uint8_t high) {
-    return std::to_string(low + 256u * high);
-}
-
 std::vector<ByteRange> Coalesce(const std::vector<PatchByte>& writes) {
     std::map<std::uint64_t, std::uint8_t> last;
     for (const PatchByte& write : writes) last[write.offset] = write.value;
@@ -87,18 +83,31 @@ std::vector<ByteRange> Shifted(std::vector<ByteRange> ranges, std::uint64_t by) 
     return ranges;
 }
 
-std::array<std::string, kFieldCount> FieldTexts(const FieldBytes& bytes) {
-    std::array<std::string, kFieldCount> texts;
+std::array<std::uint32_t, kFieldCount> FieldValues(const FieldBytes& bytes) {
+    std::array<std::uint32_t, kFieldCount> values{};
     std::size_t next = 0;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        if (kFieldMap[i].encoding == Encoding::Count) {
-            texts[i] = DecodeCount(bytes[next], bytes[next + 1]);
-            next += 2;
-        } else {
-            texts[i] = std::to_string(bytes[next++]);
-        }
+        values[i] = bytes[next];
+        if (kFieldMap[i].encoding == Encoding::Count) values[i] += 256u * bytes[next + 1];
+        next += kFieldMap[i].size();
     }
+    return values;
+}
+
+std::array<std::string, kFieldCount> FieldTexts(const FieldBytes& bytes) {
+    std::array<std::string, kFieldCount> texts;
+    const auto values = FieldValues(bytes);
+    for (std::size_t i = 0; i < kFieldCount; ++i) texts[i] = std::to_string(values[i]);
     return texts;
+}
+
+std::vector<OutsideTheGame> ValuesOutsideTheGame(const FieldBytes& bytes) {
+    std::vector<OutsideTheGame> outside;
+    const auto values = FieldValues(bytes);
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (values[i] > kFieldMap[i].gameMost) outside.push_back({i, values[i]});
+    }
+    return outside;
 }
 
 }  // namespace kelvane

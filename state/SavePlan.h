@@ -26,9 +26,6 @@ struct ByteRange {
 // written as its magnitude with a high byte of 0.
 std::optional<std::array<std::uint8_t, 2>> EncodeCount(std::string_view text);
 
-// The decimal text a load shows for a count's two bytes: the unsigned value.
-std::string DecodeCount(std::uint8_t low, std::uint8_t high);
-
 struct SavePlan {
     // The first box, in field map order, whose text cannot be written; nothing is then planned.
     std::optional<std::size_t> invalidField;
@@ -59,5 +56,19 @@ std::vector<ByteRange> Shifted(std::vector<ByteRange> ranges, std::uint64_t by);
 // The ten texts a load shows for the field bytes: each count unsigned, each time byte as
 // it is, in decimal.
 std::array<std::string, kFieldCount> FieldTexts(const FieldBytes& bytes);
+
+// The value of each field in its bytes, as FieldTexts shows it.
+std::array<std::uint32_t, kFieldCount> FieldValues(const FieldBytes& bytes);
+
+// A value this game never keeps in its field: a sign that the state is another game's.
+struct OutsideTheGame {
+    std::size_t field;
+    std::uint32_t value;
+    friend bool operator==(const OutsideTheGame&, const OutsideTheGame&) = default;
+};
+
+// Every field whose value in the bytes is above the most the game keeps there, in field order;
+// none for a state of this game.
+std::vector<OutsideTheGame> ValuesOutsideTheGame(const FieldBytes& bytes);
 
 }  // namespace kelvane

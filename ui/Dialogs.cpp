@@ -33,6 +33,10 @@ void SystemDialogs::ShowMessage(QWidget* owner, const QString& title, const QStr
     box.exec();
 }
 
+void SystemDialogs::ShowCaution(QWidget* owner, const QString& title, const QString& text) {
+    ShowMessage(owner, title, text);
+}
+
 bool SystemDialogs::AskSaveAnyway(QWidget* owner, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, owner);
     QPushButton* saveAnyway = box.addButton(Messages::SaveAnyway(), QMessageBox::AcceptRole);

@@ -13,6 +13,9 @@ class Dialogs {
     virtual std::optional<QString> ChooseStateFile(QWidget* owner, const QString& current) = 0;
     // A modal message with a warning icon and one OK button.
     virtual void ShowMessage(QWidget* owner, const QString& title, const QString& text) = 0;
+    // A caution about a file that did load: what the user should know before editing it. A
+    // modal message with a warning icon and one OK button, as ShowMessage.
+    virtual void ShowCaution(QWidget* owner, const QString& title, const QString& text) = 0;
     // A modal question with the buttons "Save Anyway" and "Cancel", Cancel the default and
     // Escape's answer; true when the user chose to save anyway.
     virtual bool AskSaveAnyway(QWidget* owner, const QString& title, const QString& text) = 0;
@@ -30,6 +33,7 @@ class SystemDialogs final : public Dialogs {
   public:
     std::optional<QString> ChooseStateFile(QWidget* owner, const QString& current) override;
     void ShowMessage(QWidget* owner, const QString& title, const QString& text) override;
+    void ShowCaution(QWidget* owner, const QString& title, const QString& text) override;
     bool AskSaveAnyway(QWidget* owner, const QString& title, const QString& text) override;
     void ShowAbout(QWidget* owner) override;
 };

@@ -75,6 +75,14 @@ MessageText Messages::LoadFailed(const Result& result, const QString& file,
                 file);
 }
 
+MessageText Messages::AnotherGame(const kelvane::FieldBytes& loaded, const QString& file,
+                                  const QStringList& boxNames) {
+    std::array<std::string, kelvane::kFieldCount> names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = boxNames.value(static_cast<qsizetype>(i)).toStdString();
+    return Show(kelvane::words::DescribeAnotherGame(loaded, names), file);
+}
+
 MessageText Messages::Saved(const Result& result, const QString& file, const Box& refused,
                             const QString& decimalSeparator, const QString& journalFolder) {
     return Show(kelvane::words::DescribeSave(

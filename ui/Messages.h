@@ -34,6 +34,10 @@ class Messages {
     // `saveFile`: the file Save still writes into, if one was loaded before.
     static MessageText LoadFailed(const kelvane::Process::Result& result, const QString& file,
                                   const QString& saveFile = QString());
+    // After a load: the values this game never keeps, by the names of their boxes (an empty
+    // title: the state's values are all the game's own).
+    static MessageText AnotherGame(const kelvane::FieldBytes& loaded, const QString& file,
+                                   const QStringList& boxNames);
     // The message after a save (not for Changed, which is a question).
     static MessageText Saved(const kelvane::Process::Result& result, const QString& file,
                              const Box& refused, const QString& decimalSeparator,

@@ -673,6 +673,14 @@ void frmEditor::LoadCurrentFile() {
     ShowTexts(values.texts);
     loadedFile_ = fileName_;
     basis_ = kelvane::Process::Basis{path, values.fieldBytes};
+    // Values this game never keeps: likely another game's state, which a save would write
+    // into all the same. Said once, after the values are on view.
+    QStringList names;
+    for (const ValueBox* box : ValueBoxes()) names << box->accessibleName();
+    if (const MessageText caution = Messages::AnotherGame(values.fieldBytes, fileName_, names);
+        !caution.title.isEmpty()) {
+        dialogs_->ShowCaution(this, caution.title, caution.text);
+    }
 }
 
 kelvane::Process::Result frmEditor::SaveAsked(const QString& file, const std::string& path,

@@ -1,5 +1,6 @@
 #include "Describe.h"
 
+#include "SavePlan.h"
 #include "Sentences.h"
 
 namespace kelvane::words {
@@ -303,6 +304,20 @@ Description DescribeRecovery(const Result& result) {
             return One(nullptr, Say(s::kDryRunWouldRemove, {file}));
     }
     return {};
+}
+
+Description DescribeAnotherGame(const FieldBytes& loaded,
+                                const std::array<std::string, kFieldCount>& boxNames) {
+    const std::vector<OutsideTheGame> outside = ValuesOutsideTheGame(loaded);
+    if (outside.empty()) return {};
+    Description description{s::kTitleAnotherGame, {Say(s::kMayBeAnotherGame, {Arg::TheFile()})}};
+    for (const OutsideTheGame& value : outside) {
+        description.lines.push_back(
+            Say(s::kOutsideTheGame, {Arg::Given(boxNames[value.field]), Arg::Count(value.value),
+                                     Arg::Count(kFieldMap[value.field].gameMost)}));
+    }
+    description.lines.push_back(Say(s::kShownAndWrittenAllTheSame));
+    return description;
 }
 
 Description DescribeLeftover(const Result& result) {

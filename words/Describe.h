@@ -5,6 +5,7 @@
 // switch with no default, so that the compiler names any that nobody worded. Plain C++.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,6 +66,11 @@ Description DescribeLoadFailure(const Process::Result& result, const char* uncha
 
 // What a load or a save found of an interrupted earlier save (empty: nothing to say).
 Description DescribeRecovery(const Process::Result& result);
+
+// After a load: the values this game never keeps, each with the name of its box as the front
+// end names it (UTF-8). Empty for a state whose values are all the game's own.
+Description DescribeAnotherGame(const FieldBytes& loaded,
+                                const std::array<std::string, kFieldCount>& boxNames);
 
 // A temporary file of an earlier save that could not be removed (empty: none).
 Description DescribeLeftover(const Process::Result& result);

@@ -174,6 +174,20 @@ inline constexpr const char kLeftover[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "A temporary file that an earlier save left behind could not be removed:\n%1\n"
     "It is not needed: you may delete it.");
+inline constexpr const char kTitleAnotherGame[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "A State of Another Game?");
+inline constexpr const char kMayBeAnotherGame[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nmay be a save state of another game: it holds "
+                           "values this game never keeps.");
+// %1: the box, as the front end names it; %2: its value in the file; %3: the most this game
+// keeps there.
+inline constexpr const char kOutsideTheGame[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "%1: %2, where this game keeps at most %3.");
+inline constexpr const char kShownAndWrittenAllTheSame[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The values are shown as the file holds them, and a save writes into "
+                           "the file all the same.");
 inline constexpr const char kNotLoaded[] = KELVANE_TRANSLATE_NOOP("Messages", "Not Loaded");
 inline constexpr const char kBoxesKept[] =
     KELVANE_TRANSLATE_NOOP("Messages", "The boxes were left as they were.");

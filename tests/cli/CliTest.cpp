@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
@@ -158,14 +159,66 @@ TEST_F(CliTest, ShowJsonGivesOneObjectPerFileAndTheReasonForOneThatCannotBeLoade
                                                   {"s_bombs_left", 99},  {"s_bombs_right", 32768},
                                                   {"hours", 12},         {"minutes", 59},
                                                   {"seconds", 30},       {"msec", 7}};
-    EXPECT_EQ(state.size(), 11);
+    // The file, the ten values, and (as three of them are more than this game keeps: the
+    // minutes' byte holds 75, shown as 59) which they are, and the warning.
+    EXPECT_EQ(state.size(), 13);
     for (const auto& [key, value] : values) {
         EXPECT_TRUE(state.value(key).isDouble()) << key << " is a number";
         EXPECT_EQ(state.value(key).toInt(), value) << key;
     }
+    EXPECT_EQ(state.value("outside_the_game").toArray(),
+              QJsonArray({"super_r_left", "s_bombs_right", "minutes"}));
+    EXPECT_TRUE(state.value("warning").toString().contains("may be a save state of another game"));
     EXPECT_EQ(objects[1].value("file").toString(), "notes.txt");
     EXPECT_TRUE(
         objects[1].value("error").toString().contains("is not a save state this editor reads"));
+}
+
+// A state with a value this game never keeps is told on standard error, by `show` and by
+// `set`, which go on: `show` shows it, `set` writes into it. A state of this game gets no
+// word, and `set -q` says nothing but errors.
+TEST_F(CliTest, AStateOfAnotherGameIsToldAndEditedAllTheSame) {
+    struct Case {
+        std::size_t field;
+        std::uint32_t value;
+        const char* named;  // in the warning; nullptr: none
+    };
+    for (const Case& c : {Case{0, 999, nullptr}, Case{0, 1000, "Rockets, left box: 1000"},
+                          Case{5, 99, nullptr}, Case{5, 100, "S. Bombs, right box: 100"},
+                          Case{9, 59, nullptr}, Case{9, 60, "Msec: 60"}}) {
+        Bytes state = SeededState(kStateSize, 43);
+        for (std::size_t i = 0; i < kFieldCount; ++i) {
+            const std::size_t at = kZsnesWorkRam + kFieldMap[i].offset;
+            state[at] = i == c.field ? static_cast<std::uint8_t>(c.value & 0xFF) : 1;
+            if (kFieldMap[i].size() == 2)
+                state[at + 1] = i == c.field ? static_cast<std::uint8_t>(c.value >> 8) : 0;
+        }
+        WriteFile(dir / "slot.zst", state);
+        const std::string label =
+            std::string(kFieldMap[c.field].key) + " " + std::to_string(c.value);
+        const CliRun show = RunCli(dir, {"show", "slot.zst"});
+        EXPECT_EQ(show.status, 0) << label;
+        EXPECT_NE(show.out.find("slot.zst"), std::string::npos) << label;
+        const CliRun set = RunCli(dir, {"set", "slot.zst", "--hours", "3"});
+        EXPECT_EQ(set.status, 0) << label << set.err;
+        EXPECT_EQ(ReadFile(dir / "slot.zst")[kZsnesWorkRam + kFieldMap[6].offset], 3) << label;
+        if (!c.named) {
+            EXPECT_EQ(show.err, "") << label;
+            EXPECT_EQ(set.err, "") << label;
+            continue;
+        }
+        for (const CliRun* run : {&show, &set}) {
+            EXPECT_EQ(run->err.rfind("kelvane-sse-cli: The file: slot.zst may be a save state of "
+                                     "another game",
+                                     0),
+                      0u)
+                << label << run->err;
+            EXPECT_NE(run->err.find(c.named), std::string::npos) << label << run->err;
+        }
+        const CliRun quiet = RunCli(dir, {"set", "slot.zst", "--hours", "4", "-q"});
+        EXPECT_EQ(quiet.status, 0) << label;
+        EXPECT_EQ(quiet.err, "") << label;
+    }
 }
 
 // Of a bsnes archive, the entry read and written is the one --entry names, or the first

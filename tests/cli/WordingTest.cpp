@@ -124,6 +124,14 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
     Result leftover = Make(Outcome::Loaded);
     leftover.leftover = "/saves/.kelvane-sse-rewrite-0123456789abcdef-AbCdEf";
     EXPECT_EQ(cli::LeftoverNote(leftover), OneLine(Messages::Leftover(leftover).text));
+    // Another game's values, by the boxes' English names in both.
+    QStringList names;
+    for (std::size_t i = 0; i < kFieldCount; ++i) names << QString::fromStdString(cli::BoxName(i));
+    const FieldBytes foreignValues{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 60, 0};
+    EXPECT_FALSE(cli::AnotherGameNote(foreignValues, "x.srm").empty());
+    EXPECT_EQ(cli::AnotherGameNote(foreignValues, "x.srm"),
+              OneLine(Messages::AnotherGame(foreignValues, QStringLiteral("x.srm"), names).text));
+    EXPECT_EQ(cli::AnotherGameNote(FieldBytes{}, "x.srm"), "");
     for (auto recovery :
          {Process::Recovery::Undone, Process::Recovery::Stale, Process::Recovery::Misfit}) {
         for (const char* as : {"", "/saves/slot1.zst"}) {

@@ -97,5 +97,32 @@ TEST(FieldTexts, ShowCountsUnsignedAndTimeBytesAsTheyAre) {
     EXPECT_EQ(FieldBytesIn(ranges, 100), inOrder);
 }
 
+// A state of this game keeps rockets to three digits, the other counts to two, and its clock's
+// minutes, seconds and fourth value to 59: each field at its most is the game's, one more
+// is not, and only that field is named.
+TEST(ValuesOutsideTheGame, NameEachFieldPastTheMostTheGameKeeps) {
+    const std::uint32_t most[kFieldCount] = {999, 999, 99, 99, 99, 99, 255, 59, 59, 59};
+    for (std::size_t field = 0; field < kFieldCount; ++field) {
+        const auto holding = [field](std::uint32_t value) {
+            FieldBytes bytes{};
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < field; ++i) at += kFieldMap[i].size();
+            bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+            if (kFieldMap[field].size() == 2) bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+            return bytes;
+        };
+        EXPECT_EQ(ValuesOutsideTheGame(holding(most[field])), std::vector<OutsideTheGame>{})
+            << kFieldMap[field].key;
+        if (most[field] == 255) continue;  // a byte of hours: every value is the game's
+        EXPECT_EQ(ValuesOutsideTheGame(holding(most[field] + 1)),
+                  (std::vector<OutsideTheGame>{{field, most[field] + 1}}))
+            << kFieldMap[field].key;
+    }
+    // Several at once, in field order; the counts by both their bytes.
+    const FieldBytes bytes{0x00, 0xDD, 0, 0, 100, 0, 0, 0, 0, 0, 0, 1, 255, 60, 0, 59};
+    EXPECT_EQ(ValuesOutsideTheGame(bytes),
+              (std::vector<OutsideTheGame>{{0, 0xDD00}, {2, 100}, {5, 256}, {7, 60}}));
+}
+
 }  // namespace
 }  // namespace kelvane

@@ -29,6 +29,10 @@ class FakeDialogs final : public Dialogs {
         owners.push_back(owner);
         messages.push_back({title, text, QApplication::overrideCursor() != nullptr});
     }
+    void ShowCaution(QWidget* owner, const QString& title, const QString& text) override {
+        owners.push_back(owner);
+        cautions.push_back({title, text, QApplication::overrideCursor() != nullptr});
+    }
     bool AskSaveAnyway(QWidget* owner, const QString& title, const QString& text) override {
         owners.push_back(owner);
         questions.push_back({title, text, QApplication::overrideCursor() != nullptr});
@@ -45,7 +49,8 @@ class FakeDialogs final : public Dialogs {
     std::deque<std::optional<QString>> answers;  // nullopt: the user cancels
     QStringList offered;                         // the file name each dialog opened with
     std::vector<ShownMessage> messages;
-    std::deque<bool> saveAnyway;  // the answers to "File Changed"; none left: Cancel
+    std::vector<ShownMessage> cautions;  // after a load that went through
+    std::deque<bool> saveAnyway;         // the answers to "File Changed"; none left: Cancel
     std::vector<ShownMessage> questions;
     std::vector<QWidget*> owners;
     int aboutShown = 0;

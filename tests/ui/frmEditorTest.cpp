@@ -142,6 +142,8 @@ class frmEditorTest : public QObject {
     void captionsFitUnderTheDesktopsFont();
     void aRowOfValuesHasOneSize();
     void statueOptionsAreHeardAsOptionsOfOneGroup();
+    void aStateOfAnotherGameIsToldBeforeItIsEdited_data();
+    void aStateOfAnotherGameIsToldBeforeItIsEdited();
     void wideNumbersAreShownWhole_data();
     void wideNumbersAreShownWhole();
     void everyTextIsReadableUnderAnyPalette_data();
@@ -1614,6 +1616,69 @@ void frmEditorTest::statueOptionsAreHeardAsOptionsOfOneGroup() {
         ->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(editor_->optStatues[0]->isChecked());
     QVERIFY(editor_->imgTourian[0]->isHidden());
+}
+
+void frmEditorTest::aStateOfAnotherGameIsToldBeforeItIsEdited_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("told");
+    const int most[kelvane::kFieldCount] = {999, 999, 99, 99, 99, 99, 255, 59, 59, 59};
+    for (int field = 0; field < int(kelvane::kFieldCount); ++field) {
+        const char* key = kelvane::kFieldMap[field].key.data();
+        QTest::addRow("%s at %d", key, most[field]) << field << most[field] << false;
+        if (most[field] < 255)
+            QTest::addRow("%s at %d", key, most[field] + 1) << field << most[field] + 1 << true;
+    }
+}
+
+// A state with a value this game never keeps is told once after its load, naming the box
+// and the value, as the boxes show it; a save then writes into it all the same. A state with
+// every value the game's own gets no word.
+void frmEditorTest::aStateOfAnotherGameIsToldBeforeItIsEdited() {
+    QFETCH(int, field);
+    QFETCH(int, value);
+    QFETCH(bool, told);
+    Bytes bytes = SeededState(kStateSize, 23);
+    for (std::size_t i = 0; i < kelvane::kFieldCount; ++i) {  // all the game's own: 7 each
+        const std::size_t at = kelvane::kZsnesWorkRam + kelvane::kFieldMap[i].offset;
+        bytes[at] = 7;
+        if (kelvane::kFieldMap[i].size() == 2) bytes[at + 1] = 0;
+    }
+    const std::size_t at = kelvane::kZsnesWorkRam + kelvane::kFieldMap[field].offset;
+    bytes[at] = std::uint8_t(value % 256);
+    if (kelvane::kFieldMap[field].size() == 2) bytes[at + 1] = std::uint8_t(value / 256);
+    const auto path = dir_->path() / "slot.zst";
+    WriteFile(path, bytes);
+    Open(path.string());
+    QVERIFY(dialogs_->messages.empty());
+    if (!told) {
+        QVERIFY(dialogs_->cautions.empty());
+        return;
+    }
+    QCOMPARE(dialogs_->cautions.size(), 1u);
+    const ShownMessage& caution = dialogs_->cautions[0];
+    QCOMPARE(caution.title, QStringLiteral("A State of Another Game?"));
+    QVERIFY(!caution.whileBusy);
+    const std::array<ValueBox*, kelvane::kFieldCount> boxes{
+        editor_->txtMissiles[0],  editor_->txtMissiles[1], editor_->txtSMissiles[0],
+        editor_->txtSMissiles[1], editor_->txtSBombs[0],   editor_->txtSBombs[1],
+        editor_->txtHours,        editor_->txtMinutes,     editor_->txtSeconds,
+        editor_->txtMSeconds};
+    const QString box = boxes[field]->accessibleName();
+    QVERIFY2(caution.text.contains(QStringLiteral("%1: %2, where this game keeps at most %3.")
+                                       .arg(box)
+                                       .arg(value)
+                                       .arg(value - 1)),
+             qPrintable(caution.text));
+    QVERIFY2(caution.text.contains(QString::fromStdString(path.string())),
+             qPrintable(caution.text));
+    QCOMPARE(caution.text.count(QStringLiteral("where this game keeps")), 1);
+    // The box shows what the file holds (or 59, where the box holds at 59), and Save writes.
+    QCOMPARE(boxes[field]->text(),
+             QString::number(kelvane::kFieldMap[field].heldAt59 ? 59 : value));
+    Save();
+    QCOMPARE(dialogs_->messages.at(0).title, QStringLiteral("Saved"));
+    QCOMPARE(dialogs_->cautions.size(), 1u);  // told once, after the load
 }
 
 QTEST_MAIN(frmEditorTest)
