@@ -14,8 +14,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
+#include <optional>
+#include <set>
+#include <variant>
+
+#include <nlohmann/json.hpp>
 
 #include "FieldWords.h"
 #include "Journal.h"
@@ -265,9 +272,60 @@ int Show(const std::vector<std::string>& files, bool json, const std::string& en
     return status;
 }
 
+// The values of a `show --json` line, for `set --from-json`: each field's text, or none where
+// the line has no key for it (the file's value stays).
+using JsonValues = std::array<std::optional<std::string>, kFieldCount>;
+
+// Reads the values out of a `show --json` line in the file at `path`. The other keys show
+// writes (the file, its name's bytes, an archive's entry, the warning of another game's
+// values) are passed over; any other key, a key twice, a value that is not a whole number, or
+// text that is not one JSON object is an error, told before any state is touched.
+std::variant<JsonValues, std::string> ReadJsonValues(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "--from-json: " + path + " cannot be read";
+    std::string text;
+    constexpr std::size_t kMost = 64 * 1024;  // a line of show --json is a few hundred bytes
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    if (text.size() > kMost)
+        return "--from-json: " + path + " is larger than a line of show --json";
+    std::set<std::string> keys;
+    bool twice = false;
+    const nlohmann::json::parser_callback_t callback =
+        [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+            if (depth == 1 && event == nlohmann::json::parse_event_t::key &&
+                !keys.insert(parsed.get<std::string>()).second) {
+                twice = true;
+            }
+            return true;
+        };
+    const nlohmann::json object = nlohmann::json::parse(text, callback, false);
+    if (object.is_discarded() || !object.is_object())
+        return "--from-json: " + path + " does not hold one JSON object, as show --json writes";
+    if (twice) return "--from-json: " + path + " names a key twice";
+    if (object.contains("error"))
+        return "--from-json: " + path + " is the line of a file show could not load";
+    static const std::set<std::string> passedOver{"file", "file_hex", "entry", "outside_the_game",
+                                                  "warning"};
+    JsonValues values;
+    for (const auto& [key, value] : object.items()) {
+        const auto field = std::find_if(kFieldMap.begin(), kFieldMap.end(),
+                                        [&](const Field& f) { return f.key == key; });
+        if (field == kFieldMap.end()) {
+            if (passedOver.count(key)) continue;
+            return "--from-json: " + path + " has the key \"" + key +
+                   "\", which is no value of a state";
+        }
+        if (!value.is_number_integer())
+            return "--from-json: the value of \"" + key + "\" is not a whole number";
+        values[static_cast<std::size_t>(field - kFieldMap.begin())] = value.dump();
+    }
+    return values;
+}
+
 struct Edits {
     std::array<std::string, kFieldCount> texts;
     std::array<CLI::Option*, kFieldCount> given{};
+    JsonValues fromJson;  // of --from-json; an option of its own goes first
     std::map<Check, bool> checks;
     std::string statue;
     bool dryRun = false;
@@ -311,8 +369,10 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
         EditorModel model;
         model.texts = values.texts;
         for (std::size_t i = 0; i < kFieldCount; ++i) {
-            if (edits.given[i]->count() == 0) continue;
-            model.texts[i] = kFieldMap[i].heldAt59 ? HeldAt59(edits.texts[i]) : edits.texts[i];
+            const std::optional<std::string> text =
+                edits.given[i]->count() > 0 ? std::optional(edits.texts[i]) : edits.fromJson[i];
+            if (!text) continue;
+            model.texts[i] = kFieldMap[i].heldAt59 ? HeldAt59(*text) : *text;
         }
         for (const auto& [check, on] : edits.checks) model.SetChecked(check, on);
         if (edits.statue == "have-access") model.statue = StatueChoice::HaveAccess;
@@ -359,6 +419,55 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
         std::cout << summary << '\n';
     }
     return warned + refused > 0 ? 1 : 0;
+}
+
+// The values of two states that differ, as show prints them: none (0), some (1), or a file
+// that cannot be loaded (2), as diff says of two files.
+int Diff(const std::string& first, const std::string& second, bool json) {
+    std::array<std::array<std::string, kFieldCount>, 2> texts;
+    int status = 0;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string& file = i == 0 ? first : second;
+        const auto result = Load(file);
+        if (result.outcome() != Process::Outcome::Loaded) {
+            std::cerr << "kelvane-sse-cli: " << cli::LoadFailed(result, file, false) << '\n';
+            status = 2;
+            continue;
+        }
+        texts[i] = Shown(result.As<Process::Values>().texts);
+    }
+    if (status != 0) return status;
+    std::vector<std::size_t> differ;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (texts[0][i] != texts[1][i]) differ.push_back(i);
+    }
+    if (json) {
+        std::cout << "{\"a\": " << JsonString(first) << ", \"b\": " << JsonString(second)
+                  << ", \"differences\": {";
+        const char* comma = "";
+        for (const std::size_t i : differ) {
+            std::cout << comma << "\"" << kFieldMap[i].key << "\": [" << texts[0][i] << ", "
+                      << texts[1][i] << "]";
+            comma = ", ";
+        }
+        std::cout << "}}\n";
+    } else if (!differ.empty()) {
+        std::vector<std::array<std::string, 3>> rows{{"field", first, second}};
+        for (const std::size_t i : differ)
+            rows.push_back({std::string(kFieldMap[i].key), texts[0][i], texts[1][i]});
+        std::array<std::size_t, 3> width{};
+        for (const auto& row : rows) {
+            for (std::size_t c = 0; c < row.size(); ++c)
+                width[c] = std::max(width[c], DisplayWidth(row[c]));
+        }
+        for (const auto& row : rows) {
+            std::string line = row[0] + std::string(width[0] - DisplayWidth(row[0]), ' ');
+            for (std::size_t c = 1; c < row.size(); ++c)  // numbers to the right
+                line += "  " + std::string(width[c] - DisplayWidth(row[c]), ' ') + row[c];
+            std::cout << line << '\n';
+        }
+    }
+    return differ.empty() ? 0 : 1;
 }
 
 #ifdef _WIN32
@@ -412,7 +521,8 @@ int main(int argc, char** argv) {
         ", which must be yours alone. A save cut short (the tool killed, the machine off) is "
         "undone at the next load or save of its file; set --dry-run says what it would do.\n\n"
         "Exit status: 0 when every file was saved, shown or checked; 1 when any was refused or "
-        "saved with a warning; 2 for a usage error, which touches no file.");
+        "saved with a warning; 2 for a usage error, which touches no file. diff: 0 when no "
+        "value differs, 1 when some do, 2 when a file cannot be loaded.");
 
     CLI::App* show = app.add_subcommand("show", "Print the ten values of each file");
     std::vector<std::string> showFiles;
@@ -466,6 +576,19 @@ int main(int argc, char** argv) {
     set->add_flag("--dry-run", edits.dryRun, "Print every byte that would change; write nothing");
     set->add_flag("--quiet,-q", edits.quiet, "Print only what went wrong");
     set->add_option("--entry", edits.entry, entryHelp);
+    std::string fromJson;
+    set->add_option("--from-json", fromJson,
+                    "Take the values of a line of show --json in this file (an option of its "
+                    "own goes first); keys it lacks keep what each file holds")
+        ->check(CLI::ExistingFile);
+
+    CLI::App* diff = app.add_subcommand(
+        "diff", "Print the values that differ between two states; exit 0 when none differ");
+    std::string diffFirst, diffSecond;
+    bool diffJson = false;
+    diff->add_option("A", diffFirst, "A save state")->required();
+    diff->add_option("B", diffSecond, "Another save state")->required();
+    diff->add_flag("--json", diffJson, "One JSON object: both files, and each value that differs");
 
     try {
         app.parse(argc, argv);
@@ -481,7 +604,18 @@ int main(int argc, char** argv) {
                   << "\nRun with --help for more information.\n";
         return 2;
     }
+    if (set->parsed() && !fromJson.empty()) {
+        auto read = ReadJsonValues(fromJson);
+        if (const std::string* error = std::get_if<std::string>(&read)) {
+            std::cerr << "kelvane-sse-cli: " << *error
+                      << "\nRun with --help for more information.\n";
+            return 2;  // a usage error: no file was touched
+        }
+        edits.fromJson = std::get<JsonValues>(std::move(read));
+    }
     // Only a command that loads or saves sweeps the journal folder; a dry run changes nothing.
-    if (show->parsed() || !edits.dryRun) Process::RemoveOrphanJournals();
-    return show->parsed() ? Show(showFiles, json, showEntry) : Set(setFiles, edits);
+    if (!set->parsed() || !edits.dryRun) Process::RemoveOrphanJournals();
+    if (show->parsed()) return Show(showFiles, json, showEntry);
+    if (diff->parsed()) return Diff(diffFirst, diffSecond, diffJson);
+    return Set(setFiles, edits);
 }

@@ -18,14 +18,15 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-BUILD_PACKAGES=(build-essential cmake ninja-build libcli11-dev zlib1g-dev libzstd-dev libxxhash-dev
+BUILD_PACKAGES=(build-essential cmake ninja-build libcli11-dev nlohmann-json3-dev zlib1g-dev
+                libzstd-dev libxxhash-dev
                 libfontconfig-dev
                 qt6-base-dev qt6-svg-dev libgl-dev
                 qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
                 fonts-dejavu-core fonts-liberation)
 # The Windows programs, cross-built and tested under Wine (scripts/test-windows).
 WINDOWS_PACKAGES=(build-essential cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-                  wine wine64 libcli11-dev libxxhash-dev googletest dpkg-dev xz-utils ca-certificates)
+                  wine wine64 libcli11-dev nlohmann-json3-dev libxxhash-dev googletest dpkg-dev xz-utils ca-certificates)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dpkg-dev file xvfb xauth
                x11-utils desktop-file-utils appstream lintian libglib2.0-bin shared-mime-info locales)
 

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include <cstring>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -219,6 +221,86 @@ TEST_F(CliTest, AStateOfAnotherGameIsToldAndEditedAllTheSame) {
         EXPECT_EQ(quiet.status, 0) << label;
         EXPECT_EQ(quiet.err, "") << label;
     }
+}
+
+// set --from-json takes the values of a line of show --json: those it has go into the file,
+// those it lacks keep what the file holds, an option of the command line goes first; what
+// is no line of show --json is a usage error that touches no file.
+TEST_F(CliTest, SetFromJsonTakesTheValuesOfAShowLine) {
+    const CliRun shown = RunCli(dir, {"show", "--json", "a.zst"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    WriteFile(dir / "a.json", Bytes(shown.out.begin(), shown.out.end()));
+    const CliRun copied = RunCli(dir, {"set", "--from-json", "a.json", "b.zs1", "--hours", "4"});
+    EXPECT_EQ(copied.status, 0) << copied.err;
+    const CliRun diff = RunCli(dir, {"diff", "--json", "a.zst", "b.zs1"});
+    EXPECT_EQ(diff.status, 1) << diff.err;
+    EXPECT_EQ(diff.out,
+              "{\"a\": \"a.zst\", \"b\": \"b.zs1\", \"differences\": {\"hours\": [12, 4]}}\n");
+
+    struct Case {
+        const char* name;
+        const char* json;
+        int status;
+        const char* says;  // on standard error
+    };
+    const Case cases[] = {
+        {"some keys", R"({"rockets_left": 7, "minutes": 75})", 0, ""},
+        {"passes over what else show writes",
+         R"({"file": "x.zst", "entry": "Quick/Slot 1.bst", "rockets_left": 7,)"
+         R"( "outside_the_game": ["minutes"], "warning": "w"})",
+         0, ""},
+        {"an unknown key", R"({"rockets_left": 7, "rockets": 8})", 2, "\"rockets\""},
+        {"a key twice", R"({"rockets_left": 7, "rockets_left": 8})", 2, "twice"},
+        {"a fraction", R"({"rockets_left": 7.5})", 2, "not a whole number"},
+        {"a text", R"({"rockets_left": "7"})", 2, "not a whole number"},
+        {"no object", R"([{"rockets_left": 7}])", 2, "one JSON object"},
+        {"not JSON", R"({"rockets_left": 7)", 2, "one JSON object"},
+        {"the line of a file not loaded", R"({"file": "x", "error": "e"})", 2, "could not load"},
+        {"a count too large", R"({"rockets_left": 70000})", 1, "cannot be saved"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dir / "a.zst", a);
+        WriteFile(dir / "v.json", Bytes(c.json, c.json + std::strlen(c.json)));
+        const CliRun run = RunCli(dir, {"set", "--from-json", "v.json", "a.zst"});
+        EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.name << ": " << run.err;
+        if (c.status != 0) {
+            ExpectBytes("a.zst", a);
+            continue;
+        }
+        // Rockets, left, 7; the minutes' 75 held at 59 as a typed value is; the rest kept.
+        std::map<std::uint64_t, std::uint8_t> changes{{5593, 7}, {5594, 0}};
+        if (std::strstr(c.json, "minutes\": 75")) changes[5617] = 59;
+        ExpectBytes("a.zst", a, changes);
+    }
+}
+
+// diff prints the values that differ, as show prints them: nothing and 0 when none do, the
+// fields that do and 1 when some do, 2 when a file cannot be loaded.
+TEST_F(CliTest, DiffSaysWhichValuesDiffer) {
+    const CliRun same = RunCli(dir, {"diff", "a.zst", "a.zst"});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+    const CliRun sameJson = RunCli(dir, {"diff", "--json", "a.zst", "a.zst"});
+    EXPECT_EQ(sameJson.out, "{\"a\": \"a.zst\", \"b\": \"a.zst\", \"differences\": {}}\n");
+
+    Bytes other = a;
+    other[5593] = 0xE6;  // rockets, left: 230
+    other[5594] = 0;
+    other[5617] = 61;  // minutes: 61, shown as 59 as the 75 of a.zst is: no difference shown
+    other[5613] = 8;   // msec
+    WriteFile(dir / "other.zst", other);
+    const CliRun differ = RunCli(dir, {"diff", "a.zst", "other.zst"});
+    EXPECT_EQ(differ.status, 1) << differ.err;
+    EXPECT_EQ(differ.out,
+              "field         a.zst  other.zst\n"
+              "rockets_left    300        230\n"
+              "msec              7          8\n");
+    const CliRun broken = RunCli(dir, {"diff", "a.zst", "notes.txt"});
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_EQ(broken.out, "");
+    EXPECT_NE(broken.err.find("notes.txt is not a save state"), std::string::npos) << broken.err;
+    ExpectAllUnchanged();
 }
 
 // Of a bsnes archive, the entry read and written is the one --entry names, or the first
