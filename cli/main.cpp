@@ -520,6 +520,14 @@ int main(int argc, char** argv) {
         (journals.empty() ? std::string("no folder (none can be named)") : journals) +
         ", which must be yours alone. A save cut short (the tool killed, the machine off) is "
         "undone at the next load or save of its file; set --dry-run says what it would do.\n\n"
+        "Where the emulators keep their states, by default:\n"
+        "  kelvane-sse-cli show ~/.config/retroarch/states/*.state* "
+        "~/.config/retroarch/states/*/*.state*    (RetroArch, and its folder per core)\n"
+        "  kelvane-sse-cli show ~/.zsnes/*.zs? ~/.zsnes/*.z[1-9][0-9]    (ZSNES)\n"
+        "  kelvane-sse-cli show ~/.config/Mesen2/SaveStates/*.mss    (Mesen 2)\n"
+        "  kelvane-sse-cli show GAME_FOLDER/bsnes/states/Quick/*.bst    (bsnes)\n"
+        "  kelvane-sse-cli show %APPDATA%\\RetroArch\\states\\*.state*    (RetroArch on "
+        "Windows; Snes9x keeps its in the Saves folder beside snes9x.exe)\n\n"
         "Exit status: 0 when every file was saved, shown or checked; 1 when any was refused or "
         "saved with a warning; 2 for a usage error, which touches no file. diff: 0 when no "
         "value differs, 1 when some do, 2 when a file cannot be loaded.");

@@ -7,6 +7,7 @@
 
 #include "FormatWords.h"
 #include "Messages.h"
+#include "StateFolders.h"
 #include "frmAbout.h"
 
 QString StateFileFilter() {
@@ -23,6 +24,7 @@ std::optional<QString> SystemDialogs::ChooseStateFile(QWidget* owner, const QStr
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(StateFileFilter());
+    OfferStateFolders(dialog);
     if (!current.isEmpty()) dialog.selectFile(current);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();

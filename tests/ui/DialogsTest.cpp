@@ -1,4 +1,5 @@
 // The desktop's own open dialog, driven while it is up.
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -6,6 +7,7 @@
 
 #include "Dialogs.h"
 #include "StateFixtures.h"
+#include "StateFolders.h"
 
 using namespace kelvane::fixtures;
 
@@ -15,6 +17,7 @@ class DialogsTest : public QObject {
   private slots:
     void openDialogOffersSaveStatesFirstThenAllFiles();
     void openDialogReturnsTheChosenFile();
+    void openDialogsSideBarHasTheEmulatorsFolders();
 
   private:
     // Runs `act` on the file dialog once it is up. Whatever `act` does, or a failing check
@@ -63,6 +66,50 @@ void DialogsTest::openDialogReturnsTheChosenFile() {
     const auto chosen = dialogs.ChooseStateFile(nullptr, QString::fromStdString(path.string()));
     QCOMPARE(offered, QString::fromStdString(path.string()));  // it opens on the current file
     QCOMPARE(chosen, std::optional<QString>(QString::fromStdString(path.string())));
+}
+
+// The side bar offers the state folders of the emulators on the machine, each named for its
+// emulator, in a fixed order, and only those that exist: here in a home folder of the test's.
+void DialogsTest::openDialogsSideBarHasTheEmulatorsFolders() {
+    TempDir home;
+    const QString root = QString::fromStdString(home.path().string());
+    const QByteArray before[3] = {qgetenv("HOME"), qgetenv("XDG_CONFIG_HOME"),
+                                  qgetenv("XDG_DATA_HOME")};
+    qputenv("HOME", root.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (root + "/data").toLocal8Bit());
+    for (const char* folder :
+         {"config/retroarch/states/Snes9x", "config/retroarch/states/bsnes", ".zsnes",
+          "config/Mesen2/SaveStates", "data/ares", "config/snes9x-not"})
+        QVERIFY(QDir(root).mkpath(QString::fromLatin1(folder)));
+    QList<StateFolder> folders = EmulatorStateFolders();
+    QStringList named;
+    for (const StateFolder& folder : folders) named << folder.emulator + "=" + folder.path;
+    QCOMPARE(named, (QStringList{"RetroArch=" + root + "/config/retroarch/states",
+                                 "RetroArch (Snes9x)=" + root + "/config/retroarch/states/Snes9x",
+                                 "RetroArch (bsnes)=" + root + "/config/retroarch/states/bsnes",
+                                 "ZSNES=" + root + "/.zsnes",
+                                 "Mesen 2=" + root + "/config/Mesen2/SaveStates",
+                                 "ares=" + root + "/data/ares"}));
+
+    QList<QUrl> places;
+    WhenDialogShows([&](QFileDialog* dialog) {
+        places = dialog->sidebarUrls();
+        dialog->reject();
+    });
+    SystemDialogs dialogs;
+    QCOMPARE(dialogs.ChooseStateFile(nullptr, QString()), std::nullopt);
+    const char* names[3] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+    for (int i = 0; i < 3; ++i) {
+        if (before[i].isEmpty()) {
+            qunsetenv(names[i]);
+        } else {
+            qputenv(names[i], before[i]);
+        }
+    }
+    for (const StateFolder& folder : folders)
+        QVERIFY2(places.contains(QUrl::fromLocalFile(folder.path)), qPrintable(folder.path));
+    QVERIFY(!places.contains(QUrl::fromLocalFile(root + "/config/snes9x-not")));
 }
 
 QTEST_MAIN(DialogsTest)
