@@ -1,5 +1,7 @@
 #include "Wording.h"
 
+#include <ctime>
+
 #include "Describe.h"
 #include "FieldWords.h"
 #include "Sentences.h"
@@ -54,6 +56,25 @@ std::string AnotherGameNote(const FieldBytes& loaded, const std::string& file) {
     std::array<std::string, kFieldCount> names;
     for (std::size_t i = 0; i < names.size(); ++i) names[i] = BoxName(i);
     return Say(words::DescribeAnotherGame(loaded, names), file);
+}
+
+std::string LocalTime(std::int64_t nanoseconds) {
+    const std::time_t seconds = static_cast<std::time_t>(nanoseconds / 1'000'000'000);
+    std::tm local{};
+#ifdef _WIN32
+    if (localtime_s(&local, &seconds) != 0) return "?";
+#else
+    if (!localtime_r(&seconds, &local)) return "?";
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+std::string UndoOutcome(const Process::Result& result, const std::string& file) {
+    return Say(words::DescribeUndo(result, result.undid ? LocalTime(result.undid) : std::string(),
+                                   DefaultJournalFolder()),
+               file);
 }
 
 std::string LeftoverNote(const Process::Result& result) {

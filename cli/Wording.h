@@ -18,6 +18,13 @@ std::string RecoveryNote(const Process::Result& result, const std::string& file)
 // whose values are all the game's own.
 std::string AnotherGameNote(const FieldBytes& loaded, const std::string& file);
 
+// A time of the file layer's clock (nanoseconds since 1970), in the local time zone, as
+// "2026-12-25 07:10:03".
+std::string LocalTime(std::int64_t nanoseconds);
+
+// What an undo did, or why it did nothing.
+std::string UndoOutcome(const Process::Result& result, const std::string& file);
+
 // A temporary file of an earlier save that could not be removed; empty if none.
 std::string LeftoverNote(const Process::Result& result);
 

@@ -346,6 +346,8 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
         Process::Hold hold;
         Process::Context context{SystemFiles(), separator, edits.dryRun};
         context.entry = edits.entry;
+        context.program = "kelvane-sse-cli";
+        context.keepHistory = true;
         if (!edits.dryRun) {
             const auto held = Process::HoldStateFile(file, hold);
             if (held.outcome() != Process::Outcome::Held) {
@@ -470,6 +472,60 @@ int Diff(const std::string& first, const std::string& second, bool json) {
     return differ.empty() ? 0 : 1;
 }
 
+// Undoes the newest kept save of the file that is not undone yet.
+int Undo(const std::string& file) {
+    Process::Context context;
+    context.program = "kelvane-sse-cli";
+    context.keepHistory = true;
+    const auto result = Process::UndoLastSave(file, context);
+    Notes(result, file);
+    const std::string said = cli::UndoOutcome(result, file);
+    if (result.outcome() == Process::Outcome::Saved) {
+        std::cout << said << '\n';
+        return 0;
+    }
+    std::cerr << "kelvane-sse-cli: " << said << '\n';
+    return 1;
+}
+
+// What the ten values' bytes of a kept save were and became, for those it changed.
+std::string ChangesOf(const HistoryEntry& entry) {
+    const auto before = FieldValues(entry.before), after = FieldValues(entry.after);
+    std::string changes;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (before[i] == after[i]) continue;
+        if (!changes.empty()) changes += ", ";
+        changes += std::string(kFieldMap[i].key) + " " + std::to_string(before[i]) + " -> " +
+                   std::to_string(after[i]);
+    }
+    return changes.empty() ? "improvements or statues only" : changes;
+}
+
+// The saves of the file that are kept, newest first: when, by which program, how, and what
+// each changed of the ten values; the one the next undo takes back is marked.
+int ShowHistory(const std::string& file) {
+    const auto saves = Process::SavesOf(file);
+    if (!saves) {
+        std::cerr << "kelvane-sse-cli: the saves of " << file
+                  << " that are kept cannot be read: " << saves.error().reason << '\n';
+        return 1;
+    }
+    if (saves->empty()) {
+        std::cout << "No save of " << file << " is kept.\n";
+        return 0;
+    }
+    const std::optional<std::size_t> next = History::NextToUndo(*saves);
+    for (std::size_t i = 0; i < saves->size(); ++i) {
+        const HistoryEntry& entry = (*saves)[i];
+        std::string how = entry.kind == HistoryEntry::Kind::InPlace ? "patched" : "written anew";
+        if (entry.undoes != 0) how = "undo of the save of " + cli::LocalTime(entry.undoes);
+        std::cout << (next && *next == i ? "* " : "  ") << cli::LocalTime(entry.saved) << "  "
+                  << entry.program << "  " << how << ": " << ChangesOf(entry) << '\n';
+    }
+    if (next) std::cout << "(* the save an undo would take back)\n";
+    return 0;
+}
+
 #ifdef _WIN32
 std::vector<std::string> Utf8Arguments() {
     int count = 0;
@@ -590,6 +646,16 @@ int main(int argc, char** argv) {
                     "own goes first); keys it lacks keep what each file holds")
         ->check(CLI::ExistingFile);
 
+    CLI::App* undo = app.add_subcommand(
+        "undo", "Undo the last save of the file that is not undone yet, if the file still holds "
+                "exactly what that save left");
+    std::string undoFile;
+    undo->add_option("FILE", undoFile, "A save state")->required();
+    CLI::App* history = app.add_subcommand(
+        "history", "List the saves of the file that are kept, newest first, for undo");
+    std::string historyFile;
+    history->add_option("FILE", historyFile, "A save state")->required();
+
     CLI::App* diff = app.add_subcommand(
         "diff", "Print the values that differ between two states; exit 0 when none differ");
     std::string diffFirst, diffSecond;
@@ -622,8 +688,10 @@ int main(int argc, char** argv) {
         edits.fromJson = std::get<JsonValues>(std::move(read));
     }
     // Only a command that loads or saves sweeps the journal folder; a dry run changes nothing.
-    if (!set->parsed() || !edits.dryRun) Process::RemoveOrphanJournals();
+    if (!history->parsed() && (!set->parsed() || !edits.dryRun)) Process::RemoveOrphanJournals();
     if (show->parsed()) return Show(showFiles, json, showEntry);
     if (diff->parsed()) return Diff(diffFirst, diffSecond, diffJson);
+    if (undo->parsed()) return Undo(undoFile);
+    if (history->parsed()) return ShowHistory(historyFile);
     return Set(setFiles, edits);
 }

@@ -668,6 +668,42 @@ ist vielleicht ein Spielstand eines anderen Spiels: Sie enthält Werte, die dies
         <source>The values are shown as the file holds them, and a save writes into the file all the same.</source>
         <translation>Die Werte werden so gezeigt, wie die Datei sie enthält, und Speichern schreibt trotzdem in die Datei.</translation>
     </message>
+    <message>
+        <source>Save Undone</source>
+        <translation>Speichern rückgängig gemacht</translation>
+    </message>
+    <message>
+        <source>The save into the file:
+%1
+made %2 by %3 has been undone: the file holds what it held before that save.</source>
+        <translation>Das Speichern in die Datei:
+%1
+vom %2 durch %3 wurde rückgängig gemacht: Die Datei enthält, was sie vor diesem Speichern enthielt.</translation>
+    </message>
+    <message>
+        <source>Not Undone</source>
+        <translation>Nicht rückgängig gemacht</translation>
+    </message>
+    <message>
+        <source>No save into the file:
+%1
+is kept that could be undone. Nothing was written.</source>
+        <translation>Von der Datei:
+%1
+ist kein Speichern aufbewahrt, das sich rückgängig machen ließe. Es wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>The file:
+%1
+has been written since the save made %2 by %3 (by the emulator, or another program): undoing that save would lose what was written since. Nothing was written.</source>
+        <translation>Die Datei:
+%1
+wurde seit dem Speichern vom %2 durch %3 erneut geschrieben (vom Emulator oder einem anderen Programm): Dieses Speichern rückgängig zu machen, würde das seither Geschriebene verlieren. Es wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>No copy to undo this save could be kept: %1.</source>
+        <translation>Für dieses Speichern ließ sich keine Kopie zum Rückgängigmachen aufbewahren: %1.</translation>
+    </message>
 </context>
 <context>
     <name>frmAbout</name>
@@ -979,6 +1015,10 @@ Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses 
     <message>
         <source>&amp;About</source>
         <translation>Ü&amp;ber</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Last Save</source>
+        <translation>Letztes Speichern &amp;rückgängig</translation>
     </message>
 </context>
 <context>

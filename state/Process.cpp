@@ -367,12 +367,28 @@ std::optional<Result> ChangedSinceTheOpen(const std::vector<ByteRange>& original
     return std::nullopt;
 }
 
+// What a save keeps for its undo: the ten values' bytes before it; of an undo, the save it
+// undid.
+struct Keep {
+    FieldBytes before{};
+    std::int64_t undoes = 0;
+};
+
+// Keeps the way back of a save that wrote; a failure to keep it is told on the result, which
+// stands: the save is made.
+Result Kept(Result result, const HistoryEntry& entry, const Context& context) {
+    if (!context.keepHistory) return result;
+    if (IoStatus kept = History(context.files, context.journalFolder).Add(entry); !kept)
+        result.historyFailure = kept;
+    return result;
+}
+
 // A file patched in place, under a journal: either every byte of `writes` reaches the disk
 // and the journal goes, or the bytes already written are put back. `originals` are the
 // plan's ranges as the file held them, `planned` as the save leaves them.
 Result PatchInPlace(const std::vector<JournalRange>& writes,
                     const std::vector<ByteRange>& originals, const std::vector<ByteRange>& planned,
-                    OpenState& state, const Context& context) {
+                    OpenState& state, const Context& context, const Keep& keep) {
     OpenFile& file = *state.file;
     const FileStatus& before = state.opened;
     const std::uint64_t workRam = state.layout.workRam;
@@ -464,7 +480,16 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
     }
     if (alongside) return Result::Of<Outcome::WrittenAlongside>({held, FieldTexts(held), false});
     if (!closed) return WrittenButFailed<Outcome::CloseFailed>(closed, wrote);
-    return Result::Of<Outcome::Saved>({wrote});
+    HistoryEntry entry;
+    entry.kind = HistoryEntry::Kind::InPlace;
+    entry.saved = record.started;
+    entry.undoes = keep.undoes;
+    entry.program = context.program;
+    entry.path = state.resolved;
+    entry.before = keep.before;
+    entry.after = wrote;
+    entry.patch = std::move(record);
+    return Kept(Result::Of<Outcome::Saved>({wrote}), entry, context);
 }
 
 // Whether the open file still holds exactly what was read of it at the open: its length, its
@@ -480,21 +505,13 @@ Expected<bool> Unchanged(OpenState& state) {
     return bytes == state.layout.packed;
 }
 
-// A compressed snapshot cannot be patched in place: the work RAM is patched in the
-// decompressed snapshot, which is compressed again into a new file that takes the name of
-// the old one; either the old file or the new one is there at every moment.
-Result Rewrite(const std::vector<JournalRange>& writes, const std::vector<ByteRange>& planned,
-               OpenState& state, const Context& context) {
-    StateLayout& layout = state.layout;
-    const FieldBytes written = FieldBytesIn(planned, layout.workRam);
-    for (const JournalRange& range : writes) {
-        std::copy(range.after.begin(), range.after.end(),
-                  layout.content.begin() + static_cast<std::ptrdiff_t>(range.offset));
-    }
-    Coded compressed = layout.encode(layout.content);
-    if (!compressed) return Result::Of<Outcome::NotCompressed>(std::move(compressed).error());
+// Puts `bytes` at the file's name in place of the open file: a new file that takes the name,
+// so that either the old file or the new one is there at every moment. `written`: the ten
+// values' bytes in the new file.
+Result Replace(const std::vector<std::uint8_t>& bytes, const FieldBytes& written,
+               OpenState& state, const Context& context, const Keep& keep) {
     Expected<std::unique_ptr<Replacement>> replacement = context.files.WriteReplacement(
-        state.resolved, RewritePrefix(state.resolved), *state.file, *compressed);
+        state.resolved, RewritePrefix(state.resolved), *state.file, bytes);
     if (!replacement)
         return Result::Of<Outcome::NotRewritten>({replacement.error(), FolderOf(state.resolved)});
     // Right before the new file takes the name: the emulator may have saved meanwhile.
@@ -519,14 +536,41 @@ Result Rewrite(const std::vector<JournalRange>& writes, const std::vector<ByteRa
     if (!*unchanged) return Result::Of<Outcome::OverwroteChange>({written});
     if (IoStatus status = (*replacement)->SyncFolder(); !status)
         return WrittenButFailed<Outcome::FolderUnsynced>(status, written);
+    HistoryEntry entry;
+    entry.kind = HistoryEntry::Kind::WrittenAnew;
+    entry.saved = context.files.Now();
+    entry.undoes = keep.undoes;
+    entry.program = context.program;
+    entry.path = state.resolved;
+    entry.before = keep.before;
+    entry.after = written;
+    entry.previous = state.layout.packed;
+    entry.writtenSize = bytes.size();
+    entry.writtenHash = WholeHash(bytes);
     // The file's other names still lead to the old file, which the new one replaced here only.
     if (state.opened.links > 1) {
         LinksLeft left;
         left.fieldBytes = written;
         left.otherNames = state.opened.links - 1;
-        return Result::Of<Outcome::OtherNamesKept>(std::move(left));
+        return Kept(Result::Of<Outcome::OtherNamesKept>(std::move(left)), entry, context);
     }
-    return Result::Of<Outcome::Saved>({written});
+    return Kept(Result::Of<Outcome::Saved>({written}), entry, context);
+}
+
+// A compressed snapshot cannot be patched in place: the work RAM is patched in the
+// decompressed snapshot, which is compressed again into a new file that takes the name of
+// the old one.
+Result Rewrite(const std::vector<JournalRange>& writes, const std::vector<ByteRange>& planned,
+               OpenState& state, const Context& context, const Keep& keep) {
+    StateLayout& layout = state.layout;
+    const FieldBytes written = FieldBytesIn(planned, layout.workRam);
+    for (const JournalRange& range : writes) {
+        std::copy(range.after.begin(), range.after.end(),
+                  layout.content.begin() + static_cast<std::ptrdiff_t>(range.offset));
+    }
+    Coded compressed = layout.encode(layout.content);
+    if (!compressed) return Result::Of<Outcome::NotCompressed>(std::move(compressed).error());
+    return Replace(*compressed, written, state, context, keep);
 }
 
 Result Save(const std::string& path, const SavePlan& ramPlan, const std::optional<Basis>& basis,
@@ -563,9 +607,99 @@ Result Save(const std::string& path, const SavePlan& ramPlan, const std::optiona
         // inode, its links and its time, compressed or not.
         return Noted(Result::Of<Outcome::Saved>({found, true}), state, leftover);
     }
+    const Keep keep{found};
     if (!state.layout.inPlace)
-        return Noted(Rewrite(writes, plan.ranges, state, context), state, leftover);
-    return Noted(PatchInPlace(writes, originals, plan.ranges, state, context), state, leftover);
+        return Noted(Rewrite(writes, plan.ranges, state, context, keep), state, leftover);
+    return Noted(PatchInPlace(writes, originals, plan.ranges, state, context, keep), state,
+                 leftover);
+}
+
+// Whether the file holds exactly what the kept save left: a state patched in place of its
+// length, the save's new bytes in its ranges (all inside the work RAM, J6) and the rest of it
+// as the fingerprint says; a state written anew, byte for byte.
+Expected<bool> AsTheSaveLeftIt(OpenState& state, const HistoryEntry& saved) {
+    const StateLayout& layout = state.layout;
+    if (saved.kind == HistoryEntry::Kind::WrittenAnew) {
+        return !layout.inPlace && state.opened.size == saved.writtenSize &&
+               layout.packed.size() == saved.writtenSize &&
+               WholeHash(layout.packed) == saved.writtenHash;
+    }
+    const JournalRecord& patch = saved.patch;
+    if (!layout.inPlace || state.opened.size != patch.size || patch.ranges.empty()) return false;
+    for (const JournalRange& range : patch.ranges) {
+        if (range.offset < layout.workRam || range.end() > layout.workRamEnd) return false;
+        std::vector<std::uint8_t> now(range.after.size());
+        if (IoStatus status = state.file->ReadAt(range.offset, now); !status)
+            return Unexpected(status);
+        if (now != range.after) return false;
+    }
+    const Expected<std::uint64_t> fingerprint =
+        Fingerprint(*state.file, patch.fingerprinted, patch.ranges);
+    if (!fingerprint) return Unexpected(fingerprint.error());
+    return *fingerprint == patch.fingerprint;
+}
+
+// Undoes a save patched in place: its ranges get their old bytes back, through the journal
+// as a save's writes do.
+Result UndoInPlace(const HistoryEntry& saved, OpenState& state, const Context& context) {
+    const std::uint64_t workRam = state.layout.workRam;
+    std::vector<JournalRange> writes;
+    for (const JournalRange& range : saved.patch.ranges)
+        writes.push_back({range.offset, range.after, range.before});
+    // The ten values and the undone ranges, as the file holds them and as the undo leaves them.
+    std::vector<ByteRange> fields = Shifted(FieldRanges(), workRam);
+    if (IoStatus status = ReadRanges(*state.file, fields, fields.size()); !status)
+        return Result::Of<Outcome::ReadFailed>(status);
+    std::vector<PatchByte> now, then;
+    for (const ByteRange& range : fields) {
+        for (std::size_t i = 0; i < range.bytes.size(); ++i) {
+            const auto offset = static_cast<std::uint32_t>(range.offset + i);
+            now.push_back({offset, range.bytes[i]});
+            then.push_back({offset, range.bytes[i]});
+        }
+    }
+    for (const JournalRange& write : writes) {
+        for (std::size_t i = 0; i < write.before.size(); ++i) {
+            const auto offset = static_cast<std::uint32_t>(write.offset + i);
+            now.push_back({offset, write.before[i]});
+            then.push_back({offset, write.after[i]});
+        }
+    }
+    const std::vector<ByteRange> originals = Coalesce(now), planned = Coalesce(then);
+    return PatchInPlace(writes, originals, planned, state, context,
+                        {FieldBytesIn(originals, workRam), saved.saved});
+}
+
+Result Undo(const std::string& path, const Context& context) {
+    OpenState state;
+    std::string leftover;
+    if (auto failed =
+            OpenAndLocate(path, OpenMode::ReadWrite, kFieldsEnd, context, state, leftover))
+        return Noted(*failed, state, leftover);
+    if (state.recovery == Recovery::Undone)
+        return Noted(Result::Of<Outcome::Recovered>(), state, leftover);
+    const Expected<std::vector<HistoryEntry>> saves =
+        History(context.files, context.journalFolder).Of(state.resolved);
+    if (!saves) {
+        if (UnsafeFolder(saves.error()))
+            return Noted(
+                Result::Of<Outcome::JournalFolderUnsafe>({saves.error(), context.journalFolder}),
+                state, leftover);
+        return Noted(Result::Of<Outcome::ReadFailed>(saves.error()), state, leftover);
+    }
+    const std::optional<std::size_t> next = History::NextToUndo(*saves);
+    if (!next) return Noted(Result::Of<Outcome::NothingToUndo>(), state, leftover);
+    const HistoryEntry& saved = (*saves)[*next];
+    const auto told = [&](Result result) {
+        result.undid = saved.saved;
+        result.undidProgram = saved.program;
+        return Noted(std::move(result), state, leftover);
+    };
+    const Expected<bool> same = AsTheSaveLeftIt(state, saved);
+    if (!same) return told(Result::Of<Outcome::ReadFailed>(same.error()));
+    if (!*same) return told(Result::Of<Outcome::SavedSince>());
+    if (saved.kind == HistoryEntry::Kind::InPlace) return told(UndoInPlace(saved, state, context));
+    return told(Replace(saved.previous, saved.before, state, context, {saved.after, saved.saved}));
 }
 
 }  // namespace
@@ -619,6 +753,15 @@ Result SaveStateFile(const std::string& path, const EditorModel& model,
     const SavePlan plan = PlanSave(model, context.decimalSeparator);
     if (plan.invalidField) return Result::Of<Outcome::InvalidEntry>({*plan.invalidField});
     return Save(path, plan, basis, context);
+}
+
+Result UndoLastSave(const std::string& path, const Context& context) {
+    if (path.empty()) return {};
+    return Undo(path, context);
+}
+
+Expected<std::vector<HistoryEntry>> SavesOf(const std::string& path, const Context& context) {
+    return History(context.files, context.journalFolder).Of(context.files.Resolve(path));
 }
 
 }  // namespace kelvane::Process

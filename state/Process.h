@@ -15,6 +15,7 @@
 
 #include "EditorModel.h"
 #include "FileLayer.h"
+#include "History.h"
 #include "Journal.h"
 #include "SavePlan.h"
 #include "StateFormat.h"
@@ -37,6 +38,11 @@ struct Context {
     const Hold* hold = nullptr;
     // Of an archive of several states, the entry to read or write; empty: its first slot.
     std::string entry{};
+    // The program that saves, as the history of saves names it.
+    std::string program = "kelvane-sse";
+    // A save that writes keeps what it overwrote, for an undo (History.h); the window and the
+    // terminal tool ask for it.
+    bool keepHistory = false;
 };
 
 // What a load or a save found of an earlier save into the same file that was cut short (the
@@ -91,8 +97,13 @@ enum class Outcome {
     WrittenAlongside,
     // (compressed) saved, but the file's other names (hard links) still hold the old state.
     OtherNamesKept,
+    // (undo) no save of the file is kept that could be undone; nothing written
+    NothingToUndo,
+    // (undo) the file was written since the save to be undone (by the emulator, or another
+    // program): undoing would lose that; nothing written
+    SavedSince,
 };
-inline constexpr Outcome kLastOutcome = Outcome::OtherNamesKept;
+inline constexpr Outcome kLastOutcome = Outcome::SavedSince;
 
 // One byte a save changes.
 struct ByteChange {
@@ -259,6 +270,11 @@ class [[nodiscard]] Result {
     std::string leftover;
     // Of an archive of states: the entry the call read or wrote (or asked for, and missed).
     std::string entry{};
+    // A save that wrote, whose way back could not be kept: why (the save stands).
+    std::optional<IoStatus> historyFailure;
+    // Of an undo: the save it undid (or would have), when it was made and by which program.
+    std::int64_t undid = 0;
+    std::string undidProgram;
 
   private:
     Outcome outcome_ = Outcome::NoFile;
@@ -319,5 +335,14 @@ Result HoldStateFile(const std::string& path, Hold& hold, const Context& context
 // as it was and the result says whether that succeeded.
 Result SaveStateFile(const std::string& path, const EditorModel& model,
                      const std::optional<Basis>& basis, const Context& context = {});
+
+// Undoes the newest save of the file that is kept and not undone yet (History.h), as a save
+// does its writes: under the lock, journaled, checked. Only while the file holds exactly what
+// that save left; else SavedSince, and nothing is written. NothingToUndo when none is kept.
+// The undo is kept in the history too; the next undo goes on to the save before.
+Result UndoLastSave(const std::string& path, const Context& context = {});
+
+// The saves of the file that are kept, newest first.
+Expected<std::vector<HistoryEntry>> SavesOf(const std::string& path, const Context& context = {});
 
 }  // namespace kelvane::Process

@@ -1,5 +1,8 @@
 #include "Messages.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 #include "Describe.h"
 #include "Sentences.h"
 
@@ -88,6 +91,16 @@ MessageText Messages::Saved(const Result& result, const QString& file, const Box
     return Show(kelvane::words::DescribeSave(
                     result, {refused.name.toStdString(), refused.text.toStdString()},
                     decimalSeparator.toStdString(), journalFolder.toLocal8Bit().toStdString()),
+                file);
+}
+
+MessageText Messages::Undone(const Result& result, const QString& file) {
+    const QString when =
+        result.undid ? QLocale().toString(QDateTime::fromMSecsSinceEpoch(result.undid / 1'000'000),
+                                          QLocale::ShortFormat)
+                     : QString();
+    return Show(kelvane::words::DescribeUndo(result, when.toStdString(),
+                                             kelvane::DefaultJournalFolder()),
                 file);
 }
 

@@ -43,6 +43,9 @@ class Messages {
                              const Box& refused, const QString& decimalSeparator,
                              const QString& journalFolder = QString());
 
+    // The message after an undo of a save (the time of that save in the user's locale).
+    static MessageText Undone(const kelvane::Process::Result& result, const QString& file);
+
     // The question before a save into a file whose values are not the ones shown. `boxes`
     // lists, for each box whose value in the file differs from the one shown, its name, the
     // value in the file and the value shown.

@@ -457,6 +457,10 @@ void frmEditor::BuildMenus() {
     mnuFileSave->setEnabled(false);
     mnuFileSep = file->addSeparator();
     mnuFileExit = file->addAction(tr("&Exit"), this, &frmEditor::mnuFileExit_Click);
+    // After the design's items, and with no shortcut: Ctrl+Z is the text boxes' own undo.
+    mnuFileUndoSep = file->addSeparator();
+    mnuFileUndo = file->addAction(tr("&Undo Last Save"), this, &frmEditor::mnuFileUndo_Click);
+    mnuFileUndo->setEnabled(false);
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -471,6 +475,8 @@ void frmEditor::BuildMenus() {
     mnuFileHelp->setObjectName(QStringLiteral("mnuFileHelp"));
     mnuHelpSep->setObjectName(QStringLiteral("mnuHelpSep"));
     mnuFileAbout->setObjectName(QStringLiteral("mnuFileAbout"));
+    mnuFileUndoSep->setObjectName(QStringLiteral("mnuFileUndoSep"));
+    mnuFileUndo->setObjectName(QStringLiteral("mnuFileUndo"));
 }
 
 void frmEditor::SetTabOrder() {
@@ -635,6 +641,7 @@ void frmEditor::mnuFileOpen_Click() {
     if (const auto chosen = dialogs_->ChooseStateFile(this, fileName_))
         fileName_ = WholeName(*chosen);
     mnuFileSave->setEnabled(true);
+    mnuFileUndo->setEnabled(true);
     // After a cancel the file chosen last is read again.
     LoadCurrentFile();
 }
@@ -642,6 +649,7 @@ void frmEditor::mnuFileOpen_Click() {
 void frmEditor::OpenStateFile(const QString& path) {
     fileName_ = WholeName(path);
     mnuFileSave->setEnabled(true);
+    mnuFileUndo->setEnabled(true);
     LoadCurrentFile();
 }
 
@@ -692,7 +700,7 @@ kelvane::Process::Result frmEditor::SaveAsked(const QString& file, const std::st
         kelvane::Process::Result result;
         {
             BusyCursor busy;
-            result = kelvane::Process::SaveStateFile(path, model, basis, {files_, separator});
+            result = kelvane::Process::SaveStateFile(path, model, basis, SaveContext(separator));
         }
         // A save that undid an interrupted one says so itself; a journal found stale is told
         // on its own.
@@ -777,3 +785,30 @@ void frmEditor::mnuFileExit_Click() {
 }
 
 void frmEditor::mnuFileAbout_Click() { dialogs_->ShowAbout(this); }
+
+kelvane::Process::Context frmEditor::SaveContext(const std::string& separator) const {
+    kelvane::Process::Context context{files_, separator};
+    context.program = "kelvane-sse";
+    context.keepHistory = true;
+    return context;
+}
+
+// The newest save of the file Save writes into that is not undone yet, taken back if the file
+// still holds what it left; then the boxes show what the file holds.
+void frmEditor::mnuFileUndo_Click() {
+    const QString file = saveFile();
+    if (file.isEmpty()) return;
+    const std::string path = QFile::encodeName(file).toStdString();
+    const std::string separator = QLocale().decimalPoint().toStdString();
+    kelvane::Process::Result result;
+    {
+        BusyCursor busy;
+        result = kelvane::Process::UndoLastSave(path, SaveContext(separator));
+    }
+    const MessageText message = Messages::Undone(result, file);
+    dialogs_->ShowMessage(this, message.title, message.text);
+    if (result.outcome() == kelvane::Process::Outcome::Saved) {
+        fileName_ = file;
+        LoadCurrentFile();
+    }
+}

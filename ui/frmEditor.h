@@ -70,6 +70,9 @@ class frmEditor : public QMainWindow {
     QAction* mnuFileHelp;
     QAction* mnuHelpSep;
     QAction* mnuFileAbout;
+    // Beyond the design: the way back after a save, at the end of the File menu.
+    QAction* mnuFileUndoSep;
+    QAction* mnuFileUndo;
 
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -103,6 +106,8 @@ class frmEditor : public QMainWindow {
     void mnuFileSave_Click();
     void mnuFileExit_Click();
     void mnuFileAbout_Click();
+    void mnuFileUndo_Click();
+    kelvane::Process::Context SaveContext(const std::string& separator) const;
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;

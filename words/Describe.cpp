@@ -132,6 +132,8 @@ Line Unusable(const Result& result) {
         case Outcome::FolderUnsynced:
         case Outcome::WrittenAlongside:
         case Outcome::OtherNamesKept:
+        case Outcome::NothingToUndo:
+        case Outcome::SavedSince:
             break;
     }
     const auto* failure = result.If<IoStatus>();
@@ -163,7 +165,8 @@ Description WithEntry(Description description, const Result& result) {
 }
 
 Description SaveDescription(const Result& result, const RefusedBox& box,
-                            const std::string& decimalSeparator, const std::string& journalFolder) {
+                            const std::string& decimalSeparator, const std::string& journalFolder,
+                            const std::string& when = {}) {
     const Arg file = Arg::TheFile();
     const char* unchanged = UnchangedAfterSave(result);
     // The journal's folder as the call named it, or where journals go.
@@ -250,6 +253,11 @@ Description SaveDescription(const Result& result, const RefusedBox& box,
         }
         case Outcome::Changed:
             return Refused(s::kNotSaved, Say(s::kChangedSinceLoad, {file}), unchanged);
+        case Outcome::NothingToUndo:
+            return One(s::kTitleNotUndone, Say(s::kNothingToUndo, {file}));
+        case Outcome::SavedSince:
+            return One(s::kTitleNotUndone,
+                       Say(s::kSavedSince, {file, Arg::Given(when), Arg::Given(result.undidProgram)}));
         // The file was no state to save into, or could not be opened or read.
         case Outcome::Loaded:
         case Outcome::Held:
@@ -266,9 +274,27 @@ Description SaveDescription(const Result& result, const RefusedBox& box,
     return Refused(s::kNotSaved, Unusable(result), unchanged);
 }
 
+// A save that wrote, but kept no way back, says so after what it says.
+Description WithoutWayBack(Description description, const Result& result) {
+    if (result.historyFailure && !description.empty())
+        description.lines.push_back(Say(s::kNoWayBack, {Reason(*result.historyFailure)}));
+    return description;
+}
+
 Description DescribeSave(const Result& result, const RefusedBox& box,
                          const std::string& decimalSeparator, const std::string& journalFolder) {
-    return WithEntry(SaveDescription(result, box, decimalSeparator, journalFolder), result);
+    return WithoutWayBack(
+        WithEntry(SaveDescription(result, box, decimalSeparator, journalFolder), result), result);
+}
+
+Description DescribeUndo(const Result& result, const std::string& when,
+                         const std::string& journalFolder) {
+    Description description =
+        result.outcome() == Outcome::Saved
+            ? One(s::kTitleSaveUndone, Say(s::kSaveUndone, {Arg::TheFile(), Arg::Given(when),
+                                                            Arg::Given(result.undidProgram)}))
+            : SaveDescription(result, {}, ".", journalFolder, when);
+    return WithoutWayBack(WithEntry(std::move(description), result), result);
 }
 
 Description DescribeLoadFailure(const Result& result, const char* unchanged,

@@ -58,6 +58,11 @@ struct RefusedBox {
 Description DescribeSave(const Process::Result& result, const RefusedBox& box,
                          const std::string& decimalSeparator, const std::string& journalFolder);
 
+// After an undo of a save (Process::UndoLastSave). `when`: the time that save was made, as
+// the front end writes times.
+Description DescribeUndo(const Process::Result& result, const std::string& when,
+                         const std::string& journalFolder);
+
 // After a load that gave no values. `unchanged`: the sentence the message ends with, on a
 // line of its own (that the boxes kept their values, or that nothing was saved), or none;
 // `saveFile`: the file Save still writes into when it is another (empty: none).

@@ -174,6 +174,24 @@ inline constexpr const char kLeftover[] = KELVANE_TRANSLATE_NOOP(
     "Messages",
     "A temporary file that an earlier save left behind could not be removed:\n%1\n"
     "It is not needed: you may delete it.");
+inline constexpr const char kTitleSaveUndone[] = KELVANE_TRANSLATE_NOOP("Messages", "Save Undone");
+// %2: when that save was made; %3: the program that made it.
+inline constexpr const char kSaveUndone[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The save into the file:\n%1\nmade %2 by %3 has been undone: the file "
+                           "holds what it held before that save.");
+inline constexpr const char kTitleNotUndone[] = KELVANE_TRANSLATE_NOOP("Messages", "Not Undone");
+inline constexpr const char kNothingToUndo[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "No save into the file:\n%1\nis kept that could be undone. Nothing "
+                           "was written.");
+inline constexpr const char kSavedSince[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nhas been written since the save made %2 by %3 (by the "
+                           "emulator, or another program): undoing that save would lose what was "
+                           "written since. Nothing was written.");
+inline constexpr const char kNoWayBack[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "No copy to undo this save could be kept: %1.");
 inline constexpr const char kTitleAnotherGame[] =
     KELVANE_TRANSLATE_NOOP("Messages", "A State of Another Game?");
 inline constexpr const char kMayBeAnotherGame[] =

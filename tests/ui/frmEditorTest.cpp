@@ -230,8 +230,15 @@ void frmEditorTest::startsEmptyWithSaveDisabled() {
     QCOMPARE(menus.size(), 2);
     QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
     QCOMPARE(menus[1]->text(), QStringLiteral("&Help"));
+    // The design's items, then (beyond the design) the way back after a save, without a
+    // shortcut and disabled until a file is opened.
     QCOMPARE(menus[0]->menu()->actions(),
-             (QList<QAction*>{w.mnuFileOpen, w.mnuFileSave, w.mnuFileSep, w.mnuFileExit}));
+             (QList<QAction*>{w.mnuFileOpen, w.mnuFileSave, w.mnuFileSep, w.mnuFileExit,
+                              w.mnuFileUndoSep, w.mnuFileUndo}));
+    QVERIFY(w.mnuFileUndoSep->isSeparator());
+    QCOMPARE(w.mnuFileUndo->text(), QStringLiteral("&Undo Last Save"));
+    QVERIFY(w.mnuFileUndo->shortcut().isEmpty());
+    QVERIFY(!w.mnuFileUndo->isEnabled());
     QCOMPARE(menus[1]->menu()->actions(),
              (QList<QAction*>{w.mnuFileHelp, w.mnuHelpSep, w.mnuFileAbout}));
 }

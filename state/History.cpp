@@ -1,0 +1,247 @@
+#include "History.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ByteCoding.h"
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace kelvane {
+namespace {
+
+using coding::Put;
+using coding::Reader;
+
+constexpr char kMagic[8] = {'K', 'S', 'S', 'E', 'H', 'I', 'S', '1'};
+constexpr std::string_view kPartial = ".partial-";  // an entry still being written
+constexpr std::uint64_t kMaxEntry = kHistoryInAll + (1u << 20);
+
+std::uint64_t Hash(const std::uint8_t* bytes, std::size_t length) {
+    return XXH3_64bits(bytes, length);
+}
+
+void PutText(std::vector<std::uint8_t>& out, const std::string& text) {
+    Put(out, text.size(), 4);
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+bool GetText(Reader& in, std::string& text) {
+    std::uint32_t length = 0;
+    return in.Get(length, 4) && in.Take(length, text);
+}
+
+void PutBytes(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& bytes) {
+    Put(out, bytes.size(), 8);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+bool GetBytes(Reader& in, std::vector<std::uint8_t>& bytes) {
+    std::uint64_t length = 0;
+    return in.Get(length, 8) && in.Take(length, bytes);
+}
+
+// An entry's name: the state's tag, then when it was saved, in digits that sort by time.
+std::string EntryName(const std::string& tag, std::int64_t saved) {
+    char digits[21];
+    std::snprintf(digits, sizeof digits, "%020lld", static_cast<long long>(saved));
+    return tag + "-" + digits;
+}
+
+struct Named {
+    std::string name, tag, time;  // the time's digits sort as the times do
+};
+
+// The entries among the folder's names; partial ones and anything else are not.
+std::vector<Named> Entries(const std::vector<std::string>& names) {
+    std::vector<Named> entries;
+    for (const std::string& name : names) {
+        if (name.size() != 16 + 1 + 20 || name[16] != '-') continue;
+        const std::string tag = name.substr(0, 16), time = name.substr(17);
+        const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); };
+        const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)); };
+        if (!std::all_of(tag.begin(), tag.end(), hex) ||
+            !std::all_of(time.begin(), time.end(), digit))
+            continue;
+        entries.push_back({name, tag, time});
+    }
+    return entries;
+}
+
+}  // namespace
+
+std::uint64_t WholeHash(const std::vector<std::uint8_t>& bytes) {
+    return Hash(bytes.data(), bytes.size());
+}
+
+std::uint64_t HistoryEntry::StoredSize() const {
+    std::uint64_t size = 256 + path.size() + program.size() + previous.size();
+    for (const JournalRange& range : patch.ranges) size += 16 + 2 * range.before.size();
+    return size;
+}
+
+std::vector<std::uint8_t> EncodeHistory(const HistoryEntry& entry) {
+    std::vector<std::uint8_t> out(std::begin(kMagic), std::end(kMagic));
+    Put(out, static_cast<std::uint8_t>(entry.kind), 1);
+    Put(out, static_cast<std::uint64_t>(entry.saved), 8);
+    Put(out, static_cast<std::uint64_t>(entry.undoes), 8);
+    PutText(out, entry.program);
+    PutText(out, entry.path);
+    out.insert(out.end(), entry.before.begin(), entry.before.end());
+    out.insert(out.end(), entry.after.begin(), entry.after.end());
+    if (entry.kind == HistoryEntry::Kind::InPlace) {
+        PutBytes(out, EncodeJournal(entry.patch));
+    } else {
+        PutBytes(out, entry.previous);
+        Put(out, entry.writtenSize, 8);
+        Put(out, entry.writtenHash, 8);
+    }
+    Put(out, Hash(out.data(), out.size()), 8);
+    return out;
+}
+
+std::optional<HistoryEntry> DecodeHistory(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < sizeof kMagic + 8 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        return std::nullopt;
+    const std::size_t end = bytes.size() - 8;
+    Reader check(bytes, bytes.size());
+    std::vector<std::uint8_t> skipped;
+    std::uint64_t sum = 0;
+    if (!check.Take(end, skipped) || !check.Get(sum, 8) || sum != Hash(bytes.data(), end))
+        return std::nullopt;  // torn or damaged
+    Reader in(bytes, end);
+    std::vector<std::uint8_t> magic;
+    HistoryEntry entry;
+    std::uint8_t kind = 0;
+    std::uint64_t saved = 0, undoes = 0;
+    std::vector<std::uint8_t> before, after;
+    if (!in.Take(sizeof kMagic, magic) || !in.Get(kind, 1) || !in.Get(saved, 8) ||
+        !in.Get(undoes, 8) || !GetText(in, entry.program) || !GetText(in, entry.path) ||
+        !in.Take(kFieldByteCount, before) || !in.Take(kFieldByteCount, after))
+        return std::nullopt;
+    entry.saved = static_cast<std::int64_t>(saved);
+    entry.undoes = static_cast<std::int64_t>(undoes);
+    std::copy(before.begin(), before.end(), entry.before.begin());
+    std::copy(after.begin(), after.end(), entry.after.begin());
+    if (kind == static_cast<std::uint8_t>(HistoryEntry::Kind::InPlace)) {
+        entry.kind = HistoryEntry::Kind::InPlace;
+        std::vector<std::uint8_t> journal;
+        if (!GetBytes(in, journal)) return std::nullopt;
+        std::optional<JournalRecord> patch = DecodeJournal(journal);
+        if (!patch || patch->path != entry.path) return std::nullopt;
+        entry.patch = std::move(*patch);
+    } else if (kind == static_cast<std::uint8_t>(HistoryEntry::Kind::WrittenAnew)) {
+        entry.kind = HistoryEntry::Kind::WrittenAnew;
+        if (!GetBytes(in, entry.previous) || !in.Get(entry.writtenSize, 8) ||
+            !in.Get(entry.writtenHash, 8))
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (!in.done()) return std::nullopt;
+    return entry;
+}
+
+History::History(FileLayer& files, const std::string& journalFolder)
+    : files_(files), folder_(journalFolder.empty() ? std::string()
+                                                   : JoinPath(journalFolder, "history")) {}
+
+IoStatus History::Add(const HistoryEntry& entry) const {
+    if (folder_.empty()) return IoStatus::Failed(IoProblem::Unnamed);
+    // The journals' folder first: the user's own (J2), and so this one inside it.
+    for (const std::string& folder : {FolderOf(folder_), folder_}) {
+        if (IoStatus status = files_.MakeFolder(folder); !status) return status;
+        if (IoStatus status = files_.CheckOwnFolder(folder); !status) return status;
+    }
+    const std::string tag = NameTag(entry.path);
+    const std::string name = JoinPath(folder_, EntryName(tag, entry.saved));
+    Expected<NewFile> made = files_.CreateUnique(folder_, "." + tag + std::string(kPartial));
+    if (!made) return made.error();
+    auto& [file, partial] = *made;
+    IoStatus status = file->WriteAt(0, EncodeHistory(entry));
+    if (status) status = file->Flush();
+    if (status) status = files_.Rename(partial, name);
+    const IoStatus closed = file->Close();
+    if (status) status = closed;
+    if (status) status = files_.SyncFolder(folder_);
+    if (!status) {
+        (void)files_.Remove(partial);
+        (void)files_.Remove(name);
+        return status;
+    }
+    return Trim(tag, name);
+}
+
+IoStatus History::Trim(const std::string& tag, const std::string& kept) const {
+    Expected<std::vector<std::string>> listed = files_.List(folder_);
+    if (!listed) return listed.error();
+    // Entries in the making whose writer is gone (its lock went with it).
+    for (const std::string& name : *listed) {
+        if (name.find(kPartial) != std::string::npos) (void)files_.RemoveUnheld(JoinPath(folder_, name));
+    }
+    std::vector<Named> entries = Entries(*listed);
+    std::sort(entries.begin(), entries.end(),
+              [](const Named& a, const Named& b) { return a.time > b.time; });  // newest first
+    std::size_t ofThisFile = 0;
+    std::uint64_t total = 0;
+    std::vector<std::pair<std::string, std::uint64_t>> left;  // newest first, with sizes
+    for (const Named& entry : entries) {
+        const std::string path = JoinPath(folder_, entry.name);
+        if (entry.tag == tag && ++ofThisFile > kHistoryPerFile) {
+            (void)files_.Remove(path);
+            continue;
+        }
+        const Expected<FileStatus> status = files_.Identify(path);
+        const std::uint64_t size = status ? status->size : 0;
+        total += size;
+        left.emplace_back(path, size);
+    }
+    // The oldest go first, until all of them fit; the one just kept stays, whatever its size.
+    while (total > kHistoryInAll && !left.empty() && left.back().first != kept) {
+        (void)files_.Remove(left.back().first);
+        total -= left.back().second;
+        left.pop_back();
+    }
+    return IoStatus::Ok();
+}
+
+Expected<std::vector<HistoryEntry>> History::Of(const std::string& path) const {
+    std::vector<HistoryEntry> found;
+    if (folder_.empty()) return found;
+    if (IoStatus status = files_.CheckOwnFolder(folder_); !status) {
+        if (status.problem == IoProblem::Missing) return found;  // nothing kept yet
+        return Unexpected(status);
+    }
+    Expected<std::vector<std::string>> listed = files_.List(folder_);
+    if (!listed) return Unexpected(listed.error());
+    const std::string tag = NameTag(path);
+    for (const Named& named : Entries(*listed)) {
+        if (named.tag != tag) continue;
+        const Expected<std::vector<std::uint8_t>> bytes =
+            files_.ReadWhole(JoinPath(folder_, named.name), kMaxEntry);
+        if (!bytes) continue;  // gone meanwhile, or not an entry of this program's
+        std::optional<HistoryEntry> entry = DecodeHistory(*bytes);
+        if (entry && entry->path == path) found.push_back(std::move(*entry));
+    }
+    std::sort(found.begin(), found.end(),
+              [](const HistoryEntry& a, const HistoryEntry& b) { return a.saved > b.saved; });
+    return found;
+}
+
+std::optional<std::size_t> History::NextToUndo(const std::vector<HistoryEntry>& newestFirst) {
+    std::vector<std::int64_t> undone;
+    for (std::size_t i = 0; i < newestFirst.size(); ++i) {
+        const HistoryEntry& entry = newestFirst[i];
+        if (entry.undoes != 0) {
+            undone.push_back(entry.undoes);
+            continue;
+        }
+        const auto at = std::find(undone.begin(), undone.end(), entry.saved);
+        if (at == undone.end()) return i;
+        undone.erase(at);
+    }
+    return std::nullopt;
+}
+
+}  // namespace kelvane
