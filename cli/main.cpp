@@ -647,8 +647,9 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile);
 
     CLI::App* undo = app.add_subcommand(
-        "undo", "Undo the last save of the file that is not undone yet, if the file still holds "
-                "exactly what that save left");
+        "undo",
+        "Undo the last save of the file that is not undone yet, if the file still holds "
+        "exactly what that save left");
     std::string undoFile;
     undo->add_option("FILE", undoFile, "A save state")->required();
     CLI::App* history = app.add_subcommand(

@@ -144,8 +144,8 @@ std::optional<HistoryEntry> DecodeHistory(const std::vector<std::uint8_t>& bytes
 }
 
 History::History(FileLayer& files, const std::string& journalFolder)
-    : files_(files), folder_(journalFolder.empty() ? std::string()
-                                                   : JoinPath(journalFolder, "history")) {}
+    : files_(files),
+      folder_(journalFolder.empty() ? std::string() : JoinPath(journalFolder, "history")) {}
 
 IoStatus History::Add(const HistoryEntry& entry) const {
     if (folder_.empty()) return IoStatus::Failed(IoProblem::Unnamed);
@@ -155,11 +155,23 @@ IoStatus History::Add(const HistoryEntry& entry) const {
         if (IoStatus status = files_.CheckOwnFolder(folder); !status) return status;
     }
     const std::string tag = NameTag(entry.path);
-    const std::string name = JoinPath(folder_, EntryName(tag, entry.saved));
+    // Each entry of a file later than the one before, though the clock did not move on (its
+    // ticks are coarse on some systems): the names sort as the saves were made.
+    Expected<std::vector<std::string>> listed = files_.List(folder_);
+    if (!listed) return listed.error();
+    std::int64_t saved = entry.saved;
+    for (const Named& named : Entries(*listed)) {
+        if (named.tag == tag) saved = std::max<std::int64_t>(saved, std::stoll(named.time) + 1);
+    }
+    HistoryEntry stored = entry;
+    stored.saved = saved;
+    const std::string name = JoinPath(folder_, EntryName(tag, saved));
+    const std::vector<std::uint8_t> bytes = EncodeHistory(stored);
+    if (bytes.size() > kHistoryInAll) return IoStatus::Failed(IoProblem::TooLarge);
     Expected<NewFile> made = files_.CreateUnique(folder_, "." + tag + std::string(kPartial));
     if (!made) return made.error();
     auto& [file, partial] = *made;
-    IoStatus status = file->WriteAt(0, EncodeHistory(entry));
+    IoStatus status = file->WriteAt(0, bytes);
     if (status) status = file->Flush();
     if (status) status = files_.Rename(partial, name);
     const IoStatus closed = file->Close();
@@ -178,7 +190,8 @@ IoStatus History::Trim(const std::string& tag, const std::string& kept) const {
     if (!listed) return listed.error();
     // Entries in the making whose writer is gone (its lock went with it).
     for (const std::string& name : *listed) {
-        if (name.find(kPartial) != std::string::npos) (void)files_.RemoveUnheld(JoinPath(folder_, name));
+        if (name.find(kPartial) != std::string::npos)
+            (void)files_.RemoveUnheld(JoinPath(folder_, name));
     }
     std::vector<Named> entries = Entries(*listed);
     std::sort(entries.begin(), entries.end(),
@@ -197,7 +210,7 @@ IoStatus History::Trim(const std::string& tag, const std::string& kept) const {
         total += size;
         left.emplace_back(path, size);
     }
-    // The oldest go first, until all of them fit; the one just kept stays, whatever its size.
+    // The oldest go first, until all of them fit (the one just kept fits by itself).
     while (total > kHistoryInAll && !left.empty() && left.back().first != kept) {
         (void)files_.Remove(left.back().first);
         total -= left.back().second;

@@ -27,10 +27,10 @@ inline constexpr std::uint64_t kHistoryInAll = 50ull << 20;  // bytes, about 50 
 struct HistoryEntry {
     enum class Kind : std::uint8_t { InPlace = 1, WrittenAnew = 2 };
     Kind kind = Kind::InPlace;
-    std::int64_t saved = 0;   // when the save was made, on the file layer's clock
-    std::int64_t undoes = 0;  // of an undo: the `saved` of the save it undid; 0 for a save
-    std::string program;      // the program that saved: "kelvane-sse", "kelvane-sse-cli"
-    std::string path;         // the state's resolved path
+    std::int64_t saved = 0;        // when the save was made, on the file layer's clock
+    std::int64_t undoes = 0;       // of an undo: the `saved` of the save it undid; 0 for a save
+    std::string program;           // the program that saved: "kelvane-sse", "kelvane-sse-cli"
+    std::string path;              // the state's resolved path
     FieldBytes before{}, after{};  // the ten values' bytes before and after the save
     // InPlace: the ranges the save wrote (old and new bytes) and the fingerprint of the rest
     // of the file, as the save's journal held them.

@@ -508,8 +508,8 @@ Expected<bool> Unchanged(OpenState& state) {
 // Puts `bytes` at the file's name in place of the open file: a new file that takes the name,
 // so that either the old file or the new one is there at every moment. `written`: the ten
 // values' bytes in the new file.
-Result Replace(const std::vector<std::uint8_t>& bytes, const FieldBytes& written,
-               OpenState& state, const Context& context, const Keep& keep) {
+Result Replace(const std::vector<std::uint8_t>& bytes, const FieldBytes& written, OpenState& state,
+               const Context& context, const Keep& keep) {
     Expected<std::unique_ptr<Replacement>> replacement = context.files.WriteReplacement(
         state.resolved, RewritePrefix(state.resolved), *state.file, bytes);
     if (!replacement)

@@ -99,9 +99,9 @@ MessageText Messages::Undone(const Result& result, const QString& file) {
         result.undid ? QLocale().toString(QDateTime::fromMSecsSinceEpoch(result.undid / 1'000'000),
                                           QLocale::ShortFormat)
                      : QString();
-    return Show(kelvane::words::DescribeUndo(result, when.toStdString(),
-                                             kelvane::DefaultJournalFolder()),
-                file);
+    return Show(
+        kelvane::words::DescribeUndo(result, when.toStdString(), kelvane::DefaultJournalFolder()),
+        file);
 }
 
 MessageText Messages::FileChanged(bool otherFile, const QString& file,

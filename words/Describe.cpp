@@ -256,8 +256,8 @@ Description SaveDescription(const Result& result, const RefusedBox& box,
         case Outcome::NothingToUndo:
             return One(s::kTitleNotUndone, Say(s::kNothingToUndo, {file}));
         case Outcome::SavedSince:
-            return One(s::kTitleNotUndone,
-                       Say(s::kSavedSince, {file, Arg::Given(when), Arg::Given(result.undidProgram)}));
+            return One(s::kTitleNotUndone, Say(s::kSavedSince, {file, Arg::Given(when),
+                                                                Arg::Given(result.undidProgram)}));
         // The file was no state to save into, or could not be opened or read.
         case Outcome::Loaded:
         case Outcome::Held:

@@ -157,6 +157,27 @@ TEST_P(UndoPowerLossTest, AnUndoCutAnywhereIsUndoneAgain) {
     std::printf("%s: %d disks an undo cut short may leave, each undone\n", GetParam().name, opened);
 }
 
+// The undo of a finished save is a save itself: cut anywhere, the next open finds the state as
+// that save left it or as it was before it, never a mix; in place or written anew.
+class UndoOfASavePowerLossTest : public PowerLossTest {};
+
+TEST_P(UndoOfASavePowerLossTest, AnUndoOfASaveCutAnywhereLeavesTheSaveOrTheUndo) {
+    Process::Context keeping = context(disk);
+    keeping.keepHistory = true;
+    ASSERT_EQ(Process::SaveStateFile(kState, EverythingOn(), basis, keeping).outcome(),
+              Outcome::Saved);
+    const Bytes saved = disk.Contents(kState);
+    const MemoryFileLayer::World start = disk.world();
+    disk.ClearLog();
+    ASSERT_EQ(Process::UndoLastSave(kState, keeping).outcome(), Outcome::Saved);
+    ASSERT_EQ(disk.Contents(kState), before);
+    ForEveryCrash(start, disk.log(), [&](MemoryFileLayer& after, const std::string& where) {
+        ExpectWhole(after, where, saved, before);
+    });
+    std::printf("%s: %d disks an undo of a save may leave, each opened whole\n", GetParam().name,
+                opened);
+}
+
 Bytes Zsnes(const Bytes& ram) { return ZsnesStateAround(ram, 62); }
 
 const PowerCase kInPlace[] = {
@@ -178,6 +199,10 @@ INSTANTIATE_TEST_SUITE_P(InPlace, PowerLossTest, ::testing::ValuesIn(kInPlace),
 INSTANTIATE_TEST_SUITE_P(WrittenAnew, PowerLossTest, ::testing::ValuesIn(kWrittenAnew),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(InPlace, UndoPowerLossTest, ::testing::ValuesIn(kInPlace),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(InPlace, UndoOfASavePowerLossTest, ::testing::ValuesIn(kInPlace),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WrittenAnew, UndoOfASavePowerLossTest, ::testing::ValuesIn(kWrittenAnew),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

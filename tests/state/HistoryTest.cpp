@@ -1,0 +1,275 @@
+// The way back after a save: each save that writes is kept, an undo takes the newest one back
+// (then the one before), and never while the file holds anything but what that save left.
+// On the in-memory disk, for every way of writing a state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "MemoryFileLayer.h"
+#include "Process.h"
+#include "Results.h"
+#include "Snapshots.h"
+#include "StateFixtures.h"
+
+namespace kelvane {
+
+using namespace results;
+namespace {
+
+using namespace kelvane::fixtures;
+using Outcome = Process::Outcome;
+
+constexpr char kJournals[] = "/home/player/.local/state/kelvane-sse";
+constexpr char kState[] = "/home/player/games/slot";
+
+struct Way {
+    const char* name;
+    std::function<Bytes(const Bytes& ram)> make;
+    bool inPlace;
+};
+
+const Way kWays[] = {
+    {"ZsnesInPlace", [](const Bytes& ram) { return ZsnesStateAround(ram, 80); }, true},
+    {"RetroArchInPlace",
+     [](const Bytes& ram) {
+         return MakeRetroArchState(MakeSnapshot(ram, {false}), {true, true, 0});
+     },
+     true},
+    {"CompressedSnapshotWrittenAnew", [](const Bytes& ram) { return MakeSnapshot(ram); }, false},
+};
+
+EditorModel Model(const std::string& rockets, const std::string& minutes, bool energy) {
+    EditorModel model;
+    model.texts = {rockets, "6", "11", "21", "1", "8", "13", minutes, "57", "8"};
+    model.SetChecked(Check::Energy, energy);
+    return model;
+}
+
+class HistoryTest : public ::testing::TestWithParam<Way> {
+  protected:
+    void SetUp() override {
+        disk.AddFolder("/home/player", 0700);
+        disk.AddFolder("/home/player/games", 0700);
+        original = GetParam().make(SeededBytes(131072, 81));
+        disk.AddFile(kState, original);
+    }
+    Process::Context context() {
+        Process::Context context{disk, ".", false, kJournals};
+        context.program = "kelvane-sse-cli";
+        context.keepHistory = true;
+        return context;
+    }
+    // Loads the file and saves the model over what it holds.
+    void Save(const EditorModel& model) {
+        const auto loaded = Process::LoadStateFile(kState, context());
+        ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
+        const auto saved = Process::SaveStateFile(
+            kState, model, Process::Basis{kState, FieldBytesOf(loaded)}, context());
+        ASSERT_EQ(saved.outcome(), Outcome::Saved);
+        ASSERT_FALSE(saved.historyFailure) << saved.historyFailure->reason;
+    }
+    std::vector<HistoryEntry> Kept() {
+        const auto saves = Process::SavesOf(kState, context());
+        EXPECT_TRUE(saves);
+        return saves ? *saves : std::vector<HistoryEntry>{};
+    }
+
+    MemoryFileLayer disk;
+    Bytes original;
+};
+
+// Two saves, then three undos: the first takes back the second save, the second the first,
+// byte for byte; the third has nothing left to undo and writes nothing.
+TEST_P(HistoryTest, UndoTakesBackTheSavesNewestFirst) {
+    Save(Model("301", "35", true));
+    const Bytes first = disk.Contents(kState);
+    Save(Model("42", "12", false));
+    const Bytes second = disk.Contents(kState);
+    ASSERT_NE(first, second);
+    std::vector<HistoryEntry> kept = Kept();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].kind,
+              GetParam().inPlace ? HistoryEntry::Kind::InPlace : HistoryEntry::Kind::WrittenAnew);
+    EXPECT_EQ(kept[0].program, "kelvane-sse-cli");
+    EXPECT_EQ(FieldValues(kept[0].after)[0], 42u);
+    EXPECT_EQ(FieldValues(kept[0].before)[0], 301u);
+
+    const auto undone = Process::UndoLastSave(kState, context());
+    ASSERT_EQ(undone.outcome(), Outcome::Saved);
+    EXPECT_EQ(undone.undid, kept[0].saved);
+    EXPECT_EQ(undone.undidProgram, "kelvane-sse-cli");
+    EXPECT_EQ(disk.Contents(kState), first);
+    ASSERT_EQ(Process::UndoLastSave(kState, context()).outcome(), Outcome::Saved);
+    EXPECT_EQ(disk.Contents(kState), original) << "back to the file before any save";
+
+    const auto nothing = Process::UndoLastSave(kState, context());
+    EXPECT_EQ(nothing.outcome(), Outcome::NothingToUndo);
+    EXPECT_EQ(disk.Contents(kState), original);
+    // The undos are kept too, each naming the save it took back.
+    kept = Kept();
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(kept[0].undoes, kept[3].saved);
+    EXPECT_EQ(kept[1].undoes, kept[2].saved);
+    EXPECT_EQ(History::NextToUndo(kept), std::nullopt);
+    for (const std::string& name : disk.NamesIn(kJournals))
+        EXPECT_NE(name.rfind("journal-", 0), 0u) << "left behind: " << name;
+}
+
+// After the save, another program writes the file: the undo would lose that, and is refused
+// with nothing written; the save stays kept.
+TEST_P(HistoryTest, AnUndoNeverGoesOverAFileWrittenSince) {
+    struct Since {
+        const char* name;
+        std::function<Bytes(const Bytes& saved)> write;
+        bool damagesACompressedState = false;  // which is then no state at all
+    };
+    const Since cases[] = {
+        {"the emulator saved the slot again",
+         [&](const Bytes&) { return GetParam().make(SeededBytes(131072, 82)); }},
+        {"one byte of the work RAM",
+         [&](const Bytes& saved) {
+             if (!GetParam().inPlace) {  // an emulator writes a compressed state anew
+                 Bytes ram = SeededBytes(131072, 81);
+                 ram[100] ^= 1;
+                 return GetParam().make(ram);
+             }
+             // Far from the ten values, in the work RAM, found by its first bytes.
+             const Bytes ram = SeededBytes(131072, 81);
+             const auto at = std::search(saved.begin(), saved.end(), ram.begin(), ram.begin() + 64);
+             Bytes changed = saved;
+             changed[static_cast<std::size_t>(at - saved.begin()) + 60000] ^= 1;
+             return changed;
+         }},
+        {"one byte the save wrote",
+         [&](const Bytes& saved) {
+             Bytes changed = saved;
+             // The save's first changed byte, found by comparing with the file before it.
+             for (std::size_t i = 0; i < changed.size(); ++i) {
+                 if (i < original.size() && changed[i] != original[i]) {
+                     changed[i] ^= 0x40;
+                     break;
+                 }
+             }
+             return changed;
+         },
+         true},
+        {"a byte more at its end",
+         [&](const Bytes& saved) {
+             Bytes longer = saved;
+             longer.push_back(0);
+             return longer;
+         },
+         true},
+    };
+    Save(Model("301", "35", true));
+    const Bytes saved = disk.Contents(kState);
+    for (const Since& since : cases) {
+        SCOPED_TRACE(since.name);
+        const Bytes written = since.write(saved);
+        ASSERT_NE(written, saved);
+        disk.AddFile(kState, written);
+        const auto refused = Process::UndoLastSave(kState, context());
+        EXPECT_EQ(refused.outcome(), since.damagesACompressedState && !GetParam().inPlace
+                                         ? Outcome::BadSnapshot
+                                         : Outcome::SavedSince);
+        EXPECT_EQ(disk.Contents(kState), written) << "nothing written";
+        EXPECT_EQ(Kept().size(), 1u);
+    }
+    disk.AddFile(kState, saved);  // as the save left it: the undo goes through
+    EXPECT_EQ(Process::UndoLastSave(kState, context()).outcome(), Outcome::Saved);
+    EXPECT_EQ(disk.Contents(kState), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HistoryTest, ::testing::ValuesIn(kWays),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The history keeps the last saves of each file and a bounded size in all, the oldest going
+// first; the entry just kept stays whatever its size.
+TEST(HistoryLimits, TheOldestGoFirst) {
+    struct Case {
+        const char* name;
+        int files;  // each saved `saves` times, one after another
+        int saves;
+        std::size_t previous;   // the bytes of each entry's previous file
+        std::vector<int> kept;  // how many entries of each file are left
+    };
+    const std::size_t MiB = 1 << 20;
+    const Case cases[] = {
+        {"ten of a file", 1, 10, 1000, {10}},
+        {"eleven of a file", 1, 11, 1000, {10}},
+        {"twelve each of two files", 2, 12, 1000, {10, 10}},
+        {"the size in all", 2, 4, 8 * MiB, {2, 4}},
+        {"one larger than all", 1, 2, 60 * MiB, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileLayer disk;
+        disk.AddFolder("/home/player", 0700);
+        const History history(disk, kJournals);
+        std::int64_t time = 1;
+        for (int file = 0; file < c.files; ++file) {
+            for (int save = 0; save < c.saves; ++save) {
+                HistoryEntry entry;
+                entry.kind = HistoryEntry::Kind::WrittenAnew;
+                entry.saved = time++;
+                entry.path = "/games/slot" + std::to_string(file);
+                entry.previous = Bytes(c.previous, static_cast<std::uint8_t>(save));
+                const IoStatus added = history.Add(entry);
+                if (c.previous > kHistoryInAll) {
+                    EXPECT_EQ(added.problem, IoProblem::TooLarge);  // never kept, and said so
+                } else {
+                    ASSERT_TRUE(added.ok()) << added.reason;
+                }
+            }
+        }
+        std::uint64_t total = 0;
+        for (int file = 0; file < c.files; ++file) {
+            const auto kept = history.Of("/games/slot" + std::to_string(file));
+            ASSERT_TRUE(kept);
+            ASSERT_EQ(static_cast<int>(kept->size()), c.kept[file]);
+            // The newest, in order.
+            for (std::size_t i = 0; i < kept->size(); ++i)
+                EXPECT_EQ((*kept)[i].saved, (file + 1) * c.saves - static_cast<std::int64_t>(i));
+            for (const HistoryEntry& entry : *kept) total += entry.previous.size();
+        }
+        EXPECT_LE(total, kHistoryInAll);
+    }
+}
+
+// An entry that is torn or damaged, or another file's, is never taken for one.
+TEST(HistoryEntries, OnlyWholeEntriesOfTheFileAreRead) {
+    HistoryEntry entry;
+    entry.kind = HistoryEntry::Kind::InPlace;
+    entry.saved = 7;
+    entry.undoes = 3;
+    entry.program = "kelvane-sse";
+    entry.path = "/games/slot";
+    entry.before[0] = 1;
+    entry.after[0] = 2;
+    entry.patch.path = "/games/slot";
+    entry.patch.size = 300000;
+    entry.patch.fingerprinted = {{0, 4096}};
+    entry.patch.fingerprint = 99;
+    entry.patch.ranges = {{5593, {1, 0}, {2, 0}}};
+    const Bytes bytes = EncodeHistory(entry);
+    EXPECT_EQ(DecodeHistory(bytes), entry);
+    HistoryEntry anew = entry;
+    anew.kind = HistoryEntry::Kind::WrittenAnew;
+    anew.patch = {};
+    anew.previous = {9, 8, 7};
+    anew.writtenSize = 12;
+    anew.writtenHash = 34;
+    EXPECT_EQ(DecodeHistory(EncodeHistory(anew)), anew);
+    for (std::size_t cut : {std::size_t(0), std::size_t(8), bytes.size() / 2, bytes.size() - 1}) {
+        EXPECT_EQ(DecodeHistory(Bytes(bytes.begin(), bytes.begin() + cut)), std::nullopt) << cut;
+    }
+    for (std::size_t at : {std::size_t(9), std::size_t(30), bytes.size() - 20}) {
+        Bytes damaged = bytes;
+        damaged[at] ^= 1;
+        EXPECT_EQ(DecodeHistory(damaged), std::nullopt) << at;
+    }
+}
+
+}  // namespace
+}  // namespace kelvane
