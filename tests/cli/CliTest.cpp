@@ -303,6 +303,56 @@ TEST_F(CliTest, DiffSaysWhichValuesDiffer) {
     ExpectAllUnchanged();
 }
 
+// Every set that writes is kept: history lists the saves newest first, marking the one undo
+// takes back; undo takes them back one after another, then has none left; it never goes over
+// a file written since.
+TEST_F(CliTest, UndoTakesBackTheSavesOfSetAndHistoryListsThem) {
+    ASSERT_EQ(RunCli(dir, {"set", "a.zst", "--rockets-left", "7", "-q"}).status, 0);
+    const Bytes first = ReadFile(dir / "a.zst");
+    ASSERT_EQ(RunCli(dir, {"set", "a.zst", "--hours", "3", "--max-energy", "-q"}).status, 0);
+    const CliRun history = RunCli(dir, {"history", "a.zst"});
+    EXPECT_EQ(history.status, 0) << history.err;
+    std::istringstream lines(history.out);
+    std::string newest, older, legend;
+    std::getline(lines, newest);
+    std::getline(lines, older);
+    std::getline(lines, legend);
+    EXPECT_EQ(newest.rfind("* ", 0), 0u) << history.out;
+    EXPECT_NE(newest.find("kelvane-sse-cli  patched: hours 12 -> 3"), std::string::npos) << newest;
+    EXPECT_EQ(older.rfind("  ", 0), 0u) << history.out;
+    EXPECT_NE(older.find("patched: rockets_left 300 -> 7"), std::string::npos) << older;
+    EXPECT_EQ(legend, "(* the save an undo would take back)");
+
+    const CliRun undone = RunCli(dir, {"undo", "a.zst"});
+    EXPECT_EQ(undone.status, 0) << undone.err;
+    EXPECT_NE(undone.out.find("The save into the file: a.zst made "), std::string::npos)
+        << undone.out;
+    EXPECT_NE(undone.out.find("by kelvane-sse-cli has been undone"), std::string::npos)
+        << undone.out;
+    EXPECT_EQ(ReadFile(dir / "a.zst"), first);
+    EXPECT_EQ(RunCli(dir, {"undo", "a.zst"}).status, 0);
+    ExpectBytes("a.zst", a);
+    const CliRun none = RunCli(dir, {"undo", "a.zst"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("No save into the file: a.zst is kept that could be undone"),
+              std::string::npos)
+        << none.err;
+    ExpectBytes("a.zst", a);
+
+    // The emulator saves the slot after the tool did: the undo would lose that.
+    ASSERT_EQ(RunCli(dir, {"set", "a.zst", "--rockets-left", "8", "-q"}).status, 0);
+    Bytes emulators = ReadFile(dir / "a.zst");
+    emulators[3091 + 70000] ^= 0x10;  // the game ran on
+    WriteFile(dir / "a.zst", emulators);
+    const CliRun refused = RunCli(dir, {"undo", "a.zst"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("has been written since the save made"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(ReadFile(dir / "a.zst"), emulators);
+    const CliRun nothing = RunCli(dir, {"history", "b.zs1"});
+    EXPECT_EQ(nothing.out, "No save of b.zs1 is kept.\n");
+}
+
 // Of a bsnes archive, the entry read and written is the one --entry names, or the first
 // quick-save slot; the output says which.
 TEST_F(CliTest, AnArchivesEntryIsTheOneNamed) {

@@ -144,6 +144,7 @@ class frmEditorTest : public QObject {
     void statueOptionsAreHeardAsOptionsOfOneGroup();
     void aStateOfAnotherGameIsToldBeforeItIsEdited_data();
     void aStateOfAnotherGameIsToldBeforeItIsEdited();
+    void undoLastSaveTakesBackTheSaveAndShowsTheFile();
     void wideNumbersAreShownWhole_data();
     void wideNumbersAreShownWhole();
     void everyTextIsReadableUnderAnyPalette_data();
@@ -1686,6 +1687,35 @@ void frmEditorTest::aStateOfAnotherGameIsToldBeforeItIsEdited() {
     Save();
     QCOMPARE(dialogs_->messages.at(0).title, QStringLiteral("Saved"));
     QCOMPARE(dialogs_->cautions.size(), 1u);  // told once, after the load
+}
+
+// File > Undo Last Save takes back the window's last save, says so and shows what the file
+// holds again; with nothing left to undo it says so and writes nothing.
+void frmEditorTest::undoLastSaveTakesBackTheSaveAndShowsTheFile() {
+    const std::string path = MakeState("undo.zst", 24);
+    const Bytes original = ReadFile(path);
+    QVERIFY(!editor_->mnuFileUndo->isEnabled());
+    Open(path);
+    QVERIFY(editor_->mnuFileUndo->isEnabled());
+    const QString rockets = editor_->txtMissiles[0]->text();
+    editor_->txtMissiles[0]->setText(QStringLiteral("123"));
+    Save();
+    QCOMPARE(dialogs_->messages.at(0).title, QStringLiteral("Saved"));
+    QVERIFY(ReadFile(path) != original);
+
+    editor_->mnuFileUndo->trigger();
+    QCOMPARE(dialogs_->messages.size(), 2u);
+    QCOMPARE(dialogs_->messages[1].title, QStringLiteral("Save Undone"));
+    QVERIFY2(dialogs_->messages[1].text.contains(QStringLiteral("by kelvane-sse has been undone")),
+             qPrintable(dialogs_->messages[1].text));
+    QVERIFY(!dialogs_->messages[1].whileBusy);
+    QCOMPARE(ReadFile(path), original);
+    QCOMPARE(editor_->txtMissiles[0]->text(), rockets);  // the file's values again
+
+    editor_->mnuFileUndo->trigger();
+    QCOMPARE(dialogs_->messages.size(), 3u);
+    QCOMPARE(dialogs_->messages[2].title, QStringLiteral("Not Undone"));
+    QCOMPARE(ReadFile(path), original);
 }
 
 QTEST_MAIN(frmEditorTest)
