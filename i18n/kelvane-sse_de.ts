@@ -704,6 +704,30 @@ wurde seit dem Speichern vom %2 durch %3 erneut geschrieben (vom Emulator oder e
         <source>No copy to undo this save could be kept: %1.</source>
         <translation>Für dieses Speichern ließ sich keine Kopie zum Rückgängigmachen aufbewahren: %1.</translation>
     </message>
+    <message>
+        <source>The file:
+%1
+has been saved by another program since its values were shown:</source>
+        <translation>Die Datei:
+%1
+wurde von einem anderen Programm gespeichert, seit ihre Werte angezeigt wurden:</translation>
+    </message>
+    <message>
+        <source>The boxes now show what the file holds. Nothing was written.</source>
+        <translation>Die Felder zeigen jetzt, was die Datei enthält. Es wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>Show the file&apos;s values in the boxes, in place of your edits? Nothing is written until you save.</source>
+        <translation>Die Werte der Datei in den Feldern zeigen, anstelle Ihrer Änderungen? Geschrieben wird erst beim Speichern.</translation>
+    </message>
+    <message>
+        <source>Show the File&apos;s Values</source>
+        <translation>Werte der Datei zeigen</translation>
+    </message>
+    <message>
+        <source>Keep the Boxes</source>
+        <translation>Felder behalten</translation>
+    </message>
 </context>
 <context>
     <name>frmAbout</name>

@@ -39,14 +39,28 @@ void SystemDialogs::ShowCaution(QWidget* owner, const QString& title, const QStr
     ShowMessage(owner, title, text);
 }
 
-bool SystemDialogs::AskSaveAnyway(QWidget* owner, const QString& title, const QString& text) {
+namespace {
+
+// A question with two answers, the second the default and Escape's: true for the first.
+bool AskBetween(QWidget* owner, const QString& title, const QString& text, const QString& yes,
+                const QString& no) {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, owner);
-    QPushButton* saveAnyway = box.addButton(Messages::SaveAnyway(), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(Messages::Cancel(), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
+    QPushButton* first = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton* second = box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(second);
+    box.setEscapeButton(second);
     box.exec();
-    return box.clickedButton() == saveAnyway;
+    return box.clickedButton() == first;
+}
+
+}  // namespace
+
+bool SystemDialogs::AskSaveAnyway(QWidget* owner, const QString& title, const QString& text) {
+    return AskBetween(owner, title, text, Messages::SaveAnyway(), Messages::Cancel());
+}
+
+bool SystemDialogs::AskShowFileValues(QWidget* owner, const QString& title, const QString& text) {
+    return AskBetween(owner, title, text, Messages::ShowFileValues(), Messages::KeepTheBoxes());
 }
 
 void SystemDialogs::ShowAbout(QWidget* owner) {

@@ -19,6 +19,9 @@ class Dialogs {
     // A modal question with the buttons "Save Anyway" and "Cancel", Cancel the default and
     // Escape's answer; true when the user chose to save anyway.
     virtual bool AskSaveAnyway(QWidget* owner, const QString& title, const QString& text) = 0;
+    // A modal question with the buttons "Show the File's Values" and "Keep the Boxes", Keep
+    // the default and Escape's answer; true when the user chose to show the file's values.
+    virtual bool AskShowFileValues(QWidget* owner, const QString& title, const QString& text) = 0;
     // The About window, modal and owned by `owner`.
     virtual void ShowAbout(QWidget* owner) = 0;
 };
@@ -35,5 +38,6 @@ class SystemDialogs final : public Dialogs {
     void ShowMessage(QWidget* owner, const QString& title, const QString& text) override;
     void ShowCaution(QWidget* owner, const QString& title, const QString& text) override;
     bool AskSaveAnyway(QWidget* owner, const QString& title, const QString& text) override;
+    bool AskShowFileValues(QWidget* owner, const QString& title, const QString& text) override;
     void ShowAbout(QWidget* owner) override;
 };

@@ -121,5 +121,20 @@ MessageText Messages::FileChanged(bool otherFile, const QString& file,
     return {T(kelvane::sentences::kFileChanged), text};
 }
 
+MessageText Messages::SavedWhileAway(const QString& file, const QList<Difference>& differences,
+                                     bool shown) {
+    QString text = T(kelvane::sentences::kSavedWhileAway).arg(file);
+    for (const Difference& d : differences) {
+        text +=
+            QLatin1Char('\n') + T(kelvane::sentences::kOneDifference).arg(d.box, d.inFile, d.shown);
+    }
+    text += QLatin1Char('\n') + T(shown ? kelvane::sentences::kNowShownFromFile
+                                        : kelvane::sentences::kShowFileValuesQuestion);
+    return {T(kelvane::sentences::kFileChanged), text};
+}
+
+QString Messages::ShowFileValues() { return T(kelvane::sentences::kShowFileValuesButton); }
+QString Messages::KeepTheBoxes() { return T(kelvane::sentences::kKeepTheBoxesButton); }
+
 QString Messages::SaveAnyway() { return T(kelvane::sentences::kSaveAnywayButton); }
 QString Messages::Cancel() { return T(kelvane::sentences::kCancel); }

@@ -56,4 +56,11 @@ class Messages {
                                    const QList<Difference>& differences);
     static QString SaveAnyway();
     static QString Cancel();
+
+    // When the window is active again and the file's values changed meanwhile: `shown`, that
+    // the boxes now show them; else the question whether to.
+    static MessageText SavedWhileAway(const QString& file, const QList<Difference>& differences,
+                                      bool shown);
+    static QString ShowFileValues();
+    static QString KeepTheBoxes();
 };

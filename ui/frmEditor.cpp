@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QTimer>
 #include <QToolButton>
 
 #include "Accessible.h"
@@ -592,7 +593,9 @@ void frmEditor::ShowTexts(const std::array<std::string, kelvane::kFieldCount>& t
     const auto boxes = ValueBoxes();
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         boxes[i]->ShowValue(QString::fromStdString(texts[i]));
+        shownTexts_[i] = boxes[i]->text();
     }
+    keptOver_.reset();
 }
 
 // Minutes, seconds and "Msec" hold at most 59, whether typed, pasted or loaded.
@@ -749,8 +752,12 @@ void frmEditor::mnuFileSave_Click() {
     const kelvane::Process::Result result = SaveAsked(file, path, model);
     if (result.outcome() == Outcome::Changed) return;  // the user cancelled: nothing was written
     // Saved, or saved with a warning: the file holds the values written.
-    if (const kelvane::FieldBytes* written = kelvane::Process::WrittenFieldBytes(result))
+    if (const kelvane::FieldBytes* written = kelvane::Process::WrittenFieldBytes(result)) {
         basis_ = kelvane::Process::Basis{path, *written};
+        const auto boxes = ValueBoxes();
+        for (std::size_t i = 0; i < boxes.size(); ++i) shownTexts_[i] = boxes[i]->text();
+        keptOver_.reset();
+    }
     Messages::Box refused;
     if (const auto* invalid = result.If<kelvane::Process::Refused>()) {
         const ValueBox* box = ValueBoxes()[invalid->field];
@@ -777,6 +784,62 @@ void frmEditor::dropEvent(QDropEvent* event) {
     if (file.isEmpty()) return;
     event->acceptProposedAction();
     OpenStateFile(file);
+}
+
+void frmEditor::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // After the activation is done with: a message of the check then comes over the window.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        QTimer::singleShot(0, this, &frmEditor::CheckTheFileAgain);
+}
+
+void frmEditor::CheckTheFileAgain() {
+    if (checking_ || !basis_ || loadedFile_.isEmpty() || QApplication::activeModalWidget()) return;
+    checking_ = true;
+    const kelvane::Process::Result result = kelvane::Process::LoadStateFile(basis_->path, {files_});
+    checking_ = false;
+    // A file that cannot be read now is told when it is saved into, not on every return.
+    if (result.outcome() != kelvane::Process::Outcome::Loaded) return;
+    if (const MessageText recovered = Messages::Recovery(result, loadedFile_);
+        !recovered.title.isEmpty()) {
+        checking_ = true;
+        dialogs_->ShowMessage(this, recovered.title, recovered.text);
+        checking_ = false;
+    }
+    const auto& values = result.As<kelvane::Process::Values>();
+    if (values.fieldBytes == basis_->fieldBytes || (keptOver_ && *keptOver_ == values.fieldBytes))
+        return;
+    QList<Messages::Difference> differences;
+    bool edited = false;
+    const auto boxes = ValueBoxes();
+    std::size_t byte = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const std::size_t size = kelvane::kFieldMap[i].size();
+        if (!std::equal(values.fieldBytes.begin() + byte, values.fieldBytes.begin() + byte + size,
+                        basis_->fieldBytes.begin() + byte)) {
+            differences.append({boxes[i]->accessibleName(), QString::fromStdString(values.texts[i]),
+                                boxes[i]->text()});
+        }
+        byte += size;
+        edited = edited || boxes[i]->text() != shownTexts_[i];
+    }
+    const std::string path = basis_->path;
+    checking_ = true;  // the message's own activations are no return from the emulator
+    if (!edited) {
+        ShowTexts(values.texts);
+        basis_ = kelvane::Process::Basis{path, values.fieldBytes};
+        const MessageText told = Messages::SavedWhileAway(loadedFile_, differences, true);
+        dialogs_->ShowMessage(this, told.title, told.text);
+    } else {
+        const MessageText asked = Messages::SavedWhileAway(loadedFile_, differences, false);
+        if (dialogs_->AskShowFileValues(this, asked.title, asked.text)) {
+            ShowTexts(values.texts);
+            basis_ = kelvane::Process::Basis{path, values.fieldBytes};
+        } else {
+            keptOver_ = values.fieldBytes;  // Save asks again before it writes over them
+        }
+    }
+    checking_ = false;
 }
 
 void frmEditor::mnuFileExit_Click() {

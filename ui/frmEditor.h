@@ -77,8 +77,13 @@ class frmEditor : public QMainWindow {
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Active again (the player comes back from the emulator): the file may have been saved.
+    void changeEvent(QEvent* event) override;
 
   private:
+    // Whether another program saved new values into the file since the boxes showed them;
+    // shows them at once where the boxes hold no edits, else asks once.
+    void CheckTheFileAgain();
     void BuildControls();
     void BuildMenus();
     void SetTabOrder();
@@ -118,4 +123,9 @@ class frmEditor : public QMainWindow {
     QString loadedFile_;  // the file the values shown were loaded from
     // The file the boxes were last loaded from or saved into, and its field bytes then.
     std::optional<kelvane::Process::Basis> basis_;
+    // The boxes' texts as they were then: any other text is an edit of the user's.
+    std::array<QString, kelvane::kFieldCount> shownTexts_;
+    // The field bytes of the file the user chose to keep the boxes over, so as to ask once.
+    std::optional<kelvane::FieldBytes> keptOver_;
+    bool checking_ = false;
 };

@@ -327,6 +327,22 @@ inline constexpr const char kOneDifference[] =
 inline constexpr const char kSaveAnywayQuestion[] =
     KELVANE_TRANSLATE_NOOP("Messages", "Save anyway?");
 inline constexpr const char kFileChanged[] = KELVANE_TRANSLATE_NOOP("Messages", "File Changed");
+// When the window is active again and another program saved the file meanwhile.
+inline constexpr const char kSavedWhileAway[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The file:\n%1\nhas been saved by another program since its values "
+                           "were shown:");
+inline constexpr const char kNowShownFromFile[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "The boxes now show what the file holds. Nothing was written.");
+inline constexpr const char kShowFileValuesQuestion[] =
+    KELVANE_TRANSLATE_NOOP("Messages",
+                           "Show the file's values in the boxes, in place of your edits? Nothing "
+                           "is written until you save.");
+inline constexpr const char kShowFileValuesButton[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "Show the File's Values");
+inline constexpr const char kKeepTheBoxesButton[] =
+    KELVANE_TRANSLATE_NOOP("Messages", "Keep the Boxes");
 inline constexpr const char kSaveAnywayButton[] = KELVANE_TRANSLATE_NOOP("Messages", "Save Anyway");
 inline constexpr const char kCancel[] = KELVANE_TRANSLATE_NOOP("Messages", "Cancel");
 

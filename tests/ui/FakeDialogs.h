@@ -41,6 +41,14 @@ class FakeDialogs final : public Dialogs {
         saveAnyway.pop_front();
         return answer;
     }
+    bool AskShowFileValues(QWidget* owner, const QString& title, const QString& text) override {
+        owners.push_back(owner);
+        showQuestions.push_back({title, text, QApplication::overrideCursor() != nullptr});
+        if (showFileValues.empty()) return false;
+        const bool answer = showFileValues.front();
+        showFileValues.pop_front();
+        return answer;
+    }
     void ShowAbout(QWidget* owner) override {
         owners.push_back(owner);
         ++aboutShown;
@@ -52,6 +60,8 @@ class FakeDialogs final : public Dialogs {
     std::vector<ShownMessage> cautions;  // after a load that went through
     std::deque<bool> saveAnyway;         // the answers to "File Changed"; none left: Cancel
     std::vector<ShownMessage> questions;
+    std::deque<bool> showFileValues;  // the answers to a file saved meanwhile; none left: Keep
+    std::vector<ShownMessage> showQuestions;
     std::vector<QWidget*> owners;
     int aboutShown = 0;
 };

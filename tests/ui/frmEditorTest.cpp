@@ -145,6 +145,7 @@ class frmEditorTest : public QObject {
     void aStateOfAnotherGameIsToldBeforeItIsEdited_data();
     void aStateOfAnotherGameIsToldBeforeItIsEdited();
     void undoLastSaveTakesBackTheSaveAndShowsTheFile();
+    void comingBackAfterTheEmulatorSavedShowsOrAsks();
     void wideNumbersAreShownWhole_data();
     void wideNumbersAreShownWhole();
     void everyTextIsReadableUnderAnyPalette_data();
@@ -1716,6 +1717,68 @@ void frmEditorTest::undoLastSaveTakesBackTheSaveAndShowsTheFile() {
     QCOMPARE(dialogs_->messages.size(), 3u);
     QCOMPARE(dialogs_->messages[2].title, QStringLiteral("Not Undone"));
     QCOMPARE(ReadFile(path), original);
+}
+
+// The player comes back from the emulator, which saved the slot meanwhile: with no edits in the
+// boxes they show the file's values at once and say so; with edits the window asks, once for
+// those values, and keeps the edits unless told otherwise. Nothing is ever written.
+void frmEditorTest::comingBackAfterTheEmulatorSavedShowsOrAsks() {
+    const std::string path = MakeState("slot.zst", 25);
+    Open(path);
+    const auto comeBack = [this] {
+        QEvent activation(QEvent::ActivationChange);
+        QCoreApplication::sendEvent(editor_.get(), &activation);
+        QCoreApplication::processEvents();
+    };
+    // The fake emulator: rockets (left) and seconds as the game now has them.
+    const auto emulatorSaves = [&](std::uint8_t rockets, std::uint8_t seconds) {
+        Bytes bytes = ReadFile(path);
+        bytes[5593] = rockets;
+        bytes[5594] = 0;
+        bytes[5615] = seconds;
+        WriteFile(path, bytes);
+        return bytes;
+    };
+    QVERIFY(QApplication::activeWindow() == editor_.get());
+    comeBack();
+    QVERIFY(dialogs_->messages.empty());  // nothing changed: no word
+
+    Bytes emulators = emulatorSaves(77, 12);
+    comeBack();
+    QCOMPARE(dialogs_->messages.size(), 1u);
+    QCOMPARE(dialogs_->messages[0].title, QStringLiteral("File Changed"));
+    QVERIFY2(dialogs_->messages[0].text.contains(
+                 QStringLiteral("Rockets, left box: 77 in the file, 300 shown")),
+             qPrintable(dialogs_->messages[0].text));
+    QVERIFY(dialogs_->messages[0].text.contains(QStringLiteral("Nothing was written")));
+    QCOMPARE(editor_->txtMissiles[0]->text(), QStringLiteral("77"));
+    QCOMPARE(editor_->txtSeconds->text(), QStringLiteral("12"));
+    QCOMPARE(ReadFile(path), emulators);
+    QVERIFY(dialogs_->showQuestions.empty());
+
+    // An edit of the player's, then the emulator saves again: asked, and kept.
+    editor_->txtHours->setText(QStringLiteral("99"));
+    emulators = emulatorSaves(78, 13);
+    comeBack();
+    QCOMPARE(dialogs_->showQuestions.size(), 1u);
+    QVERIFY(dialogs_->showQuestions[0].text.contains(QStringLiteral("in place of your edits")));
+    QCOMPARE(editor_->txtHours->text(), QStringLiteral("99"));
+    QCOMPARE(editor_->txtMissiles[0]->text(), QStringLiteral("77"));
+    comeBack();
+    QCOMPARE(dialogs_->showQuestions.size(), 1u);  // asked once for those values
+    // Saved again: asked again, and this time shown.
+    emulators = emulatorSaves(79, 14);
+    dialogs_->showFileValues.push_back(true);
+    comeBack();
+    QCOMPARE(dialogs_->showQuestions.size(), 2u);
+    QCOMPARE(editor_->txtMissiles[0]->text(), QStringLiteral("79"));
+    QCOMPARE(editor_->txtHours->text(), QStringLiteral("200"));  // the file's, the edit gone
+    QCOMPARE(ReadFile(path), emulators);
+    QCOMPARE(dialogs_->messages.size(), 1u);
+    // Save now writes over what was shown, with no question.
+    Save();
+    QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Saved"));
+    QVERIFY(dialogs_->questions.empty());
 }
 
 QTEST_MAIN(frmEditorTest)
