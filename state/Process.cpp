@@ -678,13 +678,13 @@ Result Undo(const std::string& path, const Context& context) {
         return Noted(*failed, state, leftover);
     if (state.recovery == Recovery::Undone)
         return Noted(Result::Of<Outcome::Recovered>(), state, leftover);
-    const Expected<std::vector<HistoryEntry>> saves =
-        History(context.files, context.journalFolder).Of(state.resolved);
+    const History history(context.files, context.journalFolder);
+    const Expected<std::vector<HistoryEntry>> saves = history.Of(state.resolved);
     if (!saves) {
         if (UnsafeFolder(saves.error()))
             return Noted(
-                Result::Of<Outcome::JournalFolderUnsafe>({saves.error(), context.journalFolder}),
-                state, leftover);
+                Result::Of<Outcome::JournalFolderUnsafe>({saves.error(), history.folder()}), state,
+                leftover);
         return Noted(Result::Of<Outcome::ReadFailed>(saves.error()), state, leftover);
     }
     const std::optional<std::size_t> next = History::NextToUndo(*saves);

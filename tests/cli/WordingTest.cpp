@@ -132,6 +132,15 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
     EXPECT_EQ(cli::AnotherGameNote(foreignValues, "x.srm"),
               OneLine(Messages::AnotherGame(foreignValues, QStringLiteral("x.srm"), names).text));
     EXPECT_EQ(cli::AnotherGameNote(FieldBytes{}, "x.srm"), "");
+    // A save with no way back says so after "saved successfully", in both.
+    Result unkept = Make(Outcome::Saved);
+    unkept.historyFailure = IoStatus::Failed(IoProblem::TooLarge);
+    const std::string unkeptWords = cli::SaveOutcome(unkept, "x.zst", {}, ".");
+    EXPECT_NE(unkeptWords.find("saved successfully No copy to undo this save could be kept: it "
+                               "is larger than expected."),
+              std::string::npos)
+        << unkeptWords;
+    EXPECT_EQ(unkeptWords, OneLine(Messages::Saved(unkept, "x.zst", {}, ".").text));
     for (auto recovery :
          {Process::Recovery::Undone, Process::Recovery::Stale, Process::Recovery::Misfit}) {
         for (const char* as : {"", "/saves/slot1.zst"}) {

@@ -181,6 +181,25 @@ TEST_P(HistoryTest, AnUndoNeverGoesOverAFileWrittenSince) {
     EXPECT_EQ(disk.Contents(kState), original);
 }
 
+// Where the way back cannot be kept (here a file stands at the history folder's name), the
+// save is made all the same and says why it has no way back.
+TEST_P(HistoryTest, ASaveWhoseWayBackCannotBeKeptIsMadeAndSaysSo) {
+    disk.AddFolder(kJournals, 0700);
+    disk.AddFile(std::string(kJournals) + "/history", Bytes{1, 2, 3});
+    const auto loaded = Process::LoadStateFile(kState, context());
+    ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
+    const auto saved = Process::SaveStateFile(
+        kState, Model("301", "35", true), Process::Basis{kState, FieldBytesOf(loaded)}, context());
+    EXPECT_EQ(saved.outcome(), Outcome::Saved);
+    ASSERT_TRUE(saved.historyFailure);
+    EXPECT_NE(disk.Contents(kState), original);
+    // An undo finds nothing it may trust there, names the folder, and writes nothing.
+    const auto undo = Process::UndoLastSave(kState, context());
+    EXPECT_EQ(undo.outcome(), Outcome::JournalFolderUnsafe);
+    EXPECT_EQ(undo.As<Process::FolderFailure>().folder, std::string(kJournals) + "/history");
+    EXPECT_NE(disk.Contents(kState), original);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, HistoryTest, ::testing::ValuesIn(kWays),
                          [](const auto& info) { return std::string(info.param.name); });
 
