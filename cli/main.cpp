@@ -307,9 +307,11 @@ std::variant<JsonValues, std::string> ReadJsonValues(const std::string& path) {
     static const std::set<std::string> passedOver{"file", "file_hex", "entry", "outside_the_game",
                                                   "warning"};
     JsonValues values;
-    for (const auto& [key, value] : object.items()) {
+    for (const auto& item : object.items()) {
+        const std::string& key = item.key();
+        const nlohmann::json& value = item.value();
         const auto field = std::find_if(kFieldMap.begin(), kFieldMap.end(),
-                                        [&](const Field& f) { return f.key == key; });
+                                        [&key](const Field& f) { return f.key == key; });
         if (field == kFieldMap.end()) {
             if (passedOver.count(key)) continue;
             return "--from-json: " + path + " has the key \"" + key +
