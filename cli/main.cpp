@@ -193,6 +193,23 @@ std::size_t DisplayWidth(const std::string& text) {
 }
 #endif
 
+// Rows in aligned columns, two spaces apart: the first column to the left, the others (numbers,
+// and the names over them) to the right.
+void PrintTable(const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::size_t> width;
+    for (const auto& row : rows) {
+        width.resize(std::max(width.size(), row.size()));
+        for (std::size_t c = 0; c < row.size(); ++c)
+            width[c] = std::max(width[c], DisplayWidth(row[c]));
+    }
+    for (const auto& row : rows) {
+        std::string line = row[0] + std::string(width[0] - DisplayWidth(row[0]), ' ');
+        for (std::size_t c = 1; c < row.size(); ++c)
+            line += "  " + std::string(width[c] - DisplayWidth(row[c]), ' ') + row[c];
+        std::cout << line << '\n';
+    }
+}
+
 // Says on standard error what a call found of an interrupted save or a rewrite's leftover.
 void Notes(const Process::Result& result, const std::string& file) {
     if (const std::string note = cli::RecoveryNote(result, file); !note.empty())
@@ -210,7 +227,7 @@ Process::Result Load(const std::string& file, const Process::Context& context = 
 
 int Show(const std::vector<std::string>& files, bool json, const std::string& entry) {
     int status = 0;
-    std::vector<std::array<std::string, kFieldCount + 1>> rows;
+    std::vector<std::vector<std::string>> rows;
     Process::Context context;
     context.entry = entry;
     for (const std::string& file : files) {
@@ -246,28 +263,17 @@ int Show(const std::vector<std::string>& files, bool json, const std::string& en
             std::cout << "}\n";
         } else {
             if (!caution.empty()) std::cerr << "kelvane-sse-cli: " << caution << '\n';
-            std::array<std::string, kFieldCount + 1> row;
-            row[0] = result.entry.empty() ? file : file + " [" + result.entry + "]";
-            std::copy(texts.begin(), texts.end(), row.begin() + 1);
-            rows.push_back(row);
+            std::vector<std::string> row{result.entry.empty() ? file
+                                                              : file + " [" + result.entry + "]"};
+            row.insert(row.end(), texts.begin(), texts.end());
+            rows.push_back(std::move(row));
         }
     }
     if (!json && !rows.empty()) {
-        std::array<std::string, kFieldCount + 1> header;
-        header[0] = "file";
-        for (std::size_t i = 0; i < kFieldCount; ++i) header[i + 1] = kFieldMap[i].key;
+        std::vector<std::string> header{"file"};
+        for (const Field& field : kFieldMap) header.emplace_back(field.key);
         rows.insert(rows.begin(), header);
-        std::array<std::size_t, kFieldCount + 1> width{};
-        for (const auto& row : rows) {
-            for (std::size_t c = 0; c < row.size(); ++c)
-                width[c] = std::max(width[c], DisplayWidth(row[c]));
-        }
-        for (const auto& row : rows) {
-            std::string line = row[0] + std::string(width[0] - DisplayWidth(row[0]), ' ');
-            for (std::size_t c = 1; c < row.size(); ++c)  // numbers to the right
-                line += "  " + std::string(width[c] - row[c].size(), ' ') + row[c];
-            std::cout << line << '\n';
-        }
+        PrintTable(rows);
     }
     return status;
 }
@@ -456,20 +462,10 @@ int Diff(const std::string& first, const std::string& second, bool json) {
         }
         std::cout << "}}\n";
     } else if (!differ.empty()) {
-        std::vector<std::array<std::string, 3>> rows{{"field", first, second}};
+        std::vector<std::vector<std::string>> rows{{"field", first, second}};
         for (const std::size_t i : differ)
             rows.push_back({std::string(kFieldMap[i].key), texts[0][i], texts[1][i]});
-        std::array<std::size_t, 3> width{};
-        for (const auto& row : rows) {
-            for (std::size_t c = 0; c < row.size(); ++c)
-                width[c] = std::max(width[c], DisplayWidth(row[c]));
-        }
-        for (const auto& row : rows) {
-            std::string line = row[0] + std::string(width[0] - DisplayWidth(row[0]), ' ');
-            for (std::size_t c = 1; c < row.size(); ++c)  // numbers to the right
-                line += "  " + std::string(width[c] - DisplayWidth(row[c]), ' ') + row[c];
-            std::cout << line << '\n';
-        }
+        PrintTable(rows);
     }
     return differ.empty() ? 0 : 1;
 }

@@ -168,18 +168,9 @@ IoStatus History::Add(const HistoryEntry& entry) const {
     const std::string name = JoinPath(folder_, EntryName(tag, saved));
     const std::vector<std::uint8_t> bytes = EncodeHistory(stored);
     if (bytes.size() > kHistoryInAll) return IoStatus::Failed(IoProblem::TooLarge);
-    Expected<NewFile> made = files_.CreateUnique(folder_, "." + tag + std::string(kPartial));
-    if (!made) return made.error();
-    auto& [file, partial] = *made;
-    IoStatus status = file->WriteAt(0, bytes);
-    if (status) status = file->Flush();
-    if (status) status = files_.Rename(partial, name);
-    const IoStatus closed = file->Close();
-    if (status) status = closed;
-    if (status) status = files_.SyncFolder(folder_);
-    if (!status) {
-        (void)files_.Remove(partial);
-        (void)files_.Remove(name);
+    if (IoStatus status =
+            WriteWhole(files_, folder_, "." + tag + std::string(kPartial), name, bytes);
+        !status) {
         return status;
     }
     return Trim(tag, name);

@@ -229,25 +229,33 @@ Expected<std::string> Journal::Write(const JournalRecord& record) const {
                problem != IoProblem::TooLarge) {
         return Unexpected(there.error());  // what it would replace cannot be told
     }
-    Expected<NewFile> made = files_.CreateUnique(folder_, NameOf(name) + std::string(kPartial));
-    if (!made) return Unexpected(made.error());
-    auto& [file, partial] = *made;
-    const std::vector<std::uint8_t> bytes = EncodeJournal(record);
-    IoStatus status = file->WriteAt(0, bytes);
-    if (status) status = file->Flush();
-    // The rename while the new journal is still open and locked: until it has its name, the
-    // start-up sweep of another process sees a journal in the making and leaves it alone.
-    if (status) status = files_.Rename(partial, name);
-    const IoStatus closed = file->Close();
-    if (status) status = closed;
-    if (status) status = files_.SyncFolder(folder_);
-    if (!status) {
-        // Best effort: whatever of it is left reads as torn and is never played back.
-        (void)files_.Remove(partial);
-        (void)files_.Remove(name);
+    // Until it has its name, the start-up sweep of another process sees a journal in the
+    // making (locked) and leaves it alone; whatever of a failed one is left reads as torn and
+    // is never played back.
+    if (IoStatus status = WriteWhole(files_, folder_, NameOf(name) + std::string(kPartial), name,
+                                     EncodeJournal(record));
+        !status) {
         return Unexpected(status);
     }
     return name;
+}
+
+IoStatus WriteWhole(FileLayer& files, const std::string& folder, const std::string& partialPrefix,
+                    const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    Expected<NewFile> made = files.CreateUnique(folder, partialPrefix);
+    if (!made) return made.error();
+    auto& [file, partial] = *made;
+    IoStatus status = file->WriteAt(0, bytes);
+    if (status) status = file->Flush();
+    if (status) status = files.Rename(partial, name);  // while it is still open and locked
+    const IoStatus closed = file->Close();
+    if (status) status = closed;
+    if (status) status = files.SyncFolder(folder);
+    if (!status) {
+        (void)files.Remove(partial);
+        (void)files.Remove(name);
+    }
+    return status;
 }
 
 Expected<std::optional<FoundJournal>> Journal::Find(const std::string& path,

@@ -143,6 +143,13 @@ class Journal {
     std::string folder_;
 };
 
+// Puts `bytes` at the path `name` inside `folder`, whole: written under a temporary name (a
+// new file beginning with `partialPrefix`), made durable, given its name while it is still
+// open and locked, and the folder flushed. On failure whatever of it is left is removed, as
+// far as that goes.
+IoStatus WriteWhole(FileLayer& files, const std::string& folder, const std::string& partialPrefix,
+                    const std::string& name, const std::vector<std::uint8_t>& bytes);
+
 // Sixteen hex digits that stand for a path in the names of the program's own files.
 std::string NameTag(const std::string& path);
 

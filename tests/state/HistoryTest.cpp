@@ -196,7 +196,7 @@ TEST_P(HistoryTest, ASaveWhoseWayBackCannotBeKeptIsMadeAndSaysSo) {
     // An undo finds nothing it may trust there, names the folder, and writes nothing.
     const auto undo = Process::UndoLastSave(kState, context());
     EXPECT_EQ(undo.outcome(), Outcome::JournalFolderUnsafe);
-    EXPECT_EQ(undo.As<Process::FolderFailure>().folder, std::string(kJournals) + "/history");
+    EXPECT_EQ(undo.As<Process::FolderFailure>().folder, JoinPath(kJournals, "history"));
     EXPECT_NE(disk.Contents(kState), original);
 }
 
