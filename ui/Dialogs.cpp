@@ -24,9 +24,13 @@ std::optional<QString> SystemDialogs::ChooseStateFile(QWidget* owner, const QStr
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(StateFileFilter());
-    OfferStateFolders(dialog);
+    const QList<QUrl> places = OfferStateFolders(dialog);
     if (!current.isEmpty()) dialog.selectFile(current);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // The dialog keeps its side bar for the next program that opens one: without the
+    // emulators' folders, which the next open finds again as they are then.
+    dialog.setSidebarUrls(places);
+    if (!chosen) return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
 

@@ -1,7 +1,10 @@
 #include "StateFolders.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
+#include <QHash>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -56,11 +59,42 @@ QList<StateFolder> EmulatorStateFolders() {
     return folders;
 }
 
-void OfferStateFolders(QFileDialog& dialog) {
-    QList<QUrl> places = dialog.sidebarUrls();
+QList<QUrl> OfferStateFolders(QFileDialog& dialog) {
+    const QList<QUrl> own = dialog.sidebarUrls();
+    QList<QUrl> places = own;
+    QHash<QUrl, QString> names;
     for (const StateFolder& folder : EmulatorStateFolders()) {
         const QUrl url = QUrl::fromLocalFile(folder.path);
+        names.insert(url, folder.emulator);
         if (!places.contains(url)) places.append(url);
     }
     dialog.setSidebarUrls(places);
+    // Qt's own dialog names a place by its folder ("states", "SaveStates"); each emulator's
+    // is named for the emulator instead, again whenever the dialog names it anew. The side
+    // bar keeps each place's address in the role after Qt::UserRole. A dialog of the
+    // desktop's has no such side bar, and keeps its own.
+    auto* sidebar = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    QAbstractItemModel* model = sidebar ? sidebar->model() : nullptr;
+    if (!model || names.isEmpty()) return own;
+    const auto name = [model, names] {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            const QString emulator = names.value(index.data(Qt::UserRole + 1).toUrl());
+            if (!emulator.isEmpty() && index.data(Qt::DisplayRole).toString() != emulator)
+                model->setData(index, emulator, Qt::DisplayRole);
+        }
+    };
+    name();
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &dialog, name);
+    // Wide enough for "RetroArch (Snes9x)" at the desktop's font.
+    if (auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"))) {
+        QList<int> sizes = splitter->sizes();
+        const int wanted =
+            sidebar->fontMetrics().horizontalAdvance(QStringLiteral("RetroArch (Snes9x)")) + 48;
+        if (sizes.size() == 2 && sizes[0] < wanted) {
+            const int total = std::max(sizes[0] + sizes[1], 3 * wanted);
+            splitter->setSizes({wanted, total - wanted});
+        }
+    }
+    return own;
 }

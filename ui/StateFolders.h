@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 class QFileDialog;
 
@@ -16,6 +17,7 @@ struct StateFolder {
 // places): only folders that exist.
 QList<StateFolder> EmulatorStateFolders();
 
-// Adds those folders to the side bar of the dialog, after its own places. A dialog of the
-// desktop's own (not Qt's) keeps its side bar as the desktop has it.
-void OfferStateFolders(QFileDialog& dialog);
+// Adds those folders to the side bar of the dialog, after its own places, each named for its
+// emulator; gives the places the dialog had. A dialog of the desktop's own (not Qt's) keeps
+// its side bar as the desktop has it.
+QList<QUrl> OfferStateFolders(QFileDialog& dialog);

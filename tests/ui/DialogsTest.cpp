@@ -1,7 +1,9 @@
 // The desktop's own open dialog, driven while it is up.
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -15,11 +17,17 @@ class DialogsTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // Qt's dialog keeps what it last showed in the user's settings: the tests' in a folder of
+    // their own.
+    void initTestCase() {
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config_.path().string()));
+    }
     void openDialogOffersSaveStatesFirstThenAllFiles();
     void openDialogReturnsTheChosenFile();
     void openDialogsSideBarHasTheEmulatorsFolders();
 
   private:
+    TempDir config_;
     // Runs `act` on the file dialog once it is up. Whatever `act` does, or a failing check
     // in it leaves undone, the dialog is closed afterwards, so that no test waits on it.
     template <typename Act>
@@ -93,8 +101,14 @@ void DialogsTest::openDialogsSideBarHasTheEmulatorsFolders() {
                                  "ares=" + root + "/data/ares"}));
 
     QList<QUrl> places;
+    QStringList shown;  // the side bar's names, as the user reads them
     WhenDialogShows([&](QFileDialog* dialog) {
         places = dialog->sidebarUrls();
+        QTest::qWait(200);  // the dialog looks at the folders, and names them
+        if (auto* sidebar = dialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar"))) {
+            for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+                shown << sidebar->model()->index(row, 0).data().toString();
+        }
         dialog->reject();
     });
     SystemDialogs dialogs;
@@ -110,6 +124,15 @@ void DialogsTest::openDialogsSideBarHasTheEmulatorsFolders() {
     for (const StateFolder& folder : folders)
         QVERIFY2(places.contains(QUrl::fromLocalFile(folder.path)), qPrintable(folder.path));
     QVERIFY(!places.contains(QUrl::fromLocalFile(root + "/config/snes9x-not")));
+    for (const StateFolder& folder : folders)
+        QVERIFY2(shown.contains(folder.emulator), qPrintable(shown.join(", ")));
+    // What the dialog keeps for the next one holds none of them: each open finds them anew.
+    const QString kept =
+        QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+            .value(QStringLiteral("FileDialog/shortcuts"))
+            .toStringList()
+            .join(QLatin1Char(' '));
+    QVERIFY2(!kept.contains(root), qPrintable(kept));
 }
 
 QTEST_MAIN(DialogsTest)
