@@ -10,9 +10,11 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <fstream>
 #include <iostream>
@@ -524,6 +526,18 @@ int ShowHistory(const std::string& file) {
     return 0;
 }
 
+// Output that did not reach its file (a full disk, a closed pipe) is a failure, never a
+// success: `failed` is the exit status then.
+int Flushed(int status, int failed) {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout.good() && std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    const int error = errno;
+    std::cerr << "kelvane-sse-cli: the output could not be written"
+              << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+    return std::max(status, failed);
+}
+
 #ifdef _WIN32
 std::vector<std::string> Utf8Arguments() {
     int count = 0;
@@ -584,7 +598,8 @@ int main(int argc, char** argv) {
         "Windows; Snes9x keeps its in the Saves folder beside snes9x.exe)\n\n"
         "Exit status: 0 when every file was saved, shown or checked; 1 when any was refused or "
         "saved with a warning; 2 for a usage error, which touches no file. diff: 0 when no "
-        "value differs, 1 when some do, 2 when a file cannot be loaded.");
+        "value differs, 1 when some do, 2 when a file cannot be loaded. Output that cannot be "
+        "written (a full disk) is a failure: 1, or 2 for diff.");
 
     CLI::App* show = app.add_subcommand("show", "Print the ten values of each file");
     std::vector<std::string> showFiles;
@@ -666,11 +681,11 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
+        return Flushed(app.exit(help), 1);
     } catch (const CLI::CallForAllHelp& help) {
-        return app.exit(help);
+        return Flushed(app.exit(help), 1);
     } catch (const CLI::CallForVersion& version) {
-        return app.exit(version);
+        return Flushed(app.exit(version), 1);
     } catch (const CLI::ParseError& error) {
         // Anything else is a usage error, and no file has been touched.
         std::cerr << "kelvane-sse-cli: " << error.what()
@@ -688,9 +703,17 @@ int main(int argc, char** argv) {
     }
     // Only a command that loads or saves sweeps the journal folder; a dry run changes nothing.
     if (!history->parsed() && (!set->parsed() || !edits.dryRun)) Process::RemoveOrphanJournals();
-    if (show->parsed()) return Show(showFiles, json, showEntry);
-    if (diff->parsed()) return Diff(diffFirst, diffSecond, diffJson);
-    if (undo->parsed()) return Undo(undoFile);
-    if (history->parsed()) return ShowHistory(historyFile);
-    return Set(setFiles, edits);
+    int status = 0;
+    if (show->parsed()) {
+        status = Show(showFiles, json, showEntry);
+    } else if (diff->parsed()) {
+        status = Diff(diffFirst, diffSecond, diffJson);
+    } else if (undo->parsed()) {
+        status = Undo(undoFile);
+    } else if (history->parsed()) {
+        status = ShowHistory(historyFile);
+    } else {
+        status = Set(setFiles, edits);
+    }
+    return Flushed(status, diff->parsed() ? 2 : 1);
 }

@@ -52,9 +52,9 @@ std::string Slurp(const std::filesystem::path& path) {
 // Runs the program with `args`, in `dir`, with `env` added to the environment; `before`
 // comes before the program on the command line (another program that runs it).
 CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args,
-              const std::vector<std::string>& env = {},
-              const std::vector<std::string>& before = {}) {
-    const auto out = dir / "stdout.txt", err = dir / "stderr.txt";
+              const std::vector<std::string>& env = {}, const std::vector<std::string>& before = {},
+              const std::filesystem::path& output = {}) {
+    const auto out = output.empty() ? dir / "stdout.txt" : output, err = dir / "stderr.txt";
     std::vector<std::string> words(before);
     words.push_back(KELVANE_CLI);
     words.insert(words.end(), args.begin(), args.end());
@@ -80,7 +80,7 @@ CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args,
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    run.out = Slurp(out);
+    if (output.empty()) run.out = Slurp(out);  // a device given (/dev/full) is not read back
     run.err = Slurp(err);
     return run;
 }
@@ -351,6 +351,28 @@ TEST_F(CliTest, UndoTakesBackTheSavesOfSetAndHistoryListsThem) {
     EXPECT_EQ(ReadFile(dir / "a.zst"), emulators);
     const CliRun nothing = RunCli(dir, {"history", "b.zs1"});
     EXPECT_EQ(nothing.out, "No save of b.zs1 is kept.\n");
+}
+
+// Output that does not reach its file is a failure: on a full disk every command says so and
+// exits non-zero (diff with its status for trouble), whatever it would have said.
+TEST_F(CliTest, OutputLostOnAFullDiskIsAFailure) {
+    ASSERT_TRUE(std::filesystem::exists("/dev/full"));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    for (const Case& c :
+         {Case{{"show", "a.zst"}, 1}, Case{{"show", "--json", "a.zst"}, 1},
+          Case{{"set", "a.zst", "--hours", "3"}, 1}, Case{{"diff", "a.zst", "b.zs1"}, 2},
+          Case{{"history", "a.zst"}, 1}, Case{{"--help"}, 1}}) {
+        const CliRun run = RunCli(dir, c.args, {}, {}, "/dev/full");
+        EXPECT_EQ(run.status, c.status) << c.args[0] << " " << run.err;
+        if (c.args[0] != "--help") {
+            EXPECT_NE(run.err.find("the output could not be written: No space left on device"),
+                      std::string::npos)
+                << c.args[0] << ": " << run.err;
+        }
+    }
 }
 
 // Of a bsnes archive, the entry read and written is the one --entry names, or the first
