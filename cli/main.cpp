@@ -26,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Completion.h"
 #include "FieldWords.h"
 #include "Journal.h"
 #include "NumberRules.h"
@@ -648,8 +649,9 @@ int main(int argc, char** argv) {
             name, [&edits, check] { edits.checks[check] = true; }, std::string(words.help));
     }
     switches.at("all")->excludes(switches.at("hb"));  // as the window keeps them apart
+    const std::vector<std::string> statues{"have-access", "no-access", "dont-change"};
     set->add_option("--statues", edits.statue, "What a save does to the statues of Tourian")
-        ->check(CLI::IsMember({"have-access", "no-access", "dont-change"}));
+        ->check(CLI::IsMember(statues));
     set->add_flag("--dry-run", edits.dryRun, "Print every byte that would change; write nothing");
     set->add_flag("--quiet,-q", edits.quiet, "Print only what went wrong");
     set->add_option("--entry", edits.entry, entryHelp);
@@ -678,6 +680,14 @@ int main(int argc, char** argv) {
     diff->add_option("B", diffSecond, "Another save state")->required();
     diff->add_flag("--json", diffJson, "One JSON object: both files, and each value that differs");
 
+    // The shells' completion, from the table above (for the package; not in --help).
+    if (argc == 3 && std::string(argv[1]) == "--completion") {
+        if (!cli::WriteCompletion(std::cout, argv[2], app, {{"--statues", statues}})) {
+            std::cerr << "kelvane-sse-cli: --completion takes bash, zsh or fish\n";
+            return 2;
+        }
+        return Flushed(0, 1);
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {

@@ -375,6 +375,44 @@ TEST_F(CliTest, OutputLostOnAFullDiskIsAFailure) {
     }
 }
 
+// The shells' completion comes from the option table: bash completes a partial option, a
+// command, the choices of --statues and file names; zsh and fish name every field's option.
+TEST_F(CliTest, ShellsCompleteFromTheOptionTable) {
+    const CliRun bash = RunCli(dir, {"--completion", "bash"});
+    ASSERT_EQ(bash.status, 0) << bash.err;
+    WriteFile(dir / "completion.bash", Bytes(bash.out.begin(), bash.out.end()));
+    const auto complete = [&](const std::string& words, int at) {
+        const std::string command = "cd '" + dir.path().string() +
+                                    "' && bash -c 'source completion.bash; COMP_WORDS=(" + words +
+                                    "); COMP_CWORD=" + std::to_string(at) +
+                                    "; _kelvane_sse_cli; echo -n \"${COMPREPLY[*]}\"' 2>&1";
+        std::string said;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                said.append(buffer, n);
+            ::pclose(pipe);
+        }
+        return said;
+    };
+    EXPECT_EQ(complete("kelvane-sse-cli set --rock", 2), "--rockets-left --rockets-right");
+    EXPECT_EQ(complete("kelvane-sse-cli sh", 1), "show");
+    EXPECT_EQ(complete("kelvane-sse-cli set a.zst --statues n", 4), "no-access");
+    EXPECT_EQ(complete("kelvane-sse-cli set --hours \"\"", 3), "") << "a number, no file";
+    EXPECT_EQ(complete("kelvane-sse-cli set a.z", 2), "a.zst");
+    EXPECT_EQ(complete("kelvane-sse-cli diff --j", 2), "--json");
+    for (const char* shell : {"zsh", "fish"}) {
+        const CliRun made = RunCli(dir, {"--completion", shell});
+        EXPECT_EQ(made.status, 0) << shell;
+        for (const Field& field : kFieldMap) {
+            std::string option(field.key);
+            std::replace(option.begin(), option.end(), '_', '-');
+            EXPECT_NE(made.out.find(option), std::string::npos) << shell << ": " << option;
+        }
+    }
+    EXPECT_EQ(RunCli(dir, {"--completion", "tcsh"}).status, 2);
+}
+
 // Of a bsnes archive, the entry read and written is the one --entry names, or the first
 // quick-save slot; the output says which.
 TEST_F(CliTest, AnArchivesEntryIsTheOneNamed) {
