@@ -113,7 +113,7 @@ echo "command line: --help, --version, usage errors; kelvane-sse-cli runs"
 
 # An install into a prefix comes out again whole, and nothing else there goes with it.
 prefix=$work/prefix
-mkdir -p "$prefix/share/applications"
+mkdir -p "$prefix/share/applications" "$prefix/share/man"  # the system makes share/man
 echo keep >"$prefix/share/applications/other.desktop"
 KELVANE_BUILD_DIR=$build "$(dirname "$0")/../../scripts/install" "$prefix" >/dev/null
 [[ -x $prefix/bin/kelvane-sse ]] || fail "install into a prefix"
@@ -127,7 +127,8 @@ KELVANE_BUILD_DIR=$build "$(dirname "$0")/../../scripts/uninstall" "$prefix" >/d
 left=$(cd "$prefix" && find . -type f ! -name mimeinfo.cache | sort)
 [[ $left == "./share/applications/other.desktop" ]] || fail "uninstall left or took: $left"
 folders=$(cd "$prefix" && find . -mindepth 1 -type d | sort | tr '\n' ' ')
-[[ $folders == "./share ./share/applications " ]] || fail "uninstall left folders: $folders"
+[[ $folders == "./share ./share/applications ./share/man " ]] ||
+    fail "uninstall left or took folders: $folders"
 echo "install and uninstall: the MIME type registered, then everything removed, folders too"
 
 # The installed program, started as a user starts it, shows its window; a file named on
