@@ -332,9 +332,8 @@ inline constexpr const char kSavedWhileAway[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "The file:\n%1\nhas been saved by another program since its values "
                            "were shown:");
-inline constexpr const char kNowShownFromFile[] =
-    KELVANE_TRANSLATE_NOOP("Messages",
-                           "The boxes now show what the file holds. Nothing was written.");
+inline constexpr const char kNowShownFromFile[] = KELVANE_TRANSLATE_NOOP(
+    "Messages", "The boxes now show what the file holds. Nothing was written.");
 inline constexpr const char kShowFileValuesQuestion[] =
     KELVANE_TRANSLATE_NOOP("Messages",
                            "Show the file's values in the boxes, in place of your edits? Nothing "

@@ -127,11 +127,10 @@ void DialogsTest::openDialogsSideBarHasTheEmulatorsFolders() {
     for (const StateFolder& folder : folders)
         QVERIFY2(shown.contains(folder.emulator), qPrintable(shown.join(", ")));
     // What the dialog keeps for the next one holds none of them: each open finds them anew.
-    const QString kept =
-        QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
-            .value(QStringLiteral("FileDialog/shortcuts"))
-            .toStringList()
-            .join(QLatin1Char(' '));
+    const QString kept = QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+                             .value(QStringLiteral("FileDialog/shortcuts"))
+                             .toStringList()
+                             .join(QLatin1Char(' '));
     QVERIFY2(!kept.contains(root), qPrintable(kept));
 }
 
