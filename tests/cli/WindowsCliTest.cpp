@@ -100,6 +100,33 @@ TEST_F(WindowsCliTest, ShowsAndSetsAStateAsOnLinux) {
         std::filesystem::path(Wide(std::getenv("LOCALAPPDATA"))) / "kelvane-sse"));
 }
 
+// The way back on Windows: two saves kept in %LOCALAPPDATA%\kelvane-sse\history, listed,
+// and undone one after another, byte for byte, through the Windows file layer.
+TEST_F(WindowsCliTest, UndoTakesBackTheSavesAsOnLinux) {
+    const Bytes original = ZsnesStateAround(SeededBytes(131072, 162), 163);
+    WriteFile(dir / "a.zst", original);
+    ASSERT_EQ(RunCli(dir.path(), {"set", "a.zst", "--rockets-left", "7", "-q"}).status, 0u);
+    const Bytes first = ReadFile(dir / "a.zst");
+    ASSERT_EQ(RunCli(dir.path(), {"set", "a.zst", "--hours", "3", "-q"}).status, 0u);
+    const CliRun history = RunCli(dir.path(), {"history", "a.zst"});
+    EXPECT_EQ(history.status, 0u) << history.err;
+    EXPECT_EQ(history.out.rfind("* ", 0), 0u) << history.out;
+    EXPECT_NE(history.out.find("patched: hours"), std::string::npos) << history.out;
+    EXPECT_NE(history.out.find("patched: rockets_left"), std::string::npos) << history.out;
+    EXPECT_TRUE(std::filesystem::is_directory(
+        std::filesystem::path(Wide(std::getenv("LOCALAPPDATA"))) / "kelvane-sse" / "history"));
+
+    const CliRun undone = RunCli(dir.path(), {"undo", "a.zst"});
+    EXPECT_EQ(undone.status, 0u) << undone.err;
+    EXPECT_NE(undone.out.find("has been undone"), std::string::npos) << undone.out;
+    EXPECT_EQ(ReadFile(dir / "a.zst"), first);
+    EXPECT_EQ(RunCli(dir.path(), {"undo", "a.zst"}).status, 0u);
+    EXPECT_EQ(ReadFile(dir / "a.zst"), original);
+    const CliRun none = RunCli(dir.path(), {"undo", "a.zst"});
+    EXPECT_EQ(none.status, 1u);
+    EXPECT_NE(none.err.find("is kept that could be undone"), std::string::npos) << none.err;
+}
+
 TEST_F(WindowsCliTest, ExitCodesAreTheSame) {
     WriteFile(dir / "a.zst", ZsnesStateAround(SeededBytes(131072, 162), 163));
     WriteFile(dir / "notes.txt", Bytes{'h', 'i'});
