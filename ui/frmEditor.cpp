@@ -795,8 +795,12 @@ void frmEditor::changeEvent(QEvent* event) {
 
 void frmEditor::CheckTheFileAgain() {
     if (checking_ || !basis_ || loadedFile_.isEmpty() || QApplication::activeModalWidget()) return;
+    // A glance, not a wait: a file another program is saving right now is looked at on the
+    // next return, or by Save.
+    kelvane::Process::Context glance{files_};
+    glance.lockPatience = std::chrono::milliseconds(0);
     checking_ = true;
-    const kelvane::Process::Result result = kelvane::Process::LoadStateFile(basis_->path, {files_});
+    const kelvane::Process::Result result = kelvane::Process::LoadStateFile(basis_->path, glance);
     checking_ = false;
     // A file that cannot be read now is told when it is saved into, not on every return.
     if (result.outcome() != kelvane::Process::Outcome::Loaded) return;
