@@ -10,20 +10,33 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack"; }
-deb=$(ls "$work"/out/*.deb)
-echo "package: $(basename "$deb")"
+# Two packages: the window, and the terminal tool, which pulls in no Qt and no desktop.
+deb=$work/out/kelvane-sse_1.2.0_amd64.deb
+cli_deb=$work/out/kelvane-sse-cli_1.2.0_amd64.deb
+[[ -f $deb && -f $cli_deb ]] || fail "the two packages: $(ls "$work/out")"
+echo "packages: $(basename "$deb") $(basename "$cli_deb")"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
 [[ $depends == *libqt6widgets6* && $depends == *libc6* ]] || fail "dependencies not from shlibdeps"
+[[ $(dpkg-deb -f "$deb" Recommends) == *qt6-translations-l10n* ]] || fail "Qt's own German words"
+cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
+echo "depends of the terminal tool: $cli_depends"
+[[ $cli_depends == *libc6* && $cli_depends != *qt* && $cli_depends != *fontconfig* ]] ||
+    fail "the terminal tool pulls in a desktop: $cli_depends"
+dpkg-deb -c "$cli_deb" | grep -q 'usr/bin/kelvane-sse$' && fail "the window in the tool's package"
+dpkg-deb -c "$deb" | grep -q 'usr/bin/kelvane-sse-cli$' && fail "the tool in the window's package"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+dpkg-deb -x "$cli_deb" "$root"
 for file in usr/bin/kelvane-sse usr/share/applications/kelvane-sse.desktop \
             usr/share/metainfo/net.kelvane.sse.metainfo.xml \
             usr/share/icons/hicolor/scalable/apps/kelvane-sse.svg \
             usr/share/mime/packages/kelvane-sse.xml usr/share/man/man1/kelvane-sse.1.gz \
             usr/bin/kelvane-sse-cli usr/share/man/man1/kelvane-sse-cli.1.gz \
-            usr/share/doc/kelvane-sse/copyright usr/share/doc/kelvane-sse/changelog.gz; do
+            usr/share/doc/kelvane-sse/copyright usr/share/doc/kelvane-sse/changelog.gz \
+            usr/share/doc/kelvane-sse-cli/copyright usr/share/doc/kelvane-sse-cli/changelog.gz \
+            usr/share/bash-completion/completions/kelvane-sse-cli; do
     [[ -e $root/$file ]] || fail "missing $file"
 done
 for size in 16 32 48 64 128; do
@@ -34,7 +47,7 @@ desktop-file-validate "$root/usr/share/applications/kelvane-sse.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/net.kelvane.sse.metainfo.xml"
 
 # Debian's own checks of the package: no error, no warning.
-lintian --tag-display-limit 0 --fail-on error,warning "$deb" | tee "$work/lintian.log"
+lintian --tag-display-limit 0 --fail-on error,warning "$deb" "$cli_deb" | tee "$work/lintian.log"
 grep -q '^[EW]:' "$work/lintian.log" && fail "lintian"
 echo "lintian: clean"
 
