@@ -75,12 +75,6 @@ std::uint64_t WholeHash(const std::vector<std::uint8_t>& bytes) {
     return Hash(bytes.data(), bytes.size());
 }
 
-std::uint64_t HistoryEntry::StoredSize() const {
-    std::uint64_t size = 256 + path.size() + program.size() + previous.size();
-    for (const JournalRange& range : patch.ranges) size += 16 + 2 * range.before.size();
-    return size;
-}
-
 std::vector<std::uint8_t> EncodeHistory(const HistoryEntry& entry) {
     std::vector<std::uint8_t> out(std::begin(kMagic), std::end(kMagic));
     Put(out, static_cast<std::uint8_t>(entry.kind), 1);
@@ -173,18 +167,18 @@ IoStatus History::Add(const HistoryEntry& entry) const {
         !status) {
         return status;
     }
-    return Trim(tag, name);
+    listed->push_back(NameOf(name));
+    return Trim(tag, name, *listed);
 }
 
-IoStatus History::Trim(const std::string& tag, const std::string& kept) const {
-    Expected<std::vector<std::string>> listed = files_.List(folder_);
-    if (!listed) return listed.error();
+IoStatus History::Trim(const std::string& tag, const std::string& kept,
+                       const std::vector<std::string>& names) const {
     // Entries in the making whose writer is gone (its lock went with it).
-    for (const std::string& name : *listed) {
+    for (const std::string& name : names) {
         if (name.find(kPartial) != std::string::npos)
             (void)files_.RemoveUnheld(JoinPath(folder_, name));
     }
-    std::vector<Named> entries = Entries(*listed);
+    std::vector<Named> entries = Entries(names);
     std::sort(entries.begin(), entries.end(),
               [](const Named& a, const Named& b) { return a.time > b.time; });  // newest first
     std::size_t ofThisFile = 0;

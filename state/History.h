@@ -40,7 +40,6 @@ struct HistoryEntry {
     std::uint64_t writtenSize = 0;
     std::uint64_t writtenHash = 0;
 
-    std::uint64_t StoredSize() const;  // about what it takes on the disk
     friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
 };
 
@@ -68,7 +67,10 @@ class History {
     const std::string& folder() const { return folder_; }
 
   private:
-    IoStatus Trim(const std::string& tag, const std::string& kept) const;
+    // Lets the oldest go beyond the limits; `names`: what the folder holds, the entry just
+    // kept (`kept`) among them.
+    IoStatus Trim(const std::string& tag, const std::string& kept,
+                  const std::vector<std::string>& names) const;
 
     FileLayer& files_;
     std::string folder_;

@@ -104,6 +104,15 @@ MessageText Messages::Undone(const Result& result, const QString& file) {
         file);
 }
 
+// Each difference on a line of its own, each line begun with a line break.
+QString Messages::Listed(const QList<Difference>& differences) {
+    QString lines;
+    for (const Difference& d : differences)
+        lines +=
+            QLatin1Char('\n') + T(kelvane::sentences::kOneDifference).arg(d.box, d.inFile, d.shown);
+    return lines;
+}
+
 MessageText Messages::FileChanged(bool otherFile, const QString& file,
                                   const QList<Difference>& differences) {
     QString text = otherFile ? T(kelvane::sentences::kValuesFromElsewhere).arg(file)
@@ -111,11 +120,7 @@ MessageText Messages::FileChanged(bool otherFile, const QString& file,
     if (differences.isEmpty()) {
         text += QLatin1Char('\n') + T(kelvane::sentences::kValuesAsShown);
     } else {
-        text += QLatin1Char('\n') + T(kelvane::sentences::kWouldWriteOver);
-        for (const Difference& d : differences) {
-            text += QLatin1Char('\n') +
-                    T(kelvane::sentences::kOneDifference).arg(d.box, d.inFile, d.shown);
-        }
+        text += QLatin1Char('\n') + T(kelvane::sentences::kWouldWriteOver) + Listed(differences);
     }
     text += QLatin1Char('\n') + T(kelvane::sentences::kSaveAnywayQuestion);
     return {T(kelvane::sentences::kFileChanged), text};
@@ -123,11 +128,7 @@ MessageText Messages::FileChanged(bool otherFile, const QString& file,
 
 MessageText Messages::SavedWhileAway(const QString& file, const QList<Difference>& differences,
                                      bool shown) {
-    QString text = T(kelvane::sentences::kSavedWhileAway).arg(file);
-    for (const Difference& d : differences) {
-        text +=
-            QLatin1Char('\n') + T(kelvane::sentences::kOneDifference).arg(d.box, d.inFile, d.shown);
-    }
+    QString text = T(kelvane::sentences::kSavedWhileAway).arg(file) + Listed(differences);
     text += QLatin1Char('\n') + T(shown ? kelvane::sentences::kNowShownFromFile
                                         : kelvane::sentences::kShowFileValuesQuestion);
     return {T(kelvane::sentences::kFileChanged), text};

@@ -63,4 +63,7 @@ class Messages {
                                       bool shown);
     static QString ShowFileValues();
     static QString KeepTheBoxes();
+
+  private:
+    static QString Listed(const QList<Difference>& differences);
 };

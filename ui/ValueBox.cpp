@@ -39,8 +39,8 @@ qreal ValueBox::FittingSize() const {
 // A value must never look like another number: where the box's own font would cut it, a
 // smaller one shows it whole, and the tooltip gives it too. The row keeps one size.
 void ValueBox::FitText() {
-    qreal size = FittingSize();
-    for (const ValueBox* box : row_) size = std::min(size, box->FittingSize());
+    qreal size = window()->font().pointSizeF();
+    for (const ValueBox* box : row_) size = std::min(size, box->FittingSize());  // this one too
     for (ValueBox* box : row_) {
         QFont font = box->window()->font();
         font.setPointSizeF(size);

@@ -694,6 +694,26 @@ void frmEditor::LoadCurrentFile() {
     }
 }
 
+QList<Messages::Difference> frmEditor::Differences(
+    const std::array<std::string, kelvane::kFieldCount>& texts, const kelvane::FieldBytes& found,
+    const kelvane::FieldBytes* since) const {
+    QList<Messages::Difference> differences;
+    const auto boxes = ValueBoxes();
+    std::size_t byte = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const std::size_t size = kelvane::kFieldMap[i].size();
+        const bool changed = since ? !std::equal(found.begin() + byte, found.begin() + byte + size,
+                                                 since->begin() + byte)
+                                   : QString::fromStdString(texts[i]) != boxes[i]->text();
+        byte += size;
+        if (changed) {
+            differences.append(
+                {boxes[i]->accessibleName(), QString::fromStdString(texts[i]), boxes[i]->text()});
+        }
+    }
+    return differences;
+}
+
 kelvane::Process::Result frmEditor::SaveAsked(const QString& file, const std::string& path,
                                               const kelvane::EditorModel& model) {
     using kelvane::Process::Outcome;
@@ -720,22 +740,9 @@ kelvane::Process::Result frmEditor::SaveAsked(const QString& file, const std::st
         // Nothing was written: say what changed in the file since the load, as it holds it
         // now (a value the window holds at 59 only if its byte changed); for values that came
         // from elsewhere, every one the boxes would write over.
-        QList<Messages::Difference> differences;
-        const auto boxes = ValueBoxes();
-        std::size_t byte = 0;
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            const std::size_t size = kelvane::kFieldMap[i].size();
-            const bool changed = found.otherFile || !basis
-                                     ? QString::fromStdString(found.texts[i]) != boxes[i]->text()
-                                     : !std::equal(found.fieldBytes.begin() + byte,
-                                                   found.fieldBytes.begin() + byte + size,
-                                                   basis->fieldBytes.begin() + byte);
-            byte += size;
-            if (changed) {
-                differences.append({boxes[i]->accessibleName(),
-                                    QString::fromStdString(found.texts[i]), boxes[i]->text()});
-            }
-        }
+        const QList<Messages::Difference> differences =
+            Differences(found.texts, found.fieldBytes,
+                        found.otherFile || !basis ? nullptr : &basis->fieldBytes);
         const MessageText question = Messages::FileChanged(found.otherFile, file, differences);
         if (!dialogs_->AskSaveAnyway(this, question.title, question.text)) return result;
         // Over exactly what the user was shown; should the file change again, ask again.
@@ -813,20 +820,12 @@ void frmEditor::CheckTheFileAgain() {
     const auto& values = result.As<kelvane::Process::Values>();
     if (values.fieldBytes == basis_->fieldBytes || (keptOver_ && *keptOver_ == values.fieldBytes))
         return;
-    QList<Messages::Difference> differences;
+    const QList<Messages::Difference> differences =
+        Differences(values.texts, values.fieldBytes, &basis_->fieldBytes);
     bool edited = false;
     const auto boxes = ValueBoxes();
-    std::size_t byte = 0;
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const std::size_t size = kelvane::kFieldMap[i].size();
-        if (!std::equal(values.fieldBytes.begin() + byte, values.fieldBytes.begin() + byte + size,
-                        basis_->fieldBytes.begin() + byte)) {
-            differences.append({boxes[i]->accessibleName(), QString::fromStdString(values.texts[i]),
-                                boxes[i]->text()});
-        }
-        byte += size;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
         edited = edited || boxes[i]->text() != shownTexts_[i];
-    }
     const std::string path = basis_->path;
     checking_ = true;  // the message's own activations are no return from the emulator
     if (!edited) {

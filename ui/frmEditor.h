@@ -11,6 +11,7 @@
 
 #include "EditorModel.h"
 #include "FileLayer.h"
+#include "Messages.h"
 #include "Process.h"
 
 class QAbstractButton;
@@ -94,6 +95,12 @@ class frmEditor : public QMainWindow {
     static QString BoxName(std::size_t field);
     void ShowTexts(const std::array<std::string, kelvane::kFieldCount>& texts);
     void LoadCurrentFile();
+    // The boxes whose values in the file (`texts`, their bytes `found`) differ: from the bytes
+    // `since` (as a value the window holds at 59 differs only if its byte changed), or, with
+    // none, from what the boxes show. Each with what the file holds and what the box shows.
+    QList<Messages::Difference> Differences(
+        const std::array<std::string, kelvane::kFieldCount>& texts,
+        const kelvane::FieldBytes& found, const kelvane::FieldBytes* since) const;
     // Runs the save; asks before it writes over values the user did not see.
     kelvane::Process::Result SaveAsked(const QString& file, const std::string& path,
                                        const kelvane::EditorModel& model);
