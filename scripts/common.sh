@@ -38,7 +38,8 @@ BUILD_PACKAGES=(build-essential cmake ninja-build libcli11-dev nlohmann-json3-de
 WINDOWS_PACKAGES=(build-essential cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
                   wine wine64 libcli11-dev nlohmann-json3-dev libxxhash-dev googletest dpkg-dev xz-utils ca-certificates)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dpkg-dev file xvfb xauth
-               x11-utils desktop-file-utils appstream lintian libglib2.0-bin shared-mime-info locales)
+               x11-utils desktop-file-utils appstream lintian libglib2.0-bin shared-mime-info locales
+               debhelper git)
 
 # Each command keeps its own build folder, so that running one after another rebuilds only
 # what changed: build/ for the program, build-test/ for the tests, build-sanitize/ for the
