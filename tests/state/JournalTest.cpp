@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -298,6 +299,93 @@ TEST(JournalRecordTest, EveryFieldRoundTrips) {
     std::vector<std::uint8_t> longer = bytes;
     longer.push_back(0);
     EXPECT_FALSE(DecodeJournal(longer));
+}
+
+// The journal's own checksum (FNV-1a) put over `bytes` again, as a journal made by hand, or
+// by another version of the program, would carry it: what is refused then is refused for its
+// shape, not for a checksum that does not fit.
+std::vector<std::uint8_t> Resealed(std::vector<std::uint8_t> bytes) {
+    bytes.resize(bytes.size() - 8);
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (std::uint8_t byte : bytes) hash = (hash ^ byte) * 0x100000001b3ull;
+    for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(hash >> (8 * i)));
+    return bytes;
+}
+
+// Records no save writes: played back, each would put bytes where the save wrote none, or
+// hash what it did not read. Each is refused however well it is sealed.
+TEST(JournalRecordTest, ARecordOutOfShapeIsNoJournal) {
+    const JournalRecord whole{"/home/player/games/slot1.zst",
+                              {7, 8},
+                              275000,
+                              {{0, 4096}, {6000, 131072}},
+                              0x0123456789abcdefull,
+                              1700000000,
+                              {{5593, {1, 2}, {3, 4}}, {58419, {5}, {6}}}};
+    ASSERT_TRUE(DecodeJournal(Resealed(EncodeJournal(whole))))
+        << "the test's seal is the journal's";
+    struct Case {
+        const char* name;
+        std::function<void(JournalRecord&)> change;
+    };
+    const Case cases[] = {
+        {"ranges out of order", [](JournalRecord& r) { std::swap(r.ranges[0], r.ranges[1]); }},
+        {"ranges that overlap", [](JournalRecord& r) { r.ranges[1].offset = 5594; }},
+        {"an empty range", [](JournalRecord& r) { r.ranges[1].before = r.ranges[1].after = {}; }},
+        {"extents out of order",
+         [](JournalRecord& r) { std::swap(r.fingerprinted[0], r.fingerprinted[1]); }},
+        {"extents that overlap", [](JournalRecord& r) { r.fingerprinted[1].offset = 4000; }},
+        {"an empty extent", [](JournalRecord& r) { r.fingerprinted[0].length = 0; }},
+    };
+    for (const Case& c : cases) {
+        JournalRecord record = whole;
+        c.change(record);
+        EXPECT_FALSE(DecodeJournal(Resealed(EncodeJournal(record)))) << c.name;
+    }
+    // Bytes after the last range: the count says one range, two follow.
+    std::vector<std::uint8_t> bytes = EncodeJournal(whole);
+    const std::size_t count = bytes.size() - 8 - (8 + 4 + 2 + 2) - (8 + 4 + 1 + 1) - 4;
+    ASSERT_EQ(bytes[count], 2);
+    bytes[count] = 1;
+    EXPECT_FALSE(DecodeJournal(Resealed(bytes))) << "bytes after the last range";
+}
+
+// A journal whose writing failed at any step is at neither its name nor its partial one:
+// whole at its name, it would be taken for the journal of a save that never ran.
+TEST(WriteWholeTest, AFailedWriteLeavesNothingBehind) {
+    for (Call failing : {Call::WriteAt, Call::Flush, Call::Rename, Call::Close, Call::SyncFolder}) {
+        SCOPED_TRACE(static_cast<int>(failing));
+        TempDir dir;
+        FaultyFileLayer files;
+        files.FailEvery(failing);
+        const IoStatus status =
+            WriteWhole(files, dir.path().string(), "journal-x.partial-",
+                       (dir / "journal-x").string(), std::vector<std::uint8_t>(100, 7));
+        EXPECT_FALSE(status);
+        EXPECT_EQ(status.reason, kInjectedFault);
+        EXPECT_TRUE(Names(dir.path()).empty());
+    }
+}
+
+// A journal that cannot be removed is emptied of its mark instead, and that is flushed: a
+// mark still in the cache would come back after a power cut, and the journal with it.
+TEST(JournalRemoveTest, AJournalEmptiedForWantOfRemovalIsFlushed) {
+    TempDir dir;
+    const std::string name = (dir / "journal-x").string();
+    const JournalRecord record{"/s.zst", {1, 2}, 10, {{0, 10}}, 3, 4, {{1, {1}, {2}}}};
+    WriteFile(name, EncodeJournal(record));
+    FaultyFileLayer files;
+    files.FailEvery(Call::Remove);
+    EXPECT_EQ(Journal(files, dir.path().string()).Remove(name).state, RemoveResult::State::Removed);
+    EXPECT_FALSE(DecodeJournal(ReadFile(name))) << "emptied";
+    const auto& calls = files.calls();
+    const auto emptied = std::find_if(calls.begin(), calls.end(), [](const CallRecord& c) {
+        return c.call == Call::WriteAt && c.own;
+    });
+    ASSERT_NE(emptied, calls.end());
+    EXPECT_TRUE(std::any_of(emptied, calls.end(), [](const CallRecord& c) {
+        return c.call == Call::Flush && c.own;
+    })) << "a flush after the journal was emptied";
 }
 
 TEST(FingerprintTest, CoversTheHeadAndTheWorkRamOnly) {
