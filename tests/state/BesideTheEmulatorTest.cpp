@@ -127,15 +127,20 @@ TEST_P(EmulatorTest, ANewerSaveIsNeverPutBackAndCalledSaved) {
     const FileId loadedFile = loaded->id;
     ASSERT_EQ(Process::SaveStateFile(kState, model, basis, On(disk)).outcome(), Outcome::Saved);
     ASSERT_GT(calls, 3);
+    const Expected<FileStatus> saved = disk.Identify(kState);
+    ASSERT_TRUE(saved);
+    const bool rewritten = saved->id != loadedFile;  // a new file took the name
     std::map<Outcome, int> seen;
     for (int n = 1; n <= calls; ++n) {
         SCOPED_TRACE("the emulator saves at call " + std::to_string(n));
         MemoryFileLayer run(start);
         run.canExchange = GetParam().canExchange;
         int call = 0;
+        bool beforeTheRename = false;  // the name still led to the file the editor loaded
         run.onStateCall = [&](const char*) {
             if (++call != n) return;
             const Expected<FileStatus> old = run.Identify(kState);
+            beforeTheRename = old && old->id == loadedFile;
             if (GetParam().heldOpen) {
                 run.WriteThrough(loadedFile, newer, GetParam().sameTime);
             } else if (GetParam().byRename) {
@@ -164,6 +169,12 @@ TEST_P(EmulatorTest, ANewerSaveIsNeverPutBackAndCalledSaved) {
             EXPECT_TRUE(result.outcome() == Outcome::Changed ||
                         result.outcome() == Outcome::WrittenMeanwhile)
                 << static_cast<int>(result.outcome());
+        }
+        if (rewritten && beforeTheRename) {
+            // A rewrite checks the old file right before its new file takes the name: a save
+            // the emulator made until then is never lost, even where names cannot be
+            // exchanged (and a save in the same second is told by its bytes).
+            EXPECT_EQ(run.Contents(kState), newer) << "the emulator's save, lost";
         }
         if (result.outcome() == Outcome::Saved) {
             EXPECT_EQ(run.Contents(kState), newer) << "Saved, over a newer save";

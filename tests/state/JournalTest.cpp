@@ -269,6 +269,17 @@ TEST_F(JournalTest, AnUndoIsFlushedBeforeItsJournalIsRemoved) {
         return c.call == Call::Flush && !c.own;
     })) << "a flush of the state between the undo's last write and the journal's removal";
 
+    // An undo whose flush fails is not on disk for sure: its journal stays for the next open.
+    SaveAndDieAfterWrite(5);
+    FaultyFileLayer unflushed;
+    unflushed.FailEvery(Call::Flush);
+    const auto notOnDisk =
+        Process::LoadStateFile(path, {unflushed, ".", false, context.journalFolder});
+    EXPECT_EQ(notOnDisk.outcome(), Outcome::RecoveryFailed);
+    EXPECT_EQ(FailureOf(notOnDisk).reason, kInjectedFault);
+    EXPECT_EQ(Names(context.journalFolder).size(), 1u) << "the journal is kept";
+    ASSERT_EQ(Process::LoadStateFile(path, context).recovery, Recovery::Undone);
+
     SaveAndDieAfterWrite(5);
     const int remove = static_cast<int>(removal - calls.begin()) + 1;
     FaultyFileLayer failing(std::set<int>{remove, remove + 1});

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Crash.h"
 #include "Process.h"
 #include "Results.h"
 #include "Snapshots.h"
@@ -55,13 +56,25 @@ int failFsyncCall = 0;
 extern "C" int __real_rename(const char* from, const char* to);
 namespace {
 bool failRename = false;
-}
+// A file system that cannot exchange two names (FAT, exFAT, many FUSE and network ones):
+// renameat2 with RENAME_EXCHANGE fails as the kernel makes it fail there.
+bool exchangeUnsupported = false;
+// The emulator, holding the old file open on this descriptor, writes it right after a plain
+// rename gave its name to the new file (-1: it does not).
+int writeAfterRenameInto = -1;
+}  // namespace
 extern "C" int __wrap_rename(const char* from, const char* to) {
     if (failRename) {
         errno = EIO;
         return -1;
     }
-    return __real_rename(from, to);
+    const int result = __real_rename(from, to);
+    if (result == 0 && writeAfterRenameInto >= 0) {
+        const char byte = 0x5A;
+        if (::pwrite(writeAfterRenameInto, &byte, 1, 0) != 1) std::abort();
+        writeAfterRenameInto = -1;
+    }
+    return result;
 }
 
 extern "C" int __real_renameat2(int, const char*, int, const char*, unsigned);
@@ -74,6 +87,10 @@ extern "C" int __wrap_renameat2(int fromDir, const char* from, int toDir, const 
                                 unsigned flags) {
     if (failRename) {
         errno = EIO;
+        return -1;
+    }
+    if (exchangeUnsupported && (flags & RENAME_EXCHANGE) != 0) {
+        errno = EINVAL;
         return -1;
     }
     durability.push_back("rename");
@@ -186,6 +203,8 @@ class PosixFileLayerTest : public ::testing::Test {
         shortWrites = false;
         sweep = Sweep::None;
         writeAfterExchange = false;
+        exchangeUnsupported = false;
+        writeAfterRenameInto = -1;
         failSetAttribute = false;
         durability.clear();
         syncedFolders.clear();
@@ -391,6 +410,33 @@ TEST_F(PosixFileLayerTest, AWriteLostWhenTheNamesCannotBeSwappedBackIsUncertain)
     failRename = false;
     EXPECT_EQ(result.outcome(), Outcome::OverwroteChange);
     EXPECT_EQ(TextsOf(Process::LoadStateFile(snapshot))[0], "300") << "the new file has the name";
+}
+
+// Where names cannot be exchanged, a rewrite renames its new file over the old one and then
+// checks the old file: the save is whole, leaves nothing beside the state, and a write of the
+// emulator into the old file after the rename (lost with it) makes the save uncertain.
+TEST_F(PosixFileLayerTest, WhereNamesCannotBeExchangedARewriteRenamesAndChecks) {
+    const std::string snapshot = (dir / "game.000").string();
+    for (const bool emulatorWrites : {false, true}) {
+        SCOPED_TRACE(emulatorWrites ? "the emulator writes after the rename" : "alone");
+        WriteFile(snapshot, MakeSnapshot(SeededBytes(131072, 8)));
+        const Identity old = IdentityOf(snapshot);
+        const auto loaded = Process::LoadStateFile(snapshot);
+        const int held = ::open(snapshot.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        exchangeUnsupported = true;
+        if (emulatorWrites) writeAfterRenameInto = held;
+        const auto result = Process::SaveStateFile(snapshot, Model(),
+                                                   Process::Basis{snapshot, FieldBytesOf(loaded)});
+        exchangeUnsupported = false;
+        writeAfterRenameInto = -1;
+        ::close(held);
+        EXPECT_EQ(result.outcome(), emulatorWrites ? Outcome::OverwroteChange : Outcome::Saved);
+        EXPECT_FALSE(IdentityOf(snapshot) == old) << "a new file took the name";
+        EXPECT_EQ(TextsOf(Process::LoadStateFile(snapshot))[0], "300");
+        EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"game.000", "game.zst"}))
+            << "nothing beside the states";
+    }
 }
 
 // A rewrite whose new file cannot get the old one's extended attributes (an ACL among them)

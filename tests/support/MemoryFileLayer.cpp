@@ -459,6 +459,8 @@ Expected<std::unique_ptr<Replacement>> MemoryFileLayer::WriteReplacement(
     auto replacement = std::make_unique<MemoryReplacement>(*this, Absolute(temporary),
                                                            Absolute(target), std::move(file));
     if (!status) return Unexpected(status);  // the replacement removes the new file as it goes
+    // The new file is written: on a real disk, the moment a rewrite takes longest to reach.
+    if (onStateCall) onStateCall("WriteReplacement");
     return std::unique_ptr<Replacement>(std::move(replacement));
 }
 

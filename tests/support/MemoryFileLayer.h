@@ -91,7 +91,8 @@ class MemoryFileLayer final : public FileLayer {
     // Whether two names can be exchanged in one step (on a FAT card, say, they cannot).
     bool canExchange = true;
     // Runs before each call on an open file of a state (not the program's own files), with
-    // the call's name: a place for another program to act.
+    // the call's name, and once a rewrite's new file is written ("WriteReplacement"): a place
+    // for another program to act.
     std::function<void(const char* call)> onStateCall;
 
     const World& world() const { return world_; }
