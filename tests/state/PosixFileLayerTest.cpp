@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -159,9 +160,37 @@ namespace {
 enum class Sweep { None, RemovesIt, HoldsItAtTheLock };
 Sweep sweep = Sweep::None;
 }  // namespace
+// Whether each unlink of a file whose name holds this part found the file still locked by
+// its remover: an unlocked moment before the removal lets a writer take the file up.
+extern "C" int __real_unlink(const char* path);
+std::string lockedAtUnlink;
+int unlockedUnlinks = 0;
+extern "C" int __wrap_unlink(const char* path) {
+    if (!lockedAtUnlink.empty() && std::string(path).find(lockedAtUnlink) != std::string::npos) {
+        const int probe = open(path, O_RDONLY | O_CLOEXEC);
+        if (probe >= 0) {
+            if (__real_flock(probe, LOCK_EX | LOCK_NB) == 0) ++unlockedUnlinks;
+            close(probe);
+        }
+    }
+    return __real_unlink(path);
+}
+
+// A writer whose new file takes this name in the moment a sweep has locked the file that had
+// it ("": none).
+std::string takeNameAtLock;
 extern "C" int __wrap_flock(int fd, int operation) {
     char link[64], target[4096] = {};
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    if (!takeNameAtLock.empty() && readlink(link, target, sizeof target - 1) > 0 &&
+        takeNameAtLock == target) {
+        const int result = __real_flock(fd, operation);
+        const std::string fresh = takeNameAtLock + ".fresh";
+        std::ofstream(fresh, std::ios::binary) << "the writer's";
+        if (std::rename(fresh.c_str(), takeNameAtLock.c_str()) != 0) std::abort();
+        takeNameAtLock.clear();
+        return result;
+    }
     if (sweep == Sweep::None || readlink(link, target, sizeof target - 1) <= 0 ||
         std::string(target).find(".partial-") == std::string::npos) {
         return __real_flock(fd, operation);
@@ -205,6 +234,7 @@ class PosixFileLayerTest : public ::testing::Test {
         writeAfterExchange = false;
         exchangeUnsupported = false;
         writeAfterRenameInto = -1;
+        takeNameAtLock.clear();
         failSetAttribute = false;
         durability.clear();
         syncedFolders.clear();
@@ -410,6 +440,39 @@ TEST_F(PosixFileLayerTest, AWriteLostWhenTheNamesCannotBeSwappedBackIsUncertain)
     failRename = false;
     EXPECT_EQ(result.outcome(), Outcome::OverwroteChange);
     EXPECT_EQ(TextsOf(Process::LoadStateFile(snapshot))[0], "300") << "the new file has the name";
+}
+
+// A sweep removes only the file it holds locked: a file that took the name meanwhile (a
+// writer's new one) stays, and so does the sweep's lock until the removal is done.
+TEST_F(PosixFileLayerTest, RemovingAnUnheldFileLeavesOneThatTookItsName) {
+    const std::string left = (dir / "journal-1.partial-2").string();
+    WriteFile(left, {1, 2, 3});
+    takeNameAtLock = left;
+    EXPECT_EQ(SystemFiles().RemoveUnheld(left).problem, IoProblem::Missing);
+    EXPECT_TRUE(takeNameAtLock.empty()) << "the writer came";
+    const Bytes kept = ReadFile(left);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "the writer's");
+    lockedAtUnlink = ".partial-";
+    unlockedUnlinks = 0;
+    EXPECT_TRUE(SystemFiles().RemoveUnheld(left)) << "unheld, it goes";
+    lockedAtUnlink.clear();
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_EQ(unlockedUnlinks, 0) << "removed while it was not locked";
+}
+
+// A file's identity is its device and its number there: two disks number their files alike.
+TEST_F(PosixFileLayerTest, AnIdentityIsTheDeviceAndTheNumber) {
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    const Expected<FileStatus> named = SystemFiles().Identify(path);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->id.volume, static_cast<std::uint64_t>(info.st_dev));
+    EXPECT_EQ(named->id.object, static_cast<std::uint64_t>(info.st_ino));
+    const std::unique_ptr<OpenFile> file = Open();
+    ASSERT_TRUE(file);
+    const Expected<FileStatus> opened = file->Opened();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->id, named->id);
 }
 
 // Where names cannot be exchanged, a rewrite renames its new file over the old one and then
