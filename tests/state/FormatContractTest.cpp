@@ -14,6 +14,7 @@
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
+#include "StateFormat.h"
 
 namespace kelvane {
 
@@ -207,6 +208,24 @@ TEST_P(FormatContract, ShowsTheValuesOfItsWorkRam) {
     }
     for (std::size_t i = 6; i < 10; ++i)
         EXPECT_EQ(TextsOf(loaded)[i], std::to_string(at(kFieldByteOffsets[i + 6]))) << i;
+}
+
+// Where the format says the work RAM lies, all of it is, in the file (patched in place) or
+// in what its coding unpacks to: its start and its end, for the journal's fingerprint and
+// every check of a save's ranges.
+TEST_P(FormatContract, LocatesTheWholeWorkRam) {
+    const Bytes file = GetParam().make(ram);
+    Expected<std::unique_ptr<OpenFile>> opened = SystemFiles().Open(Write(file), OpenMode::Read);
+    ASSERT_TRUE(opened);
+    const Located located = LocateWorkRam(**opened, file.size());
+    const auto* layout = std::get_if<StateLayout>(&located);
+    ASSERT_TRUE(layout);
+    const Bytes& bytes = layout->inPlace ? file : layout->content;
+    ASSERT_LE(layout->workRam + 131072, bytes.size());
+    EXPECT_GE(layout->workRamEnd, layout->workRam + 131072) << "its end moves with its start";
+    EXPECT_LE(layout->workRamEnd, bytes.size());
+    EXPECT_TRUE(std::equal(ram.begin(), ram.end(),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(layout->workRam)));
 }
 
 TEST_P(FormatContract, ASaveChangesExactlyTheWorkRamBytesItNames) {

@@ -4,6 +4,8 @@
 // leave the file byte for byte.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstring>
 
 #include "FieldMap.h"
@@ -271,6 +273,51 @@ TEST_P(RetroArchRefusalTest, IsRefusedAndLeftByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RetroArchRefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The RZIP reader on its own (the round trip of every rewrite depends on it): each way a file
+// can fail is told as what it is, with the coder's own words where it has them.
+TEST(Rzip, TellsEachFaultAsWhatItIs) {
+    const Bytes plain = SeededBytes(3 * 65536, 87);  // three whole chunks
+    const auto total = [](Bytes& file, std::int64_t by) {
+        std::uint64_t value = 0;
+        for (int i = 0; i < 8; ++i) value |= std::uint64_t(file[12 + i]) << (8 * i);
+        value += static_cast<std::uint64_t>(by);
+        for (int i = 0; i < 8; ++i) file[12 + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    struct Case {
+        const char* name;
+        int version;
+        std::function<void(Bytes&)> damage;
+        Compression how;
+        bool detail;  // the coder's own words come with it
+    };
+    const Case cases[] = {
+        {"fewer chunks than stated", 1, [&](Bytes& f) { total(f, 65536); }, Compression::CutShort,
+         false},
+        {"chunks past the stated size", 1, [&](Bytes& f) { total(f, -65536); },
+         Compression::Mismatch, false},
+        {"a damaged Zstandard frame", 2, [](Bytes& f) { f[20 + 4] ^= 0xFF; }, Compression::Damaged,
+         true},
+        {"a chunk size past 64 MiB", 1,
+         [](Bytes& f) {
+             const std::uint32_t size = (64u << 20) + 1;
+             for (int i = 0; i < 4; ++i) f[8 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+         },
+         Compression::Damaged, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Coded made = Rzip(plain, c.version, 65536);
+        ASSERT_TRUE(made);
+        Bytes file = *made;
+        ASSERT_TRUE(Unrzip(file));
+        c.damage(file);
+        const auto read = Unrzip(file);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().how, c.how);
+        EXPECT_EQ(read.error().why.empty(), !c.detail) << read.error().why;
+    }
+}
 
 // The program's own RZIP reads what it writes, in both versions, with a short last chunk.
 TEST(Rzip, WritesWhatItReads) {
