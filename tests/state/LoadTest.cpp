@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "FaultyFileLayer.h"
 #include "Process.h"
@@ -91,6 +92,33 @@ TEST_F(LoadTest, ReadsOnlyTheSignatureAndTheSixteenFieldBytes) {
     EXPECT_EQ(files.calls().at(files.First(Call::ReadAt) - 1).offset, 0u)
         << "the signature is read first";
     EXPECT_EQ(files.Count(Call::WriteAt), 0);
+}
+
+// A compressed state is read whole to be unpacked: one larger than any state (64 MiB) is
+// refused unread, however it begins, rather than taken into memory.
+TEST_F(LoadTest, ACompressedFileLargerThanAnyStateIsRefusedUnread) {
+    struct Case {
+        const char* name;
+        std::string signature;
+        Outcome outcome;
+    };
+    // gzip's signature is a gzip file's, snapshot or not: a damaged one. No RZIP state is as
+    // large: no state at all.
+    for (const Case& c : {Case{"gzip", "\x1f\x8b\x08", Outcome::BadSnapshot},
+                          Case{"RZIP", "#RZIPv\x01#", Outcome::NotAState}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / "huge.state").string();
+        WriteFile(path, Bytes(c.signature.begin(), c.signature.end()));
+        std::filesystem::resize_file(path, (64u << 20) + 1);  // sparse: nothing is stored
+        FaultyFileLayer files;
+        const auto loaded = Process::LoadStateFile(path, {files});
+        EXPECT_EQ(loaded.outcome(), c.outcome);
+        if (c.outcome == Outcome::BadSnapshot) {
+            EXPECT_EQ(loaded.As<Unpatchable>().problem, FormatProblem::DamagedCompression);
+            EXPECT_EQ(loaded.As<Unpatchable>().damage->how, Compression::TooLarge);
+        }
+        EXPECT_LT(files.Bytes(Call::ReadAt), 4096u) << "read into memory";
+    }
 }
 
 struct RefusalCase {
