@@ -210,6 +210,12 @@ TEST(CliWording, EachSentenceSaysWhatItsOutcomeMeans) {
                            0,
                            CodecFailure{Compression::TooLarge, ""},
                            {}};
+    const Unpatchable blocksPastTheEnd{FormatProblem::DamagedContainer, StateKind::RetroArch};
+    const Unpatchable trailing{FormatProblem::DamagedCompression,
+                               StateKind::RetroArchCompressed,
+                               0,
+                               CodecFailure{Compression::TrailingBytes, ""},
+                               {}};
     Result otherName = Make(Outcome::Loaded);
     otherName.recovery = Process::Recovery::Undone;
     otherName.recoveredAs = "/saves/slot1.zst";
@@ -222,6 +228,23 @@ TEST(CliWording, EachSentenceSaysWhatItsOutcomeMeans) {
     };
     const Case cases[] = {
         {"BusyIsALock", Make(Outcome::Busy), {"is locked by another program"}, {"being saved"}},
+        {"AFileAnotherProgramIsSaving",
+         Make(Outcome::OpenFailed, IoProblem::Busy),
+         {"another program is saving it right now"},
+         {"new file at its name"}},
+        {"ALinkForAJournalFolder",
+         Result::Of<Outcome::JournalFolderUnsafe>(
+             {IoStatus::Failed(IoProblem::Link), "/home/player/ks"}),
+         {"it is a symbolic link, or no folder"},
+         {"regular file"}},
+        {"BlocksPastTheEnd",
+         Result::Of<Outcome::BadSnapshot>(blocksPastTheEnd),
+         {"a RetroArch state whose blocks run past its end"},
+         {"compressed chunks"}},
+        {"BytesAfterTheEnd",
+         Result::Of<Outcome::BadSnapshot>(trailing),
+         {"there are bytes after its end"},
+         {"ends before it is complete"}},
         {"NoJournalFolder",
          Result::Of<Outcome::JournalFailed>({IoStatus::Failed(IoProblem::Unnamed), ""}),
          {"neither XDG_STATE_HOME nor HOME is set"},
