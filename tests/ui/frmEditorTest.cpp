@@ -18,6 +18,7 @@
 #include <QTranslator>
 #include <QUrl>
 #include <cmath>
+#include <functional>
 
 #include <sys/stat.h>
 #include "Journal.h"
@@ -138,6 +139,7 @@ class frmEditorTest : public QObject {
     void aFileNamedRelativelyIsNamedWhole();
     void aPictureButtonThatIsOnLooksOn();
     void everyTabStopShowsItsFocus();
+    void theFocusRingStaysWithItsWindow();
     void captionsFitUnderTheDesktopsFont_data();
     void captionsFitUnderTheDesktopsFont();
     void aRowOfValuesHasOneSize();
@@ -1465,6 +1467,25 @@ void frmEditorTest::everyTabStopShowsItsFocus() {
     }
 }
 
+// The focus moving into another window (About) and that window closing leave the editor's
+// own ring alive: back in the editor, the focus shows again.
+void frmEditorTest::theFocusRingStaysWithItsWindow() {
+    editor_->txtHours->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    auto* about = new frmAbout(editor_.get());
+    about->show();
+    QVERIFY(QTest::qWaitForWindowActive(about));
+    about->txtBugs->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    delete about;  // with every widget inside it
+    editor_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor_.get()));
+    const auto [changed, all] =
+        FocusRingChange(editor_.get(), editor_->txtMinutes, editor_->txtSeconds);
+    QVERIFY2(all > 0 && changed == all,
+             qPrintable(QStringLiteral("%1 of %2").arg(changed).arg(all)));
+}
+
 void frmEditorTest::captionsFitUnderTheDesktopsFont_data() { FontSizes(); }
 
 // With the desktop's font at any size desktops give it, in English and German, every caption
@@ -1512,6 +1533,30 @@ void frmEditorTest::captionsFitUnderTheDesktopsFont() {
         QVERIFY2(lineFits(option), qPrintable(option->text()));
     }
     oneSize({window.optStatues[0], window.optStatues[1], window.optStatues[2]});
+    // Made smaller than the desktop's font only as far as needed: a quarter point larger,
+    // one caption of the row would not fit.
+    const auto asLargeAsFits = [&window](const std::vector<QWidget*>& row,
+                                         const std::function<bool(QWidget*)>& fits) {
+        const qreal size = row.front()->font().pointSizeF();
+        if (size >= window.font().pointSizeF()) return;
+        bool oneWouldNot = false;
+        for (QWidget* w : row) {
+            const QFont fitted = w->font();
+            QFont larger = fitted;
+            larger.setPointSizeF(size + 0.25);
+            w->setFont(larger);
+            oneWouldNot |= !fits(w);
+            w->setFont(fitted);
+        }
+        QVERIFY2(oneWouldNot, qPrintable(row.front()->objectName() +
+                                         QStringLiteral(": %1 pt, smaller than needed").arg(size)));
+    };
+    asLargeAsFits(
+        {window.optStatues[0], window.optStatues[1], window.optStatues[2]},
+        [&lineFits](QWidget* w) { return w->sizeHint().width() <= w->width() && lineFits(w); });
+    asLargeAsFits({window.chkEnergy, window.chkCeres, window.chkRegions}, [](QWidget* w) {
+        return w->sizeHint().width() <= w->width() && w->sizeHint().height() <= w->height();
+    });
     for (QToolButton* button : {window.chkEnergy, window.chkCeres, window.chkRegions}) {
         QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
         QVERIFY2(button->sizeHint().height() <= button->height(), qPrintable(button->text()));
