@@ -195,11 +195,12 @@ IoStatus History::Trim(const std::string& tag, const std::string& kept,
         total += size;
         left.emplace_back(path, size);
     }
-    // The oldest go first, until all of them fit (the one just kept fits by itself).
-    while (total > kHistoryInAll && !left.empty() && left.back().first != kept) {
-        (void)files_.Remove(left.back().first);
-        total -= left.back().second;
-        left.pop_back();
+    // The oldest go first, until all of them fit; never the one just kept (it fits by itself),
+    // which a clock set back may have made the oldest.
+    for (auto entry = left.rbegin(); total > kHistoryInAll && entry != left.rend(); ++entry) {
+        if (entry->first == kept) continue;
+        (void)files_.Remove(entry->first);
+        total -= entry->second;
     }
     return IoStatus::Ok();
 }

@@ -256,6 +256,63 @@ TEST(HistoryLimits, TheOldestGoFirst) {
     }
 }
 
+// A clock set back makes the entry just kept the oldest of all: it stays, and the oldest of
+// the others go until all of them fit.
+TEST(HistoryLimits, TheEntryJustKeptStaysThoughTheClockWentBack) {
+    MemoryFileLayer disk;
+    disk.AddFolder("/home/player", 0700);
+    const History history(disk, kJournals);
+    const auto add = [&](const std::string& path, std::int64_t saved) {
+        HistoryEntry entry;
+        entry.kind = HistoryEntry::Kind::WrittenAnew;
+        entry.saved = saved;
+        entry.path = path;
+        entry.previous = Bytes(8u << 20, static_cast<std::uint8_t>(saved));
+        ASSERT_TRUE(history.Add(entry).ok());
+    };
+    for (std::int64_t time = 1000; time < 1006; ++time) add("/games/slot0", time);  // 48 MiB
+    add("/games/slot1", 5);
+    const auto kept = history.Of("/games/slot1");
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->size(), 1u);
+    EXPECT_EQ(kept->front().saved, 5);
+    const auto others = history.Of("/games/slot0");
+    ASSERT_TRUE(others);
+    ASSERT_EQ(others->size(), 5u) << "the oldest of the others went";
+    EXPECT_EQ(others->back().saved, 1001);
+}
+
+// An entry is a file's only if it says so: one at a name of this file's that holds another
+// file's entry (put there by hand, or by a name's hash that two paths share) is not listed.
+TEST(HistoryEntries, AnEntryOfAnotherFileAtAFilesNameIsNotItsOwn) {
+    MemoryFileLayer disk;
+    disk.AddFolder("/home/player", 0700);
+    const History history(disk, kJournals);
+    for (const std::string path : {"/games/a", "/games/b"}) {
+        HistoryEntry entry;
+        entry.kind = HistoryEntry::Kind::WrittenAnew;
+        entry.saved = path == "/games/a" ? 1 : 2;
+        entry.path = path;
+        entry.previous = Bytes(100, 1);
+        ASSERT_TRUE(history.Add(entry).ok());
+    }
+    const std::string folder = std::string(kJournals) + "/history";
+    const auto names = disk.NamesIn(folder);
+    ASSERT_EQ(names.size(), 2u);
+    const auto ofA = history.Of("/games/a");
+    ASSERT_TRUE(ofA);
+    ASSERT_EQ(ofA->size(), 1u);
+    // The entry of a, at b's name.
+    for (const std::string& name : names) {
+        const Bytes bytes = disk.Contents(folder + "/" + name);
+        if (DecodeHistory(bytes)->path == "/games/b")
+            disk.AddFile(folder + "/" + name, EncodeHistory(ofA->front()), 0600);
+    }
+    const auto ofB = history.Of("/games/b");
+    ASSERT_TRUE(ofB);
+    EXPECT_TRUE(ofB->empty());
+}
+
 // An entry that is torn or damaged, or another file's, is never taken for one.
 TEST(HistoryEntries, OnlyWholeEntriesOfTheFileAreRead) {
     HistoryEntry entry;

@@ -63,11 +63,18 @@ bool exchangeUnsupported = false;
 // The emulator, holding the old file open on this descriptor, writes it right after a plain
 // rename gave its name to the new file (-1: it does not).
 int writeAfterRenameInto = -1;
+// Another process's start-up sweep, coming upon a journal in the making in the moment before
+// it takes its name.
+bool sweepAtRename = false;
 }  // namespace
 extern "C" int __wrap_rename(const char* from, const char* to) {
     if (failRename) {
         errno = EIO;
         return -1;
+    }
+    if (sweepAtRename && std::string(from).find(".partial-") != std::string::npos) {
+        sweepAtRename = false;
+        (void)kelvane::SystemFiles().RemoveUnheld(from);
     }
     const int result = __real_rename(from, to);
     if (result == 0 && writeAfterRenameInto >= 0) {
@@ -234,6 +241,7 @@ class PosixFileLayerTest : public ::testing::Test {
         writeAfterExchange = false;
         exchangeUnsupported = false;
         writeAfterRenameInto = -1;
+        sweepAtRename = false;
         takeNameAtLock.clear();
         failSetAttribute = false;
         durability.clear();
@@ -440,6 +448,16 @@ TEST_F(PosixFileLayerTest, AWriteLostWhenTheNamesCannotBeSwappedBackIsUncertain)
     failRename = false;
     EXPECT_EQ(result.outcome(), Outcome::OverwroteChange);
     EXPECT_EQ(TextsOf(Process::LoadStateFile(snapshot))[0], "300") << "the new file has the name";
+}
+
+// A journal keeps its lock until it has its name: a sweep in the moment before leaves it.
+TEST_F(PosixFileLayerTest, AJournalAboutToTakeItsNameIsNotSweptAway) {
+    const auto loaded = Process::LoadStateFile(path);
+    sweepAtRename = true;
+    const auto result =
+        Process::SaveStateFile(path, Model(), Process::Basis{path, FieldBytesOf(loaded)});
+    EXPECT_FALSE(sweepAtRename) << "the sweep came";
+    EXPECT_EQ(result.outcome(), Outcome::Saved);
 }
 
 // A sweep removes only the file it holds locked: a file that took the name meanwhile (a
