@@ -115,6 +115,18 @@ extern "C" int __wrap_renameat2(int fromDir, const char* from, int toDir, const 
 extern "C" int __real_deflateInit2_(z_streamp, int, int, int, int, int, const char*, int);
 namespace {
 bool failDeflate = false;
+// zlib giving a stream that does not unpack to what it was given (a fault of memory, say): a
+// byte of its output flipped once it ends.
+bool damageDeflate = false;
+}  // namespace
+extern "C" int __real_deflate(z_streamp stream, int flush);
+extern "C" int __wrap_deflate(z_streamp stream, int flush) {
+    const int status = __real_deflate(stream, flush);
+    if (damageDeflate && status == Z_STREAM_END && stream->total_out > 40) {
+        stream->next_out[-20] ^= 0x01;  // within the deflate data, before gzip's trailer
+        damageDeflate = false;
+    }
+    return status;
 }
 extern "C" int __wrap_deflateInit2_(z_streamp stream, int level, int method, int bits, int memory,
                                     int strategy, const char* version, int size) {
@@ -236,6 +248,7 @@ class PosixFileLayerTest : public ::testing::Test {
         failFsyncCall = 0;
         failRename = false;
         failDeflate = false;
+        damageDeflate = false;
         shortWrites = false;
         sweep = Sweep::None;
         writeAfterExchange = false;
@@ -402,6 +415,22 @@ TEST_F(PosixFileLayerTest, AReplacementThatCannotBeRenamedLeavesNothingBehind) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"game.000", "game.zst"}));
+}
+
+// A compressed stream that would not give back the planned bytes is never written.
+TEST_F(PosixFileLayerTest, ACompressionThatGivesOtherBytesWritesNothing) {
+    const std::string snapshot = (dir / "game.000").string();
+    const Bytes before = MakeSnapshot(SeededBytes(131072, 5));
+    WriteFile(snapshot, before);
+    const auto loaded = Process::LoadStateFile(snapshot);
+    ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
+    damageDeflate = true;
+    const auto result =
+        Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, FieldBytesOf(loaded)});
+    EXPECT_FALSE(damageDeflate) << "zlib was asked";
+    EXPECT_EQ(result.outcome(), Outcome::NotCompressed);
+    EXPECT_EQ(result.As<CodecFailure>().how, Compression::Mismatch);
+    EXPECT_EQ(ReadFile(snapshot), before);
 }
 
 // A compression that fails is never written: the old file stays, byte for byte, and the

@@ -150,6 +150,23 @@ class SnapshotRefusalTest : public SnapshotTest, public ::testing::WithParamInte
             plain[14 + 10] = '-';  // the first block's "NAM:000123:"
             return plain;
         }
+        if (name == "BlockHeaderWithoutItsFirstColon") {
+            Bytes plain = MakeSnapshot(ram, {false});
+            plain[14 + 3] = 'X';  // "NAMX000123:"
+            return plain;
+        }
+        if (name == "BlockLengthWithOneDash") {
+            // "NAM:-0" and the block's true length in four bytes: a binary length has two
+            // dashes, and a decimal one no dash at all.
+            Bytes plain = MakeSnapshot(ram, {false});
+            std::uint32_t length = 0;
+            for (int i = 4; i < 10; ++i) length = length * 10 + (plain[14 + i] - '0');
+            plain[14 + 4] = '-';
+            plain[14 + 5] = '0';
+            for (int i = 0; i < 4; ++i)
+                plain[14 + 6 + i] = static_cast<std::uint8_t>(length >> (8 * (3 - i)));
+            return plain;
+        }
         if (name == "NoLineFeedAfterVersion")
             return MakeSnapshot(ram, {false, true, 131072, false, "#!s9xsnp:0011X"});
         if (name == "CompressedNoLineFeed")
@@ -212,6 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ThreeDigitVersion", Outcome::BadSnapshot, FormatProblem::BadHeader},
         RefusalCase{"BlockHeaderWithoutItsSecondColon", Outcome::BadSnapshot,
                     FormatProblem::NoWorkRam},
+        RefusalCase{"BlockHeaderWithoutItsFirstColon", Outcome::BadSnapshot,
+                    FormatProblem::NoWorkRam},
+        RefusalCase{"BlockLengthWithOneDash", Outcome::BadSnapshot, FormatProblem::NoWorkRam},
         RefusalCase{"CompressedNoLineFeed", Outcome::BadSnapshot, FormatProblem::BadHeader},
         RefusalCase{"SecondGzipMember", Outcome::BadSnapshot, FormatProblem::DamagedCompression},
         RefusalCase{"GzipCutToTwoBytes", Outcome::BadSnapshot, FormatProblem::DamagedCompression},
@@ -222,6 +242,24 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"GzipOfMoreThanAnyState", Outcome::BadSnapshot,
                     FormatProblem::DamagedCompression}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A block's length in four bytes uses all four: a block of more than 16 MiB before the work
+// RAM is passed over to the byte.
+TEST_F(SnapshotTest, AFourByteBlockLengthReachesPast16MiB) {
+    const std::string header = "#!s9xsnp:0011\nBIG:--";
+    Bytes plain(header.begin(), header.end());
+    const std::uint32_t big = (16u << 20) + 8;
+    for (int i = 0; i < 4; ++i) plain.push_back(static_cast<std::uint8_t>(big >> (8 * (3 - i))));
+    plain.push_back(':');
+    plain.resize(plain.size() + big, 0x11);
+    const std::string ramHeader = "RAM:131072:";
+    plain.insert(plain.end(), ramHeader.begin(), ramHeader.end());
+    plain.insert(plain.end(), ram.begin(), ram.end());
+    const auto loaded = Process::LoadStateFile(Make("big.000", plain));
+    ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
+    const auto alone = Process::LoadStateFile(Make("alone.000", MakeSnapshot(ram, {false})));
+    EXPECT_EQ(TextsOf(loaded), TextsOf(alone));
+}
 
 TEST_F(SnapshotTest, ShortRamBlockSaysHowLongItIs) {
     const auto result =
