@@ -417,40 +417,32 @@ TEST_F(PosixFileLayerTest, AReplacementThatCannotBeRenamedLeavesNothingBehind) {
     EXPECT_EQ(names, (std::vector<std::string>{"game.000", "game.zst"}));
 }
 
-// A compressed stream that would not give back the planned bytes is never written.
-TEST_F(PosixFileLayerTest, ACompressionThatGivesOtherBytesWritesNothing) {
-    const std::string snapshot = (dir / "game.000").string();
-    const Bytes before = MakeSnapshot(SeededBytes(131072, 5));
-    WriteFile(snapshot, before);
-    const auto loaded = Process::LoadStateFile(snapshot);
-    ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
-    damageDeflate = true;
-    const auto result =
-        Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, FieldBytesOf(loaded)});
-    EXPECT_FALSE(damageDeflate) << "zlib was asked";
-    EXPECT_EQ(result.outcome(), Outcome::NotCompressed);
-    EXPECT_EQ(result.As<CodecFailure>().how, Compression::Mismatch);
-    EXPECT_EQ(ReadFile(snapshot), before);
-}
-
-// A compression that fails is never written: the old file stays, byte for byte, and the
-// message says that nothing was written.
+// A compression that fails, or whose stream would not give back the planned bytes, is never
+// written: the old file stays, byte for byte, and the message says that nothing was written.
 TEST_F(PosixFileLayerTest, ACompressionThatFailsWritesNothing) {
     const std::string snapshot = (dir / "game.000").string();
     const Bytes before = MakeSnapshot(SeededBytes(131072, 4));
-    WriteFile(snapshot, before);
-    const auto loaded = Process::LoadStateFile(snapshot);
-    ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
-    failDeflate = true;
-    const auto result =
-        Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, FieldBytesOf(loaded)});
-    EXPECT_EQ(result.outcome(), Outcome::NotCompressed);
-    EXPECT_EQ(result.As<CodecFailure>().how, Compression::CouldNotStart);
-    EXPECT_EQ(ReadFile(snapshot), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              2)
-        << "no new file beside it";
+    for (const auto& [fault, how] : {std::pair{&failDeflate, Compression::CouldNotStart},
+                                     std::pair{&damageDeflate, Compression::Mismatch}}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        WriteFile(snapshot, before);
+        const auto loaded = Process::LoadStateFile(snapshot);
+        ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
+        *fault = true;
+        const auto result = Process::SaveStateFile(snapshot, Model(),
+                                                   Process::Basis{snapshot, FieldBytesOf(loaded)});
+        if (fault == &damageDeflate) {
+            EXPECT_FALSE(damageDeflate) << "zlib was asked";
+        }
+        *fault = false;
+        EXPECT_EQ(result.outcome(), Outcome::NotCompressed);
+        EXPECT_EQ(result.As<CodecFailure>().how, how);
+        EXPECT_EQ(ReadFile(snapshot), before);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()),
+                  2)
+            << "no new file beside it";
+    }
 }
 
 // A write the system makes in parts goes on after what it wrote, not at the start again.
