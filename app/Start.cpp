@@ -10,7 +10,13 @@
 #include <system_error>
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#else
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include "Process.h"
 #include "Translations.h"
@@ -23,13 +29,28 @@ struct CommandLine {
     QString file;
 };
 
+// The file named on the command line: bytes in the locale's encoding on POSIX systems; on
+// Windows, where `argv` holds the ANSI code page's rendering, the wide command line's own.
+QString FileArgument(const char* given) {
+#ifdef _WIN32
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    QString file =
+        wide && count == 2 ? QString::fromWCharArray(wide[1]) : QString::fromLocal8Bit(given);
+    ::LocalFree(wide);
+    return file;
+#else
+    return QString::fromLocal8Bit(given);
+#endif
+}
+
 // Read before the window exists, so that --help and --version need no display. A line of at
 // most one file and no option needs no parser: the window starts without making an
 // application of its own first.
 CommandLine ReadCommandLine(int argc, char* argv[]) {
     if (argc == 1 || (argc == 2 && argv[1][0] != '-' && argv[1][0] != '\0')) {
         CommandLine line;
-        if (argc == 2) line.file = QString::fromLocal8Bit(argv[1]);
+        if (argc == 2) line.file = FileArgument(argv[1]);
         return line;
     }
     QCoreApplication app(argc, argv);
@@ -78,7 +99,9 @@ class StartHelper {
     StartHelper() {
         try {
             thread_ = std::thread([this] {
-                (void)FcInit();
+#ifndef _WIN32
+                (void)FcInit();  // Windows gives its fonts without a configuration to read
+#endif
                 fontsRead_.set_value();
                 applicationMade_.get_future().wait();
                 // As Qt reads a picture of its own: it asks every plugin, loading each.

@@ -5,6 +5,7 @@
 
 #include "Describe.h"
 #include "Sentences.h"
+#include "SystemText.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ QString Fill(const kelvane::words::Line& line, const QString& file) {
                 args << file;
                 break;
             case Arg::Kind::Text:
-                args << QString::fromLocal8Bit(arg.text.c_str());
+                args << FromSystem(arg.text);
                 break;
             case Arg::Kind::Own:
                 args << QString::fromStdString(arg.text);

@@ -31,6 +31,7 @@
 #include "Messages.h"
 #include "NumberRules.h"
 #include "Process.h"
+#include "SystemText.h"
 #include "Twips.h"
 #include "ValueBox.h"
 
@@ -662,7 +663,7 @@ const QString& frmEditor::saveFile() const {
 
 void frmEditor::LoadCurrentFile() {
     if (fileName_.isEmpty()) return;
-    const std::string path = QFile::encodeName(fileName_).toStdString();
+    const std::string path = CorePath(fileName_);
     kelvane::Process::Result result;
     {
         BusyCursor busy;
@@ -754,7 +755,7 @@ void frmEditor::mnuFileSave_Click() {
     using kelvane::Process::Outcome;
     const QString file = saveFile();
     if (file.isEmpty()) return;
-    const std::string path = QFile::encodeName(file).toStdString();
+    const std::string path = CorePath(file);
     const kelvane::EditorModel model = GatherModel();
     const kelvane::Process::Result result = SaveAsked(file, path, model);
     if (result.outcome() == Outcome::Changed) return;  // the user cancelled: nothing was written
@@ -864,7 +865,7 @@ kelvane::Process::Context frmEditor::SaveContext(const std::string& separator) c
 void frmEditor::mnuFileUndo_Click() {
     const QString file = saveFile();
     if (file.isEmpty()) return;
-    const std::string path = QFile::encodeName(file).toStdString();
+    const std::string path = CorePath(file);
     const std::string separator = QLocale().decimalPoint().toStdString();
     kelvane::Process::Result result;
     {
