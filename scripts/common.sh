@@ -41,6 +41,38 @@ TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dpkg-dev f
                x11-utils desktop-file-utils appstream lintian libglib2.0-bin shared-mime-info locales
                debhelper git)
 
+# What Debian does not package for mingw is built once into this cache folder, outside the
+# source tree (scripts/test-windows, scripts/build-windows-window).
+WINDOWS_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/kelvane-sse/mingw-w64
+
+# debian_source DIR PACKAGE...: the Debian source package of the first PACKAGE apt knows (a
+# source or a binary package's name), unpacked into DIR/src. Fetched through a private list
+# of source indexes in the cache folder, so that the system's apt sources stay as they are.
+debian_source() {
+    local work=$1 apt=$WINDOWS_CACHE/apt release
+    shift
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$work"
+    release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $release main" \
+        >"$apt/sources.list"
+    local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+                   -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
+    # As root, apt would fetch as its own user, who may not write into this cache.
+    [ "$(id -u)" -eq 0 ] && options+=(-o APT::Sandbox::User=root)
+    apt-get "${options[@]}" update -q >/dev/null
+    local package fetched=
+    for package in "$@"; do
+        if (cd "$work" && apt-get "${options[@]}" source -q --download-only "$package" \
+                >/dev/null 2>&1); then
+            fetched=$package
+            break
+        fi
+    done
+    [[ -n $fetched ]] || { echo "No Debian source package of: $*" >&2; return 1; }
+    rm -rf "$work/src"
+    (cd "$work" && dpkg-source -x --no-check ./*.dsc src >/dev/null 2>&1)
+}
+
 # Each command keeps its own build folder, so that running one after another rebuilds only
 # what changed: build/ for the program, build-test/ for the tests, build-sanitize/ for the
 # sanitizer build.

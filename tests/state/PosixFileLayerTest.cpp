@@ -182,8 +182,10 @@ Sweep sweep = Sweep::None;
 // Whether each unlink of a file whose name holds this part found the file still locked by
 // its remover: an unlocked moment before the removal lets a writer take the file up.
 extern "C" int __real_unlink(const char* path);
+namespace {
 std::string lockedAtUnlink;
 int unlockedUnlinks = 0;
+}  // namespace
 extern "C" int __wrap_unlink(const char* path) {
     if (!lockedAtUnlink.empty() && std::string(path).find(lockedAtUnlink) != std::string::npos) {
         const int probe = open(path, O_RDONLY | O_CLOEXEC);
@@ -197,7 +199,9 @@ extern "C" int __wrap_unlink(const char* path) {
 
 // A writer whose new file takes this name in the moment a sweep has locked the file that had
 // it ("": none).
+namespace {
 std::string takeNameAtLock;
+}  // namespace
 extern "C" int __wrap_flock(int fd, int operation) {
     char link[64], target[4096] = {};
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
