@@ -34,9 +34,12 @@ BUILD_PACKAGES=(build-essential cmake ninja-build libcli11-dev nlohmann-json3-de
                 qt6-base-dev qt6-svg-dev libgl-dev
                 qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
                 fonts-dejavu-core fonts-liberation)
-# The Windows programs, cross-built and tested under Wine (scripts/test-windows).
+# The Windows programs, cross-built and tested under Wine (scripts/test-windows): with the
+# host's Qt for Qt's tools and its German words, Wine's own fonts (Tahoma, the Windows dialog
+# font's stand-in) and a virtual X server for the window.
 WINDOWS_PACKAGES=(build-essential cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-                  wine wine64 libcli11-dev nlohmann-json3-dev libxxhash-dev googletest dpkg-dev xz-utils ca-certificates)
+                  wine wine64 fonts-wine libcli11-dev nlohmann-json3-dev libxxhash-dev googletest
+                  dpkg-dev xz-utils ca-certificates xvfb xauth zip)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dpkg-dev file xvfb xauth
                x11-utils desktop-file-utils appstream lintian libglib2.0-bin shared-mime-info locales
                debhelper git)
@@ -71,6 +74,22 @@ debian_source() {
     [[ -n $fetched ]] || { echo "No Debian source package of: $*" >&2; return 1; }
     rm -rf "$work/src"
     (cd "$work" && dpkg-source -x --no-check ./*.dsc src >/dev/null 2>&1)
+}
+
+# start_wine: a Wine of its own for the Windows programs, in the cache folder, started with its
+# output away from the caller's (a Wine server that inherits a test run's output pipe keeps
+# CTest waiting for it). Debian's Wine does not find the fonts of fonts-wine by itself: they
+# are put into the Windows folder of the prefix, or Qt falls back to a mathematical font whose
+# line boxes put the text of every input box out of sight. Windows are left to Wine, not to a
+# window manager: without one, Wine waits two seconds for each window it closes.
+start_wine() {
+    export WINEPREFIX=$WINDOWS_CACHE/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    wineserver -p >/dev/null 2>&1 </dev/null || true
+    wineboot -i >/dev/null 2>&1 </dev/null || true
+    local fonts=$WINEPREFIX/drive_c/windows/Fonts
+    mkdir -p "$fonts"
+    cp -u /usr/share/wine/fonts/*.ttf "$fonts/"
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
 }
 
 # Each command keeps its own build folder, so that running one after another rebuilds only

@@ -5,6 +5,8 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <algorithm>
 
 #include "Art.h"
 #include "Twips.h"
@@ -117,4 +119,20 @@ frmAbout::frmAbout(QWidget* owner)
                            "- Counts of 32768 and more are shown and saved unchanged.\n"
                            "- The open dialog also lists all files, for slots .z10 to .z99."));
     Place(txtBugs, 120, 2880, 4935, 1455);
+}
+
+void frmAbout::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    QWidget* owner = parentWidget();
+    if (!owner || frameGeometry() == geometry()) return;  // frames not known yet: Qt's place
+    QRect frame = frameGeometry();
+    frame.moveCenter(owner->window()->frameGeometry().center());
+    if (const QScreen* screen = owner->screen()) {
+        const QRect room = screen->availableGeometry();
+        frame.moveRight(std::min(frame.right(), room.right()));
+        frame.moveBottom(std::min(frame.bottom(), room.bottom()));
+        frame.moveLeft(std::max(frame.left(), room.left()));
+        frame.moveTop(std::max(frame.top(), room.top()));
+    }
+    move(frame.topLeft());
 }

@@ -7,14 +7,19 @@
 class QLabel;
 class QPlainTextEdit;
 
-// Shown, it is centred over its owner: QDialog does that itself for a dialog that has not
-// been moved.
+// Shown, it is centred over its owner: QDialog places a dialog that has not been moved, by
+// window frames it guesses; where the system has told the frames by then (Windows), the whole
+// window is centred over the whole owner.
 class frmAbout : public QDialog {
     Q_OBJECT
 
   public:
     explicit frmAbout(QWidget* owner);
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  public:
     std::array<QLabel*, 1> lblAbout{};
     QLabel* imgAbout;
     QPlainTextEdit* txtAbout;

@@ -137,6 +137,15 @@ bool SystemReplacesOpenFiles() {
 #endif
 }
 
+bool UnderWine() {
+#ifdef _WIN32
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
+
 Identity IdentityOf(const std::filesystem::path& path) {
     const Expected<FileStatus> status = SystemFiles().Identify(path.string());
     if (!status) throw std::runtime_error("cannot identify " + path.string());

@@ -58,6 +58,9 @@ Identity IdentityOf(const std::filesystem::path& path);
 // Windows can; Wine cannot (it answers "access denied"), so there the tests of such saves
 // through the system's files are skipped, saying why, for a run on Windows to check.
 bool SystemReplacesOpenFiles();
+
+// Whether the program runs under Wine rather than Windows (Wine's own function is there).
+bool UnderWine();
 #define KELVANE_SKIP_WHERE_OPEN_FILES_CANNOT_BE_REPLACED()                                     \
     do {                                                                                       \
         if (!::kelvane::fixtures::SystemReplacesOpenFiles())                                   \

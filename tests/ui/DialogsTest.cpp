@@ -71,34 +71,70 @@ void DialogsTest::openDialogReturnsTheChosenFile() {
         QMetaObject::invokeMethod(dialog, "accept");
     });
     SystemDialogs dialogs;
-    const auto chosen = dialogs.ChooseStateFile(nullptr, QString::fromStdString(path.string()));
-    QCOMPARE(offered, QString::fromStdString(path.string()));  // it opens on the current file
-    QCOMPARE(chosen, std::optional<QString>(QString::fromStdString(path.string())));
+    const QString current = QString::fromStdString(path.string());
+    const auto chosen = dialogs.ChooseStateFile(nullptr, current);
+    // Qt's dialog names files with forward slashes on Windows too.
+    const QString named = QDir::fromNativeSeparators(current);
+    QCOMPARE(offered, named);  // it opens on the current file
+    QCOMPARE(chosen, std::optional<QString>(named));
 }
 
 // The side bar offers the state folders of the emulators on the machine, each named for its
 // emulator, in a fixed order, and only those that exist: here in a home folder of the test's.
 void DialogsTest::openDialogsSideBarHasTheEmulatorsFolders() {
     TempDir home;
-    const QString root = QString::fromStdString(home.path().string());
-    const QByteArray before[3] = {qgetenv("HOME"), qgetenv("XDG_CONFIG_HOME"),
-                                  qgetenv("XDG_DATA_HOME")};
-    qputenv("HOME", root.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (root + "/data").toLocal8Bit());
-    for (const char* folder :
-         {"config/retroarch/states/Snes9x", "config/retroarch/states/bsnes", ".zsnes",
-          "config/Mesen2/SaveStates", "data/ares", "config/snes9x-not"})
-        QVERIFY(QDir(root).mkpath(QString::fromLatin1(folder)));
+    const QString root = QDir::fromNativeSeparators(QString::fromStdString(home.path().string()));
+#ifdef Q_OS_WIN
+    // On Windows, RetroArch's folder among the roaming application data (the Documents folder,
+    // where Mesen 2 keeps its states, is the system's to say and cannot be moved for a test).
+    const QList<std::pair<const char*, QString>> variables = {{"APPDATA", root + "/roaming"}};
+    const QStringList made = {"roaming/RetroArch/states/Snes9x", "roaming/RetroArch/states/bsnes",
+                              "roaming/snes9x-not"};
+    const QStringList expected = {"RetroArch=" + root + "/roaming/RetroArch/states",
+                                  "RetroArch (Snes9x)=" + root + "/roaming/RetroArch/states/Snes9x",
+                                  "RetroArch (bsnes)=" + root + "/roaming/RetroArch/states/bsnes"};
+    const QString notOne = root + "/roaming/snes9x-not";
+#else
+    const QList<std::pair<const char*, QString>> variables = {
+        {"HOME", root}, {"XDG_CONFIG_HOME", root + "/config"}, {"XDG_DATA_HOME", root + "/data"}};
+    const QStringList made = {"config/retroarch/states/Snes9x",
+                              "config/retroarch/states/bsnes",
+                              ".zsnes",
+                              "config/Mesen2/SaveStates",
+                              "data/ares",
+                              "config/snes9x-not"};
+    const QStringList expected = {"RetroArch=" + root + "/config/retroarch/states",
+                                  "RetroArch (Snes9x)=" + root + "/config/retroarch/states/Snes9x",
+                                  "RetroArch (bsnes)=" + root + "/config/retroarch/states/bsnes",
+                                  "ZSNES=" + root + "/.zsnes",
+                                  "Mesen 2=" + root + "/config/Mesen2/SaveStates",
+                                  "ares=" + root + "/data/ares"};
+    const QString notOne = root + "/config/snes9x-not";
+#endif
+    QList<QByteArray> before;
+    for (const auto& [name, value] : variables) {
+        before << qgetenv(name);
+        qputenv(name, value.toLocal8Bit());
+    }
+    for (const QString& folder : made) QVERIFY(QDir(root).mkpath(folder));
     QList<StateFolder> folders = EmulatorStateFolders();
     QStringList named;
     for (const StateFolder& folder : folders) named << folder.emulator + "=" + folder.path;
-    QCOMPARE(named, (QStringList{"RetroArch=" + root + "/config/retroarch/states",
-                                 "RetroArch (Snes9x)=" + root + "/config/retroarch/states/Snes9x",
-                                 "RetroArch (bsnes)=" + root + "/config/retroarch/states/bsnes",
-                                 "ZSNES=" + root + "/.zsnes",
-                                 "Mesen 2=" + root + "/config/Mesen2/SaveStates",
-                                 "ares=" + root + "/data/ares"}));
+    const auto restore = [&] {
+        for (int i = 0; i < variables.size(); ++i) {
+            if (before[i].isEmpty()) {
+                qunsetenv(variables[i].first);
+            } else {
+                qputenv(variables[i].first, before[i]);
+            }
+        }
+    };
+    if (named != expected) restore();
+    QCOMPARE(named, expected);
+#ifdef Q_OS_WIN
+    restore();
+    QSKIP("Windows' own file dialog shows the places Windows keeps: a side bar is Qt's dialog's");
+#endif
 
     QList<QUrl> places;
     QStringList shown;  // the side bar's names, as the user reads them
@@ -113,17 +149,13 @@ void DialogsTest::openDialogsSideBarHasTheEmulatorsFolders() {
     });
     SystemDialogs dialogs;
     QCOMPARE(dialogs.ChooseStateFile(nullptr, QString()), std::nullopt);
-    const char* names[3] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
-    for (int i = 0; i < 3; ++i) {
-        if (before[i].isEmpty()) {
-            qunsetenv(names[i]);
-        } else {
-            qputenv(names[i], before[i]);
-        }
-    }
+    restore();
+    QStringList offered;
+    for (const QUrl& place : places) offered << place.toString();
     for (const StateFolder& folder : folders)
-        QVERIFY2(places.contains(QUrl::fromLocalFile(folder.path)), qPrintable(folder.path));
-    QVERIFY(!places.contains(QUrl::fromLocalFile(root + "/config/snes9x-not")));
+        QVERIFY2(places.contains(QUrl::fromLocalFile(folder.path)),
+                 qPrintable(folder.path + " not in " + offered.join(", ")));
+    QVERIFY(!places.contains(QUrl::fromLocalFile(notOne)));
     for (const StateFolder& folder : folders)
         QVERIFY2(shown.contains(folder.emulator), qPrintable(shown.join(", ")));
     // What the dialog keeps for the next one holds none of them: each open finds them anew.
