@@ -45,7 +45,7 @@ TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dpkg-dev f
                debhelper git)
 
 # What Debian does not package for mingw is built once into this cache folder, outside the
-# source tree (scripts/test-windows, scripts/build-windows-window).
+# source tree (scripts/test-windows).
 WINDOWS_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/kelvane-sse/mingw-w64
 
 # debian_source DIR PACKAGE...: the Debian source package of the first PACKAGE apt knows (a

@@ -16,13 +16,12 @@ class frmAbout : public QDialog {
   public:
     explicit frmAbout(QWidget* owner);
 
-  protected:
-    void showEvent(QShowEvent* event) override;
-
-  public:
     std::array<QLabel*, 1> lblAbout{};
     QLabel* imgAbout;
     QPlainTextEdit* txtAbout;
     QLabel* lblBug;
     QPlainTextEdit* txtBugs;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 };

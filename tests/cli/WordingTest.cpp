@@ -210,7 +210,9 @@ TEST(CliWording, EachSentenceSaysWhatItsOutcomeMeans) {
                            0,
                            CodecFailure{Compression::TooLarge, ""},
                            {}};
-    const Unpatchable blocksPastTheEnd{FormatProblem::DamagedContainer, StateKind::RetroArch};
+    Unpatchable blocksPastTheEnd;
+    blocksPastTheEnd.problem = FormatProblem::DamagedContainer;
+    blocksPastTheEnd.kind = StateKind::RetroArch;
     const Unpatchable trailing{FormatProblem::DamagedCompression,
                                StateKind::RetroArchCompressed,
                                0,
