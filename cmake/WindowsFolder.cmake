@@ -68,6 +68,18 @@ foreach(target IN LISTS qt_dlls)
     install(FILES $<TARGET_FILE:${target}> DESTINATION .)
 endforeach()
 install(FILES ${runtime_dlls} ${qt_conf} DESTINATION .)
+# A stripped install (the zip's) strips the DLLs too, not only the programs: their symbols
+# are more than half of the folder (the runtime's libstdc++ alone, 23 of its 24 MB).
+install(CODE "set(kelvane_strip \"${CMAKE_STRIP}\")")
+install(CODE [[
+    if(CMAKE_INSTALL_DO_STRIP)
+        file(GLOB_RECURSE dlls "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/*.dll")
+        foreach(dll IN LISTS dlls)
+            execute_process(COMMAND "${kelvane_strip}" --strip-unneeded "${dll}"
+                            COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()
+    endif()
+]])
 install(FILES ${KELVANE_QTBASE_DE} DESTINATION translations)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt
               ${CMAKE_SOURCE_DIR}/packaging/windows/LIESMICH.txt DESTINATION .)

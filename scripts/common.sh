@@ -36,10 +36,11 @@ BUILD_PACKAGES=(build-essential cmake ninja-build libcli11-dev nlohmann-json3-de
                 fonts-dejavu-core fonts-liberation)
 # The Windows programs, cross-built and tested under Wine (scripts/test-windows): with the
 # host's Qt for Qt's tools and its German words, Wine's own fonts (Tahoma, the Windows dialog
-# font's stand-in) and a virtual X server for the window.
+# font's stand-in), a virtual X server for the window, and keys and a clipboard from outside
+# for the test of the unzipped folder.
 WINDOWS_PACKAGES=(build-essential cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
                   wine wine64 fonts-wine libcli11-dev nlohmann-json3-dev libxxhash-dev googletest
-                  dpkg-dev xz-utils ca-certificates xvfb xauth zip)
+                  dpkg-dev xz-utils ca-certificates xvfb xauth zip xdotool xclip)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dpkg-dev file xvfb xauth
                x11-utils desktop-file-utils appstream lintian libglib2.0-bin shared-mime-info locales
                debhelper git)

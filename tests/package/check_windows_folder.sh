@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# The folder a player unzips on Windows, end to end: makes the zip from the Windows build,
+# unzips it, and drives its kelvane-sse.exe under Wine from outside, as a player would, with
+# keys on the display (xdotool) and the clipboard (xclip): it shows the values the Linux window
+# shows for the same state, saves with Ctrl+S exactly the bytes that the Linux window and the
+# Linux kelvane-sse-cli write for the same edit, refuses a file that is not a state and keeps
+# its window, opens the About window, and exits.
+# Usage: check_windows_folder.sh WINDOWS_BUILD LINUX_WINDOW LINUX_CLI OBJDUMP
+#        (DISPLAY set, and WINEPREFIX for a Wine of the tests' own)
+set -euo pipefail
+build=$1 linux_window=$2 linux_cli=$3 objdump=$4
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+: "${DISPLAY:?a display is needed}"
+export LC_ALL=C.UTF-8 LANGUAGE=en
+# The Linux window keeps its settings and journals here, not in the user's folders.
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
+
+cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; fail "cpack"; }
+zip=$(echo "$work"/out/kelvane-sse-*-windows-x86_64.zip)
+[[ -f $zip ]] || fail "no zip in $(ls "$work/out")"
+(cd "$work" && cmake -E tar xf "$zip")
+folder=$(echo "$work"/kelvane-sse-*-windows-x86_64)
+[[ -f $folder/kelvane-sse.exe ]] || fail "no kelvane-sse.exe at the top of the zip"
+echo "unzipped: $(basename "$zip"), $(du -sh "$folder" | cut -f1)"
+# What a player runs carries no symbols: neither the programs nor the DLLs.
+for binary in "$folder"/*.exe "$folder"/*.dll "$folder"/plugins/*/*.dll; do
+    "$objdump" -h "$binary" | grep ' \.debug_' >/dev/null &&
+        fail "$(basename "$binary") is not stripped"
+done
+
+# A ZSNES state of a real state's size, its values set by the Linux terminal tool.
+state=$work/game.zst
+{ printf 'ZSNES Save State File V143\x1a'; head -c 274973 /dev/zero; } >"$state"
+"$linux_cli" set -q --rockets-left 57 --rockets-right 3 --super-r-left 12 --super-r-right 1 \
+    --s-bombs-left 25 --s-bombs-right 8 --hours 7 --minutes 41 --seconds 9 --msec 50 "$state"
+boxes=(rockets_left rockets_right super_r_left super_r_right s_bombs_left s_bombs_right msec
+       seconds minutes hours)
+expected=
+json=$("$linux_cli" show --json "$state")
+for box in "${boxes[@]}"; do
+    expected+="$box=$(sed -n "s/.*\"$box\": \([0-9-]*\).*/\1/p" <<<"$json") "
+done
+
+window_of() {  # window_of TITLE: the last program's window of that title, waited for up to 20 s
+    local id _
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --pid "${pids[-1]}" --name "^$1\$" 2>/dev/null |
+             head -1) || true
+        [[ -n $id ]] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+copied() {  # what Ctrl+C puts on the clipboard from the focused control, waited for up to 10 s
+    local text= _
+    xclip -selection clipboard -i /dev/null >/dev/null 2>&1  # it stays, serving the empty text
+    xdotool key ctrl+c
+    for _ in $(seq 100); do
+        text=$(xclip -o -selection clipboard 2>/dev/null) || true
+        [[ -n $text ]] && break
+        sleep 0.1
+    done
+    echo "$text"
+}
+focus() { timeout 10 xdotool windowfocus --sync "$1" || fail "no focus for window $1"; sleep 0.2; }
+ended() {  # ended PID: waits up to 20 s for the program to exit, and says how it did
+    local _
+    for _ in $(seq 200); do
+        kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }
+        sleep 0.1
+    done
+    return 124
+}
+
+main_title='Kelvane Save State Editor \[Fixed\]'
+# edit NAME START: starts the window (START FILE) with a copy of the state and makes the edit
+# with keys: reads each value box on the way, types into two boxes, ticks "Max Energy",
+# chooses "Have Access" and saves with Ctrl+S. The values it read go into NAME.shown.
+edit() {
+    local name=$1 window message shown= box
+    cp "$state" "$work/$name.zst"
+    "$2" "$work/$name.zst" >"$work/$name.log" 2>&1 &
+    pids+=($!)
+    window=$(window_of "$main_title") || fail "$name: no window"
+    focus "$window"
+    # The focus starts on the equipment; six steps on, the first count.
+    xdotool key --delay 20 Tab Tab Tab Tab Tab Tab
+    for box in "${boxes[@]}"; do
+        shown+="$box=$(copied) "
+        case $box in
+            rockets_left) xdotool type 99 ;;
+            s_bombs_right) xdotool key Tab space Tab ;;  # "Have Access", then past "No Access"
+            hours) xdotool type 5 ;;
+        esac
+        xdotool key Tab
+    done
+    echo "$shown" >"$work/$name.shown"
+    xdotool key space ctrl+s  # "Max Energy", then save
+    message=$(window_of Saved) || fail "$name: no \"Saved\" message"
+    echo "$message" >"$work/$name.message"
+}
+# The two windows, each given the file as its system names it: Wine's drive Z: is the root.
+linux() { QT_QPA_PLATFORM=xcb "$linux_window" "$1"; }
+windows() { (cd "$folder" && exec wine ./kelvane-sse.exe "Z:${1//\//\\}"); }
+quit() {  # quit NAME: closes NAME's message, quits through the File menu and waits for it
+    local pid=${pids[-1]}
+    focus "$(cat "$work/$1.message")"
+    xdotool key Return
+    focus "$(window_of "$main_title")"
+    xdotool key alt+f e
+    ended "$pid" || fail "the $1 window exited with $?"
+    unset 'pids[-1]'
+}
+
+edit linux linux
+quit linux
+edit windows windows
+# Windows' message boxes copy their title and text with Ctrl+C: the text names the file the
+# way Windows does.
+focus "$(cat "$work/windows.message")"
+text=$(copied)
+[[ $text == *"Z:${work//\//\\}\\windows.zst was saved successfully"* ]] ||
+    fail "the message after the save: $text"
+quit windows
+
+[[ $(cat "$work/linux.shown") == "$expected" ]] ||
+    fail "the Linux window showed $(cat "$work/linux.shown"), the file holds $expected"
+[[ $(cat "$work/windows.shown") == "$expected" ]] ||
+    fail "the Windows window showed $(cat "$work/windows.shown"), the file holds $expected"
+echo "shown by both windows: $expected"
+cp "$state" "$work/cli.zst"
+"$linux_cli" set -q --rockets-left 99 --hours 5 --max-energy --statues have-access "$work/cli.zst"
+cmp "$state" "$work/cli.zst" >/dev/null && fail "the edit changes nothing"
+cmp "$work/linux.zst" "$work/cli.zst" || fail "the Linux window and kelvane-sse-cli differ"
+cmp "$work/windows.zst" "$work/cli.zst" || fail "the Windows window saved other bytes"
+changed=$(cmp -l "$state" "$work/cli.zst" | wc -l || true)  # cmp says 1: they differ
+echo "saved by the Windows window: the bytes of the Linux window and kelvane-sse-cli ($changed changed)"
+
+# A file that is not a state: "Not Loaded", naming it; the window stays, and the file too.
+head -c 60000 /dev/zero | tr '\0' 'x' >"$work/notes.txt"
+cp "$work/notes.txt" "$work/notes.before"
+windows "$work/notes.txt" >"$work/notes.log" 2>&1 &
+pids+=($!)
+message=$(window_of "Not Loaded") || fail "no \"Not Loaded\" message for a text file"
+focus "$message"
+text=$(copied)
+[[ $text == *"Z:${work//\//\\}\\notes.txt"*"is not a save state this editor reads"* ]] ||
+    fail "the message for a text file: $text"
+xdotool key Return
+window=$(window_of "$main_title") || fail "no window after the refusal"
+cmp "$work/notes.txt" "$work/notes.before" || fail "the refused file was changed"
+echo "refused a text file: \"Not Loaded\", the file untouched"
+
+# The About window, from the Help menu, and back.
+focus "$window"
+xdotool key alt+h a
+about=$(window_of "About Kelvane Save State Editor") || fail "no About window"
+focus "$about"
+xdotool key Escape
+for _ in $(seq 50); do
+    xdotool search --onlyvisible --pid "${pids[-1]}" --name '^About' >/dev/null 2>&1 || break
+    sleep 0.1
+done
+xdotool search --onlyvisible --pid "${pids[-1]}" --name '^About' >/dev/null 2>&1 &&
+    fail "the About window stayed open after Escape"
+echo "the About window opened and closed"
+focus "$window"
+xdotool key alt+f e
+ended "${pids[-1]}" || fail "the Windows window exited with $? after the refusal"
+unset 'pids[-1]'
+echo "the Windows window exited cleanly"
