@@ -44,6 +44,23 @@ QString FileArgument(const char* given) {
 #endif
 }
 
+#ifdef _WIN32
+// The editor is a Windows program with no console of its own, so that none opens beside its
+// window. What it has to say on a terminal (--help, --version, a usage error) goes where its
+// output is redirected, or else to the console of the program that started it, if any.
+void WriteToTheCallersConsole() {
+    const auto missing = [](DWORD stream) {
+        const HANDLE handle = ::GetStdHandle(stream);
+        return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+    };
+    const bool noOutput = missing(STD_OUTPUT_HANDLE);
+    const bool noErrors = missing(STD_ERROR_HANDLE);
+    if ((!noOutput && !noErrors) || !::AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    if (noOutput) (void)std::freopen("CONOUT$", "w", stdout);
+    if (noErrors) (void)std::freopen("CONOUT$", "w", stderr);
+}
+#endif
+
 // Read before the window exists, so that --help and --version need no display. A line of at
 // most one file and no option needs no parser: the window starts without making an
 // application of its own first.
@@ -53,6 +70,9 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
         if (argc == 2) line.file = FileArgument(argv[1]);
         return line;
     }
+#ifdef _WIN32
+    WriteToTheCallersConsole();
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvane-sse"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION));

@@ -2,21 +2,101 @@
 // plain pixels in a Netpbm file (nothing to decode at start-up): OUT.ppm (binary PPM) for a
 // picture that must be opaque, which is checked, or OUT.pam (PAM with an alpha channel) for
 // one with transparent pixels; OUT.png for the desktop's icon theme. SCALE renders it for
-// screens of that device pixel ratio.
+// screens of that device pixel ratio. OUT.ico, Windows' icon of the program, holds the
+// picture at each of the SIZEs.
 // Usage: art_render IN.svg OUT.ppm|OUT.pam|OUT.png WIDTH HEIGHT [SCALE]
+//        art_render IN.svg OUT.ico SIZE...
+#include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
+#include <QList>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QtEndian>
 #include <cstdio>
+
+namespace {
+
+QImage Render(QSvgRenderer& renderer, int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    return image;
+}
+
+template <typename T>
+void Append(QByteArray& bytes, T value) {
+    const T little = qToLittleEndian(value);
+    bytes.append(reinterpret_cast<const char*>(&little), sizeof little);
+}
+
+// An icon file: its directory, an entry for each picture, then the pictures, each a PNG
+// (which Windows reads in icons since Vista, at every size).
+QByteArray IconFile(QSvgRenderer& renderer, const QList<int>& sizes) {
+    QList<QByteArray> pngs;
+    for (const int size : sizes) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!QImageWriter(&buffer, "png").write(Render(renderer, size, size))) return {};
+        pngs.append(png);
+    }
+    QByteArray file;
+    Append<quint16>(file, 0);  // reserved
+    Append<quint16>(file, 1);  // an icon
+    Append<quint16>(file, quint16(sizes.size()));
+    quint32 offset = 6 + 16 * quint32(sizes.size());
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        const auto side = quint8(sizes[i] == 256 ? 0 : sizes[i]);  // 0 stands for 256
+        Append<quint8>(file, side);
+        Append<quint8>(file, side);
+        Append<quint8>(file, 0);    // no palette
+        Append<quint8>(file, 0);    // reserved
+        Append<quint16>(file, 1);   // colour planes
+        Append<quint16>(file, 32);  // bits per pixel
+        Append<quint32>(file, quint32(pngs[i].size()));
+        Append<quint32>(file, offset);
+        offset += quint32(pngs[i].size());
+    }
+    for (const QByteArray& png : pngs) file.append(png);
+    return file;
+}
+
+int WriteIcon(QSvgRenderer& renderer, const char* name, int count, char* sizeArguments[]) {
+    QList<int> sizes;
+    for (int i = 0; i < count; ++i) {
+        const int size = QString::fromLatin1(sizeArguments[i]).toInt();
+        if (size < 1 || size > 256) {
+            std::fprintf(stderr, "art_render: an icon is 1 to 256 pixels wide, not %s\n",
+                         sizeArguments[i]);
+            return 2;
+        }
+        sizes.append(size);
+    }
+    const QByteArray bytes = IconFile(renderer, sizes);
+    QFile file(QString::fromLocal8Bit(name));
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !file.flush()) {
+        std::fprintf(stderr, "art_render: cannot write %s: %s\n", name,
+                     qPrintable(file.errorString()));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);  // the pictures' captions need the fonts
-    if (argc != 5 && argc != 6) {
+    const bool icon = argc >= 4 && QByteArray(argv[2]).endsWith(".ico");
+    if (!icon && argc != 5 && argc != 6) {
         std::fprintf(stderr,
-                     "usage: art_render IN.svg OUT.ppm|OUT.pam|OUT.png WIDTH HEIGHT [SCALE]\n");
+                     "usage: art_render IN.svg OUT.ppm|OUT.pam|OUT.png WIDTH HEIGHT [SCALE]\n"
+                     "       art_render IN.svg OUT.ico SIZE...\n");
         return 2;
     }
     QSvgRenderer renderer(QString::fromLocal8Bit(argv[1]));
@@ -24,13 +104,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "art_render: cannot read %s\n", argv[1]);
         return 1;
     }
+    if (icon) return WriteIcon(renderer, argv[2], argc - 3, argv + 3);
     const int scale = argc == 6 ? QString::fromLatin1(argv[5]).toInt() : 1;
-    QImage image(QString::fromLatin1(argv[3]).toInt() * scale,
-                 QString::fromLatin1(argv[4]).toInt() * scale, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.end();
+    const QImage image = Render(renderer, QString::fromLatin1(argv[3]).toInt() * scale,
+                                QString::fromLatin1(argv[4]).toInt() * scale);
     const QString out = QString::fromLocal8Bit(argv[2]);
     if (out.endsWith(QStringLiteral(".png"))) {  // for the desktop's icon theme
         QImageWriter writer(out, "png");

@@ -5,10 +5,10 @@
 # shows for the same state, saves with Ctrl+S exactly the bytes that the Linux window and the
 # Linux kelvane-sse-cli write for the same edit, refuses a file that is not a state and keeps
 # its window, opens the About window, and exits.
-# Usage: check_windows_folder.sh WINDOWS_BUILD LINUX_WINDOW LINUX_CLI OBJDUMP
+# Usage: check_windows_folder.sh WINDOWS_BUILD LINUX_WINDOW LINUX_CLI OBJDUMP WINDRES
 #        (DISPLAY set, and WINEPREFIX for a Wine of the tests' own)
 set -euo pipefail
-build=$1 linux_window=$2 linux_cli=$3 objdump=$4
+build=$1 linux_window=$2 linux_cli=$3 objdump=$4 windres=$5
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -36,6 +36,24 @@ for binary in "$folder"/*.exe "$folder"/*.dll "$folder"/plugins/*/*.dll; do
     "$objdump" -h "$binary" | grep ' \.debug_' >/dev/null &&
         fail "$(basename "$binary") is not stripped"
 done
+# The window is a window program, which opens no console beside it, with its icon and its
+# version for Explorer; the terminal tool is a console program.
+subsystem() { "$objdump" -p "$1" | sed -n 's/^Subsystem.*(\(.*\))$/\1/p'; }
+[[ $(subsystem "$folder/kelvane-sse.exe") == "Windows GUI" ]] ||
+    fail "kelvane-sse.exe is a $(subsystem "$folder/kelvane-sse.exe") program"
+[[ $(subsystem "$folder/kelvane-sse-cli.exe") == "Windows CUI" ]] ||
+    fail "kelvane-sse-cli.exe is a $(subsystem "$folder/kelvane-sse-cli.exe") program"
+resources=$("$windres" -i "$folder/kelvane-sse.exe" -O rc)
+icons=$(grep -c 'RT_ICON \*/' <<<"$resources" || true)
+[[ $icons -eq 8 && $resources == *RT_GROUP_ICON* ]] || fail "the icon of kelvane-sse.exe: $icons"
+version=$("$linux_cli" --version)
+version=${version#kelvane-sse-cli }
+[[ $resources == *"\"ProductVersion\", \"$version\""* ]] ||
+    fail "the version Explorer shows is not $version"
+# Its words for a terminal still come out where they are sent.
+[[ $(cd "$folder" && wine ./kelvane-sse.exe --version | tr -d '\r') == "kelvane-sse $version" ]] ||
+    fail "kelvane-sse.exe --version"
+echo "kelvane-sse.exe: a window program, with its icon at 8 sizes and its version"
 
 # A ZSNES state of a real state's size, its values set by the Linux terminal tool.
 state=$work/game.zst
@@ -143,7 +161,8 @@ cmp "$state" "$work/cli.zst" >/dev/null && fail "the edit changes nothing"
 cmp "$work/linux.zst" "$work/cli.zst" || fail "the Linux window and kelvane-sse-cli differ"
 cmp "$work/windows.zst" "$work/cli.zst" || fail "the Windows window saved other bytes"
 changed=$(cmp -l "$state" "$work/cli.zst" | wc -l || true)  # cmp says 1: they differ
-echo "saved by the Windows window: the bytes of the Linux window and kelvane-sse-cli ($changed changed)"
+echo "saved by the Windows window: the bytes of the Linux window and kelvane-sse-cli" \
+     "($changed changed)"
 
 # A file that is not a state: "Not Loaded", naming it; the window stays, and the file too.
 head -c 60000 /dev/zero | tr '\0' 'x' >"$work/notes.txt"
