@@ -81,8 +81,10 @@ debian_source() {
 # output away from the caller's (a Wine server that inherits a test run's output pipe keeps
 # CTest waiting for it). Debian's Wine does not find the fonts of fonts-wine by itself: they
 # are put into the Windows folder of the prefix, or Qt falls back to a mathematical font whose
-# line boxes put the text of every input box out of sight. Windows are left to Wine, not to a
-# window manager: without one, Wine waits two seconds for each window it closes.
+# line boxes put the text of every input box out of sight. Text is smoothed with ClearType,
+# as Windows does by default; Wine's own default, grey smoothing, drops the stems of small
+# letters in its Tahoma. Windows are left to Wine, not to a window manager: without one, Wine
+# waits two seconds for each window it closes.
 start_wine() {
     export WINEPREFIX=$WINDOWS_CACHE/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     wineserver -p >/dev/null 2>&1 </dev/null || true
@@ -90,6 +92,8 @@ start_wine() {
     local fonts=$WINEPREFIX/drive_c/windows/Fonts
     mkdir -p "$fonts"
     cp -u /usr/share/wine/fonts/*.ttf "$fonts/"
+    wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothingType /t REG_DWORD /d 2 /f \
+        >/dev/null 2>&1 </dev/null
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
 }
 

@@ -25,6 +25,7 @@
 
 #include "Accessible.h"
 #include "Art.h"
+#include "CaptionStyle.h"
 #include "Dialogs.h"
 #include "FieldWords.h"
 #include "FocusRing.h"
@@ -167,9 +168,13 @@ void frmEditor::BuildControls() {
                                                     tr("On save, puts the statues back in the way"),
                                                     tr("On save, leaves the statues as they are")};
     const std::array<int, 3> statueTops{3000, 3240, 3600};
+    // Made after the client area, and so deleted after the buttons that use it.
+    auto* captionStyle = new CaptionStyle;
+    captionStyle->setParent(this);
     for (int i = 0; i < 3; ++i) {
         optStatues[i] =
             Named(new OptionButton(statueCaptions[i], fraTourian), Indexed("optStatues", i));
+        optStatues[i]->setStyle(captionStyle);
         // The chosen option looks plainly pressed, with or without the focus.
         connect(optStatues[i], &QPushButton::toggled, optStatues[i],
                 [button = optStatues[i]](bool on) {

@@ -4,13 +4,16 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTest>
@@ -80,6 +83,43 @@ class MarkingTranslator final : public QTranslator {
     }
     bool isEmpty() const override { return false; }
 };
+
+// The rows between the first and the last where two pictures of one size differ: 0 when none.
+int RowsThatDiffer(const QImage& one, const QImage& other) {
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            if (one.pixel(x, y) != other.pixel(x, y)) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// How many rows of pixels the caption of `button` covers as the button draws it (the rows
+// where its picture differs from its picture with no caption), and as the caption's font
+// draws it with nothing to cut it off.
+std::pair<int, int> CaptionRows(QPushButton* button) {
+    const QImage drawn = button->grab().toImage();
+    const QString caption = button->text();
+    button->setText(QString());
+    const QImage bare = button->grab().toImage();
+    button->setText(caption);
+    QImage page(drawn.width(), drawn.height() * 4, QImage::Format_ARGB32);
+    page.setDevicePixelRatio(drawn.devicePixelRatio());
+    page.fill(Qt::white);
+    const QImage blank = page;
+    QPainter painter(&page);
+    painter.setFont(button->font());
+    painter.drawText(QRect(0, 0, button->width(), button->height() * 4),
+                     Qt::AlignCenter | Qt::TextDontClip, caption);
+    painter.end();
+    return {RowsThatDiffer(drawn, bare), RowsThatDiffer(page, blank)};
+}
 
 }  // namespace
 
@@ -1522,6 +1562,15 @@ void frmEditorTest::captionsFitUnderTheDesktopsFont() {
     const auto lineFits = [](const QWidget* w) {
         return QFontMetrics(w->font()).height() <= w->height() - 2;
     };
+    // A push button's caption is drawn in the rectangle the style gives the button's contents,
+    // and cut off at its edges: the font's whole line must fit there.
+    const auto captionFits = [](const QWidget* w) {
+        QStyleOptionButton option;
+        option.initFrom(w);
+        const QRect contents =
+            w->style()->subElementRect(QStyle::SE_PushButtonContents, &option, w);
+        return QFontMetrics(w->font()).height() <= contents.height();
+    };
     const auto oneSize = [](std::initializer_list<const QWidget*> row) {
         for (const QWidget* w : row) {
             QVERIFY2(w->font().pointSizeF() == (*row.begin())->font().pointSizeF(),
@@ -1545,7 +1594,13 @@ void frmEditorTest::captionsFitUnderTheDesktopsFont() {
     oneSize({window.lblEditor[5], window.lblEditor[6], window.lblEditor[7]});
     for (QPushButton* option : window.optStatues) {
         QVERIFY2(option->sizeHint().width() <= option->width(), qPrintable(option->text()));
-        QVERIFY2(lineFits(option), qPrintable(option->text()));
+        QVERIFY2(captionFits(option), qPrintable(option->text()));
+        // Drawn whole: nothing above or below cut off (a row of smoothing may differ).
+        const auto [drawn, whole] = CaptionRows(option);
+        QVERIFY2(
+            drawn >= whole - 1,
+            qPrintable(
+                QStringLiteral("%1: %2 of %3 rows").arg(option->text()).arg(drawn).arg(whole)));
     }
     oneSize({window.optStatues[0], window.optStatues[1], window.optStatues[2]});
     // Made smaller than the desktop's font only as far as needed: a quarter point larger,
@@ -1570,9 +1625,10 @@ void frmEditorTest::captionsFitUnderTheDesktopsFont() {
         QVERIFY2(oneWouldNot, qPrintable(row.front()->objectName() +
                                          QStringLiteral(": %1 pt, smaller than needed").arg(size)));
     };
-    asLargeAsFits(
-        {window.optStatues[0], window.optStatues[1], window.optStatues[2]},
-        [&lineFits](QWidget* w) { return w->sizeHint().width() <= w->width() && lineFits(w); });
+    asLargeAsFits({window.optStatues[0], window.optStatues[1], window.optStatues[2]},
+                  [&captionFits](QWidget* w) {
+                      return w->sizeHint().width() <= w->width() && captionFits(w);
+                  });
     asLargeAsFits({window.chkEnergy, window.chkCeres, window.chkRegions}, [](QWidget* w) {
         return w->sizeHint().width() <= w->width() && w->sizeHint().height() <= w->height();
     });
