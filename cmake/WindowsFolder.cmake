@@ -10,6 +10,7 @@ set(qt_plugins "Qt6::QWindowsIntegrationPlugin\;platforms"
 
 # The runtime of the compiler, where the compiler itself finds it.
 set(runtime_dlls)
+set(installed_dlls)  # where the install puts each DLL, for the stripped install
 foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                     OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -55,6 +56,7 @@ foreach(plugin IN LISTS qt_plugins)
                        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}>
                                ${folder}/plugins/${kind}/)
     install(FILES $<TARGET_FILE:${target}> DESTINATION plugins/${kind})
+    list(APPEND installed_dlls plugins/${kind}/$<TARGET_FILE_NAME:${target}>)
 endforeach()
 add_custom_target(kelvane_windows_folder ALL
     ${copies}
@@ -66,16 +68,22 @@ add_dependencies(kelvane_windows_folder kelvane-sse)
 
 foreach(target IN LISTS qt_dlls)
     install(FILES $<TARGET_FILE:${target}> DESTINATION .)
+    list(APPEND installed_dlls $<TARGET_FILE_NAME:${target}>)
 endforeach()
 install(FILES ${runtime_dlls} ${qt_conf} DESTINATION .)
-# A stripped install (the zip's) strips the DLLs too, not only the programs: their symbols
+foreach(dll IN LISTS runtime_dlls)
+    get_filename_component(name ${dll} NAME)
+    list(APPEND installed_dlls ${name})
+endforeach()
+# A stripped install (the zip's) strips these DLLs too, not only the programs: their symbols
 # are more than half of the folder (the runtime's libstdc++ alone, 23 of its 24 MB).
-install(CODE "set(kelvane_strip \"${CMAKE_STRIP}\")")
+install(CODE "set(kelvane_strip \"${CMAKE_STRIP}\")
+              set(kelvane_dlls \"${installed_dlls}\")")
 install(CODE [[
     if(CMAKE_INSTALL_DO_STRIP)
-        file(GLOB_RECURSE dlls "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/*.dll")
-        foreach(dll IN LISTS dlls)
-            execute_process(COMMAND "${kelvane_strip}" --strip-unneeded "${dll}"
+        foreach(dll IN LISTS kelvane_dlls)
+            execute_process(COMMAND "${kelvane_strip}" --strip-unneeded
+                                    "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${dll}"
                             COMMAND_ERROR_IS_FATAL ANY)
         endforeach()
     endif()
