@@ -267,9 +267,6 @@ void frmEditor::BuildControls() {
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setFocusPolicy(Qt::StrongFocus);
         button->setPalette(blackText);
-        QFont font = button->font();
-        font.setPointSizeF(font.pointSizeF() * 0.85);  // the captions fit the button's width
-        button->setFont(font);
         // On, the face is plainly darker than off (at least 3:1), the caption still black.
         connect(button, &QToolButton::toggled, button, [button, blackText](bool on) {
             QPalette look = blackText;

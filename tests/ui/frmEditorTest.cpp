@@ -1618,10 +1618,6 @@ void frmEditorTest::captionsFitUnderTheDesktopsFont() {
             oneWouldNot |= !fits(w);
             w->setFont(fitted);
         }
-        // Under Wine, at its desktop font of 8.25 pt, the buttons' captions come out a quarter
-        // point smaller than would fit: to be seen on Windows, with its own fonts.
-        if (kelvane::fixtures::UnderWine() && row.front() == window.chkEnergy)
-            QEXPECT_FAIL("0 pt, English", "Wine's fonts: see docs/windows.md", Continue);
         QVERIFY2(oneWouldNot, qPrintable(row.front()->objectName() +
                                          QStringLiteral(": %1 pt, smaller than needed").arg(size)));
     };
