@@ -19,6 +19,8 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     endif()
     file(REAL_PATH "${found}" found)
     list(APPEND runtime_dlls ${found})
+    get_filename_component(name ${found} NAME)
+    list(APPEND installed_dlls ${name})
 endforeach()
 
 # Qt's German words for its own dialogs, from the build machine's Qt of the same version
@@ -48,6 +50,8 @@ set(copies)
 foreach(target IN LISTS qt_dlls)
     list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}>
                                ${folder}/)
+    install(FILES $<TARGET_FILE:${target}> DESTINATION .)
+    list(APPEND installed_dlls $<TARGET_FILE_NAME:${target}>)
 endforeach()
 foreach(plugin IN LISTS qt_plugins)
     list(GET plugin 0 target)
@@ -66,15 +70,7 @@ add_custom_target(kelvane_windows_folder ALL
     VERBATIM)
 add_dependencies(kelvane_windows_folder kelvane-sse)
 
-foreach(target IN LISTS qt_dlls)
-    install(FILES $<TARGET_FILE:${target}> DESTINATION .)
-    list(APPEND installed_dlls $<TARGET_FILE_NAME:${target}>)
-endforeach()
 install(FILES ${runtime_dlls} ${qt_conf} DESTINATION .)
-foreach(dll IN LISTS runtime_dlls)
-    get_filename_component(name ${dll} NAME)
-    list(APPEND installed_dlls ${name})
-endforeach()
 # A stripped install (the zip's) strips these DLLs too, not only the programs: their symbols
 # are more than half of the folder (the runtime's libstdc++ alone, 23 of its 24 MB).
 install(CODE "set(kelvane_strip \"${CMAKE_STRIP}\")
