@@ -1,7 +1,8 @@
 // Everything the load, the save and the journal do to the disk goes through this layer: an
-// existing state opened in place and read or written a byte range at a time (never created,
-// truncated or extended), a compressed state written anew and put at its name, and the few
-// folder calls the journal needs. The system layer is the only code that calls the system.
+// existing state opened in place and read or written a byte range at a time (never created;
+// cut or grown only where a compressed state is written anew into itself), a compressed
+// state written anew and put at its name, and the few folder calls the journal needs. The
+// system layer is the only code that calls the system.
 #pragma once
 
 #include <chrono>
@@ -31,6 +32,10 @@ enum class IoProblem {
     OpenToOthers,  // its group or others may write into it
     Link,          // it is a symbolic link, or no folder
     Unnamed,       // no folder can be named for it (neither XDG_STATE_HOME nor HOME is set)
+    // The system will not put another file at the name while the file there is open (Windows
+    // where the rename has no POSIX semantics, or another handle does not share deletion;
+    // Wine; some network shares): the file there is as it was.
+    NameHeld,
 };
 
 // The outcome of one file call, said out loud: there is no status that means success
@@ -78,7 +83,10 @@ class OpenFile {
     // Reads or writes the whole span at the offset, or fails.
     virtual IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
     virtual IoStatus WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
-    // Makes every write so far durable.
+    // Cuts the file to `length` bytes, or grows it with zeros to that length. Only a
+    // compressed state written anew into itself changes its length.
+    virtual IoStatus Resize(std::uint64_t length) = 0;
+    // Makes every write so far durable, and the file's length.
     virtual IoStatus Flush() = 0;
     // Asks the system afresh about the open file.
     virtual Expected<FileStatus> Status() = 0;
@@ -99,7 +107,8 @@ struct [[nodiscard]] CommitResult {
         Committed,   // the new file has the name; the old one was not written meanwhile
         NameTaken,   // another file has the name, or the old one was written before the new
                      // one could take it: nothing moved, and the other program's file stays
-        NotMoved,    // the system refused (`failure`): nothing moved
+        NotMoved,    // the system refused (`failure`): nothing moved; NameHeld where it will
+                     // not replace a name whose file is open
         OverTheirs,  // the new file has the name, but the old one was written meanwhile, and
                      // that write is lost with it
         Unchecked,   // the new file has the name; a step after that failed (`failure`)

@@ -1,6 +1,7 @@
 #include "Journal.h"
 
 #include "ByteCoding.h"
+#include "FormatUnits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +15,9 @@ namespace kelvane {
 namespace {
 
 constexpr char kMagic[8] = {'K', 'S', 'S', 'E', 'J', 'R', 'N', '3'};
-constexpr std::uint64_t kMaxJournal = 16u << 20;  // far above any real one
+constexpr char kWholeMagic[8] = {'K', 'S', 'S', 'E', 'J', 'R', 'W', '1'};  // of a whole file
+// Far above any real one: a whole file before and after, each at most as large as a state.
+constexpr std::uint64_t kMaxJournal = 2 * formats::kMaxState + (1u << 20);
 constexpr std::string_view kPrefix = "journal-";
 constexpr std::string_view kPartial = ".partial-";  // a journal still being written
 constexpr std::size_t kPiece = 64 * 1024;  // how much of a state a fingerprint reads at once
@@ -88,9 +91,53 @@ bool Fits(const JournalRecord& record, const std::string& path, const FileId& fi
     return record.file == file || (record.path == path && record.file.object == file.object);
 }
 
+std::uint64_t HashOf(const std::vector<std::uint8_t>& bytes) {
+    return XXH3_64bits(bytes.data(), bytes.size());
+}
+
+std::vector<std::uint8_t> EncodeWhole(const JournalRecord& record) {
+    std::vector<std::uint8_t> out(std::begin(kWholeMagic), std::end(kWholeMagic));
+    Put(out, record.path.size(), 4);
+    out.insert(out.end(), record.path.begin(), record.path.end());
+    Put(out, record.file.volume, 8);
+    Put(out, record.file.object, 8);
+    Put(out, static_cast<std::uint64_t>(record.started), 8);
+    for (const std::vector<std::uint8_t>* bytes : {&record.wholeBefore, &record.wholeAfter}) {
+        Put(out, bytes->size(), 8);
+        out.insert(out.end(), bytes->begin(), bytes->end());
+        Put(out, HashOf(*bytes), 8);
+    }
+    Put(out, Checksum(out.data(), out.size()), 8);
+    return out;
+}
+
+std::optional<JournalRecord> DecodeWhole(Reader& in) {
+    JournalRecord record;
+    record.whole = true;
+    std::uint64_t pathLength = 0;
+    if (!in.Get(pathLength, 4) || !in.Take(pathLength, record.path) ||
+        !in.Get(record.file.volume, 8) || !in.Get(record.file.object, 8) ||
+        !in.Get(record.started, 8)) {
+        return std::nullopt;
+    }
+    for (std::vector<std::uint8_t>* bytes : {&record.wholeBefore, &record.wholeAfter}) {
+        std::uint64_t length = 0, hash = 0;
+        if (!in.Get(length, 8) || !in.Take(length, *bytes) || !in.Get(hash, 8) ||
+            hash != HashOf(*bytes)) {
+            return std::nullopt;
+        }
+    }
+    if (!in.done() || record.wholeBefore.empty() || record.wholeAfter.empty())
+        return std::nullopt;
+    record.size = record.wholeBefore.size();
+    record.fingerprint = HashOf(record.wholeBefore);
+    return record;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> EncodeJournal(const JournalRecord& record) {
+    if (record.whole) return EncodeWhole(record);
     std::vector<std::uint8_t> out(std::begin(kMagic), std::end(kMagic));
     Put(out, record.path.size(), 4);
     out.insert(out.end(), record.path.begin(), record.path.end());
@@ -116,8 +163,9 @@ std::vector<std::uint8_t> EncodeJournal(const JournalRecord& record) {
 }
 
 std::optional<JournalRecord> DecodeJournal(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.size() < sizeof kMagic + 8 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
-        return std::nullopt;
+    if (bytes.size() < sizeof kMagic + 8) return std::nullopt;
+    const bool whole = std::memcmp(bytes.data(), kWholeMagic, sizeof kWholeMagic) == 0;
+    if (!whole && std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
     const std::size_t end = bytes.size() - 8;
     std::uint64_t stored = 0;
     for (int i = 0; i < 8; ++i) stored |= std::uint64_t(bytes[end + i]) << (8 * i);
@@ -125,6 +173,10 @@ std::optional<JournalRecord> DecodeJournal(const std::vector<std::uint8_t>& byte
 
     Reader in(bytes, end);
     std::vector<std::uint8_t> magic;
+    if (whole) {
+        (void)in.Take(sizeof kWholeMagic, magic);  // there: checked above
+        return DecodeWhole(in);
+    }
     JournalRecord record;
     std::uint64_t pathLength = 0, extents = 0, ranges = 0;
     if (!in.Take(sizeof kMagic, magic) || !in.Get(pathLength, 4) ||
@@ -151,6 +203,44 @@ std::optional<JournalRecord> DecodeJournal(const std::vector<std::uint8_t>& byte
     if (!in.done() || !Ordered(record.ranges) || !Ordered(record.fingerprinted))
         return std::nullopt;
     return record;
+}
+
+JournalRecord WholeFileRecord(std::string path, const FileId& file, std::int64_t started,
+                              std::vector<std::uint8_t> before, std::vector<std::uint8_t> after) {
+    JournalRecord record;
+    record.path = std::move(path);
+    record.file = file;
+    record.size = before.size();
+    record.fingerprint = HashOf(before);
+    record.started = started;
+    record.whole = true;
+    record.wholeBefore = std::move(before);
+    record.wholeAfter = std::move(after);
+    return record;
+}
+
+Expected<bool> CutShortRewrite(OpenFile& file, const JournalRecord& record) {
+    const std::vector<std::uint8_t>& before = record.wholeBefore;
+    const std::vector<std::uint8_t>& after = record.wholeAfter;
+    const Expected<FileStatus> now = file.Status();
+    if (!now) return Unexpected(now.error());
+    const std::uint64_t shortest = std::min(before.size(), after.size());
+    const std::uint64_t longest = std::max(before.size(), after.size());
+    if (now->size < shortest || now->size > longest) return false;
+    std::vector<std::uint8_t> piece;
+    for (std::uint64_t at = 0; at < now->size; at += piece.size()) {
+        piece.resize(static_cast<std::size_t>(std::min<std::uint64_t>(now->size - at, kPiece)));
+        if (IoStatus status = file.ReadAt(at, piece); !status) return Unexpected(status);
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+            const std::uint64_t offset = at + i;
+            const std::uint8_t byte = piece[i];
+            const bool old = offset < before.size() && byte == before[offset];
+            const bool made = offset < after.size() && byte == after[offset];
+            const bool unwritten = offset >= before.size() && byte == 0;
+            if (!old && !made && !unwritten) return false;
+        }
+    }
+    return true;
 }
 
 std::vector<Extent> FingerprintExtents(std::uint64_t size, std::uint64_t workRam,

@@ -3,7 +3,9 @@
 // in the user's state folder and made durable; once the save is durable the journal is
 // removed. A journal found later, while nobody holds the state's lock, means a save was cut
 // short: the file's bytes in its ranges are then each either the old or the new value, and
-// the old ones are put back. Every call goes through the file layer.
+// the old ones are put back. A compressed state that is written anew into itself (where the
+// system will not let a new file take its name) has a journal of the whole file, before and
+// after. Every call goes through the file layer.
 //
 // The rules, cited by number where they are relied on:
 //  J1. A journal at its name is whole: it is written under a temporary name, made durable and
@@ -25,6 +27,13 @@
 //      journal is removed and the caller told.
 //  J7. An undo cut short is undone again: its bytes are still old or new, and the rest of
 //      the file is unchanged.
+//  J9. A journal of a whole file is played back only onto the file it was written for (as
+//      J5 finds it) while that file is this program's own write cut short: of a length from
+//      the old one to the new one, every byte the old file's or the new one's at its offset
+//      (past the old end, the new one's or a zero: a grown file's tail not yet written), and
+//      the old and the new bytes in the journal those its fingerprints name. Anything else
+//      is a newer save, and the journal is removed. It is played back whatever the file
+//      looks like now (a torn compressed file is no state): the old file, whole.
 //  J8. The sweep at start-up removes only what it can prove its own and done with: journals
 //      in the making whose writer is gone, and whole journals whose file has been nowhere to
 //      be seen for kKeepUnseen. A file it cannot decode, and a journal whose file may only be
@@ -65,6 +74,11 @@ struct JournalRecord {
     std::uint64_t fingerprint = 0;
     std::int64_t started = 0;          // when the journal was written, on the file layer's clock
     std::vector<JournalRange> ranges;  // ascending, apart
+    // A state written anew into itself (J9): the whole file before the save (`size` bytes)
+    // and after it; then `ranges` and `fingerprinted` are empty, and `fingerprint` is that of
+    // the old bytes.
+    bool whole = false;
+    std::vector<std::uint8_t> wholeBefore{}, wholeAfter{};
     friend bool operator==(const JournalRecord&, const JournalRecord&) = default;
 };
 
@@ -87,6 +101,14 @@ std::vector<Extent> FingerprintExtents(std::uint64_t size, std::uint64_t workRam
 // (ascending, apart): each byte is read once, in pieces.
 Expected<std::uint64_t> Fingerprint(OpenFile& file, const std::vector<Extent>& over,
                                     const std::vector<JournalRange>& skip);
+
+// The journal of a state of `before` that a save writes anew into itself as `after`.
+JournalRecord WholeFileRecord(std::string path, const FileId& file, std::int64_t started,
+                              std::vector<std::uint8_t> before, std::vector<std::uint8_t> after);
+
+// Whether the open file is the one a whole-file journal was written for, as the save cut
+// short left it (J9).
+Expected<bool> CutShortRewrite(OpenFile& file, const JournalRecord& record);
 
 // How removing a journal ended.
 struct [[nodiscard]] RemoveResult {

@@ -106,8 +106,16 @@ class PosixFile final : public OpenFile {
         return WriteAll(fd_, bytes, offset);
     }
 
+    IoStatus Resize(std::uint64_t length) override {
+        while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+            if (errno != EINTR) return SystemError(errno);
+        }
+        return IoStatus::Ok();
+    }
+
     IoStatus Flush() override {
-        // A state keeps its length, so its data is all that must reach the disk.
+        // Its data is all that must reach the disk: fdatasync also flushes a new length,
+        // which reading the data needs.
         if ((whole_ ? ::fsync(fd_) : ::fdatasync(fd_)) != 0) return SystemError(errno);
         return IoStatus::Ok();
     }
@@ -182,6 +190,14 @@ bool PathLeadsTo(const std::string& path, const FileStatus& file) {
     return ::stat(path.c_str(), &now) == 0 && StatusOf(now).id == file.id;
 }
 
+// Why a new file could not take a state's name: a network share may refuse to replace a file
+// that is open (EBUSY, ETXTBSY), which is NameHeld.
+IoStatus RenameError(int error) {
+    IoStatus status = SystemError(error);
+    if (error == EBUSY || error == ETXTBSY) status.problem = IoProblem::NameHeld;
+    return status;
+}
+
 class PosixReplacement final : public Replacement {
   public:
     PosixReplacement(int fd, std::string temporary, std::string target)
@@ -220,10 +236,10 @@ class PosixReplacement final : public Replacement {
             return CommitResult::Of(State::Committed);
         }
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-            return CommitResult::Of(State::NotMoved, SystemError(errno));
+            return CommitResult::Of(State::NotMoved, RenameError(errno));
         // A file system that cannot exchange names: a plain rename, checked afterwards.
         if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-            return CommitResult::Of(State::NotMoved, SystemError(errno));
+            return CommitResult::Of(State::NotMoved, RenameError(errno));
         committed_ = true;
         return CheckedAfterTheRename(original, opened);
     }

@@ -53,6 +53,7 @@ struct OpenState {
     std::string recoveredAs;  // the path an undone save was made through, when another
     StateLayout layout;
     std::string entry;  // of an archive of states: the entry read
+    bool rewound = false;  // a whole file was put back: what was read of it before is gone
 };
 
 // Takes the lock of the open file, waiting up to the context's patience while another
@@ -147,10 +148,14 @@ std::optional<Result> Recover(const std::string& path, OpenMode mode, const Loca
     if (!found) return std::nullopt;
     const JournalRecord& record = found->record;
 
-    const bool fits = InsideWorkRam(record, located);
+    // A journal of ranges needs the file's format (J6); one of the whole file, none (J9).
+    if (const IoStatus* unread = std::get_if<IoStatus>(&located); unread && !record.whole)
+        return Result::Of<Outcome::ReadFailed>(*unread);
+    const bool fits = record.whole || InsideWorkRam(record, located);
     bool interrupted = false;
     if (fits) {
-        const Expected<bool> judged = Interrupted(*state.file, record);
+        const Expected<bool> judged = record.whole ? CutShortRewrite(*state.file, record)
+                                                   : Interrupted(*state.file, record);
         if (!judged) return Result::Of<Outcome::RecoveryFailed>(judged.error());
         interrupted = *judged;
     }
@@ -186,10 +191,16 @@ std::optional<Result> Recover(const std::string& path, OpenMode mode, const Loca
         if (IoStatus status = target->WriteAt(range.offset, range.before); !status)
             return Result::Of<Outcome::RecoveryFailed>(status);
     }
+    if (record.whole) {
+        IoStatus status = target->WriteAt(0, record.wholeBefore);
+        if (status) status = target->Resize(record.size);
+        if (!status) return Result::Of<Outcome::RecoveryFailed>(status);
+    }
     if (IoStatus status = target->Flush(); !status)
         return Result::Of<Outcome::RecoveryFailed>(status);
     if (writable) (void)writable->Close();  // flushed: what matters is on disk
     state.recovery = Recovery::Undone;
+    state.rewound = record.whole;
     if (const RemoveResult removed = journal.Remove(found->name);
         removed.state != RemoveResult::State::Removed) {
         return Result::Of<Outcome::RecoveryFailed>(removed.failure);
@@ -227,9 +238,20 @@ std::optional<Result> OpenAndLocate(const std::string& path, OpenMode mode, std:
     // The format first: a journal is played back only inside its work RAM (J6), which no
     // save of this program changes the format by.
     Located located = LocateWorkRam(*state.file, state.opened.size, context.entry);
+    // A file cut short in its rewrite may be no state at all until its journal puts it back.
+    if (auto failed = Recover(path, mode, located, state, context)) {
+        if (const IoStatus* unread = std::get_if<IoStatus>(&located))
+            return Result::Of<Outcome::ReadFailed>(*unread);
+        return failed;
+    }
+    if (state.rewound) {
+        const Expected<FileStatus> now = state.file->Status();
+        if (!now) return Result::Of<Outcome::ReadFailed>(now.error());
+        state.opened = *now;
+        located = LocateWorkRam(*state.file, state.opened.size, context.entry);
+    }
     if (const IoStatus* failed = std::get_if<IoStatus>(&located))
         return Result::Of<Outcome::ReadFailed>(*failed);
-    if (auto failed = Recover(path, mode, located, state, context)) return failed;
     Unpatchable* bad = std::get_if<Unpatchable>(&located);
     if (bad && bad->problem == FormatProblem::NotAState) return Result::Of<Outcome::NotAState>();
     // A compressed state of a known format, patchable or not, may have leftovers of rewrites.
@@ -505,6 +527,127 @@ Expected<bool> Unchanged(OpenState& state) {
     return bytes == state.layout.packed;
 }
 
+// Puts the old bytes of a state written anew into itself back, at its old length, and flushes
+// them. As good as it was only when the whole file reads back as it was.
+bool RestoreWhole(OpenFile& file, const std::vector<std::uint8_t>& old) {
+    (void)file.WriteAt(0, old);  // judged by the read-back
+    (void)file.Resize(old.size());
+    if (!file.Flush()) return false;
+    const Expected<FileStatus> now = file.Status();
+    std::vector<std::uint8_t> back(old.size());
+    return now && now->size == old.size() && file.ReadAt(0, back) && back == old;
+}
+
+// The ten values' bytes in the open file as it is now; null when it is no state to be read.
+std::optional<FieldBytes> FieldBytesNow(OpenState& state, const Context& context) {
+    const Expected<FileStatus> now = state.file->Status();
+    if (!now) return std::nullopt;
+    Located located = LocateWorkRam(*state.file, now->size, context.entry);
+    const StateLayout* layout = std::get_if<StateLayout>(&located);
+    if (!layout || layout->workRamEnd < layout->workRam + kFieldsEnd) return std::nullopt;
+    std::vector<ByteRange> ranges = Shifted(FieldRanges(), layout->workRam);
+    if (!layout->inPlace) {
+        CopyRanges(layout->content, ranges);
+    } else if (!ReadRanges(*state.file, ranges, ranges.size())) {
+        return std::nullopt;
+    }
+    return FieldBytesIn(ranges, layout->workRam);
+}
+
+// What the history keeps of a state written anew: the whole file as it was.
+HistoryEntry WrittenAnewEntry(const std::vector<std::uint8_t>& bytes, const FieldBytes& written,
+                              const OpenState& state, const Context& context, const Keep& keep) {
+    HistoryEntry entry;
+    entry.kind = HistoryEntry::Kind::WrittenAnew;
+    entry.saved = context.files.Now();
+    entry.undoes = keep.undoes;
+    entry.program = context.program;
+    entry.path = state.resolved;
+    entry.before = keep.before;
+    entry.after = written;
+    entry.previous = state.layout.packed;
+    entry.writtenSize = bytes.size();
+    entry.writtenHash = WholeHash(bytes);
+    return entry;
+}
+
+// Where no new file can take the state's name (the system will not replace a file that is
+// open), the new coding is written into the state itself, under a journal of the whole file
+// (J9): either all of it reaches the disk and the journal goes, or the old file is put back.
+// The file keeps its identity, its links, its access list and every handle on it, as a
+// patch in place does.
+Result RewriteInPlace(const std::vector<std::uint8_t>& bytes, const FieldBytes& written,
+                      OpenState& state, const Context& context, const Keep& keep) {
+    OpenFile& file = *state.file;
+    const std::vector<std::uint8_t>& old = state.layout.packed;
+    const Journal journal(context.files, context.journalFolder);
+    const Expected<std::string> journaled = journal.Write(
+        WholeFileRecord(state.resolved, state.opened.id, context.files.Now(), old, bytes));
+    if (!journaled) {
+        const IoStatus& status = journaled.error();
+        if (UnsafeFolder(status))
+            return Result::Of<Outcome::JournalFolderUnsafe>({status, context.journalFolder});
+        return Result::Of<Outcome::JournalFailed>({status, context.journalFolder});
+    }
+    const std::string& journalName = *journaled;
+    const auto dropJournal = [&] { (void)journal.Remove(journalName); };
+    // Right before the first write: the file as it was read at the open, still at its name.
+    const Expected<bool> unchanged = Unchanged(state);
+    const Expected<FileStatus> named = context.files.Identify(state.resolved);
+    if (!unchanged || !*unchanged || !named || named->id != state.opened.id) {
+        dropJournal();
+        return Result::Of<Outcome::WrittenMeanwhile>();
+    }
+
+    const auto failedWrite = [&](const IoStatus& status) {
+        const bool restored = RestoreWhole(file, old);
+        if (restored) dropJournal();
+        return Result::Of<Outcome::WriteFailed>({status, restored});
+    };
+    if (IoStatus status = file.WriteAt(0, bytes); !status) return failedWrite(status);
+    if (bytes.size() < old.size()) {
+        if (IoStatus status = file.Resize(bytes.size()); !status) return failedWrite(status);
+    }
+    const Expected<FileStatus> after = file.Status();  // the time the last write left
+    if (!after) return failedWrite(after.error());
+    if (IoStatus status = file.Flush(); !status) return failedWrite(status);
+
+    if (const RemoveResult removed = journal.Remove(journalName);
+        removed.state != RemoveResult::State::Removed) {
+        JournalLeft left;
+        left.fieldBytes = written;
+        left.failure = removed.failure;
+        left.folder = context.journalFolder;
+        return removed.state == RemoveResult::State::Unsynced
+                   ? Result::Of<Outcome::JournalUnsynced>(std::move(left))
+                   : Result::Of<Outcome::JournalKept>(std::move(left));
+    }
+
+    // "Saved" only for the file at its name holding exactly these bytes, written by nobody else.
+    const Expected<FileStatus> asked = file.Status();
+    if (!asked) return WrittenButFailed<Outcome::StatusFailed>(asked.error(), written);
+    const FileStatus& now = *asked;
+    if (now.links == 0) return Result::Of<Outcome::Unlinked>({written});
+    if (now.size != bytes.size()) {
+        Resized resized;
+        resized.fieldBytes = written;
+        resized.sizeBefore = bytes.size();
+        resized.sizeNow = now.size;
+        return Result::Of<Outcome::Resized>(std::move(resized));
+    }
+    std::vector<std::uint8_t> held(bytes.size());
+    if (IoStatus status = file.ReadAt(0, held); !status)
+        return WrittenButFailed<Outcome::StatusFailed>(status, written);
+    if (held != bytes || now.modified != after->modified) {
+        const FieldBytes fields = FieldBytesNow(state, context).value_or(written);
+        return Result::Of<Outcome::WrittenAlongside>({fields, FieldTexts(fields), false});
+    }
+    if (IoStatus closed = file.Close(); !closed)
+        return WrittenButFailed<Outcome::CloseFailed>(closed, written);
+    return Kept(Result::Of<Outcome::Saved>({written}),
+                WrittenAnewEntry(bytes, written, state, context, keep), context);
+}
+
 // Puts `bytes` at the file's name in place of the open file: a new file that takes the name,
 // so that either the old file or the new one is there at every moment. `written`: the ten
 // values' bytes in the new file.
@@ -524,6 +667,10 @@ Result Replace(const std::vector<std::uint8_t>& bytes, const FieldBytes& written
         case CommitResult::State::NameTaken:
             return Result::Of<Outcome::WrittenMeanwhile>();
         case CommitResult::State::NotMoved:
+            if (committed.failure.problem == IoProblem::NameHeld) {
+                replacement->reset();  // the new file goes: nothing is left beside the state
+                return RewriteInPlace(bytes, written, state, context, keep);
+            }
             return Result::Of<Outcome::NotRewritten>({committed.failure, FolderOf(state.resolved)});
         case CommitResult::State::OverTheirs:
             return Result::Of<Outcome::OverwroteChange>({written});
@@ -536,17 +683,7 @@ Result Replace(const std::vector<std::uint8_t>& bytes, const FieldBytes& written
     if (!*unchanged) return Result::Of<Outcome::OverwroteChange>({written});
     if (IoStatus status = (*replacement)->SyncFolder(); !status)
         return WrittenButFailed<Outcome::FolderUnsynced>(status, written);
-    HistoryEntry entry;
-    entry.kind = HistoryEntry::Kind::WrittenAnew;
-    entry.saved = context.files.Now();
-    entry.undoes = keep.undoes;
-    entry.program = context.program;
-    entry.path = state.resolved;
-    entry.before = keep.before;
-    entry.after = written;
-    entry.previous = state.layout.packed;
-    entry.writtenSize = bytes.size();
-    entry.writtenHash = WholeHash(bytes);
+    const HistoryEntry entry = WrittenAnewEntry(bytes, written, state, context, keep);
     // The file's other names still lead to the old file, which the new one replaced here only.
     if (state.opened.links > 1) {
         LinksLeft left;

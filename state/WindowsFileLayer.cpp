@@ -206,6 +206,14 @@ class WindowsFile final : public OpenFile {
                         });
     }
 
+    IoStatus Resize(std::uint64_t length) override {
+        FILE_END_OF_FILE_INFO end{};
+        end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+        if (!::SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end))
+            return SystemError(::GetLastError());
+        return IoStatus::Ok();
+    }
+
     IoStatus Flush() override {
         if (!::FlushFileBuffers(handle_)) return SystemError(::GetLastError());
         return IoStatus::Ok();
@@ -309,10 +317,12 @@ DWORD RenameHandle(HANDLE handle, const std::string& from, const std::string& ta
     });
 }
 
-IoStatus RenameError(DWORD error) {
+// Why a rename failed after its retries: another program holds the file at the name without
+// sharing its deletion, or the system does not replace an open file (`held`: Busy for the
+// program's own files, NameHeld for a state's name, which the save then writes in place).
+IoStatus RenameError(DWORD error, IoProblem held = IoProblem::Busy) {
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED)
-        return IoStatus::Failed(IoProblem::Busy,
-                                std::system_category().message(static_cast<int>(error)));
+        return IoStatus::Failed(held, std::system_category().message(static_cast<int>(error)));
     return SystemError(error);
 }
 
@@ -339,7 +349,7 @@ class WindowsReplacement final : public Replacement {
         const FileStatus& opened = *known;
         if (!PathLeadsTo(target_, opened.id)) return CommitResult::Of(State::NameTaken);
         if (const DWORD error = RenameHandle(handle_, temporary_, target_); error != ERROR_SUCCESS)
-            return CommitResult::Of(State::NotMoved, RenameError(error));
+            return CommitResult::Of(State::NotMoved, RenameError(error, IoProblem::NameHeld));
         committed_ = true;
         return CheckedAfterTheRename(original, opened);
     }

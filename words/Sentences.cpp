@@ -28,6 +28,7 @@ const char* ForProblem(IoProblem problem) {
         case IoProblem::System:
         case IoProblem::Missing:
         case IoProblem::Denied:
+        case IoProblem::NameHeld:
             break;
     }
     return nullptr;

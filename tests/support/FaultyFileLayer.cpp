@@ -3,6 +3,10 @@
 namespace kelvane::fixtures {
 namespace {
 
+// What Windows says when a handle elsewhere keeps a name from being replaced.
+constexpr char kNameHeld[] =
+    "The process cannot access the file because it is being used by another process.";
+
 IoStatus Injected() { return IoStatus::System(kInjectedFault); }
 Unexpected<IoStatus> Fails() { return Unexpected(Injected()); }
 
@@ -33,6 +37,10 @@ class FaultyFile final : public OpenFile {
         IoStatus status = inner_->WriteAt(offset, bytes);
         if (!own_ && layer_.afterWrite) layer_.afterWrite(layer_.Count(Call::WriteAt));
         return status;
+    }
+    IoStatus Resize(std::uint64_t length) override {
+        if (!Next(Call::Resize, length)) return Injected();
+        return inner_->Resize(length);
     }
     IoStatus Flush() override {
         if (!Next(Call::Flush)) return Injected();
@@ -73,6 +81,10 @@ class FaultyReplacement final : public Replacement {
         if (layer_.beforeCommit) layer_.beforeCommit();
         if (!layer_.Next({Call::Commit}))
             return CommitResult::Of(CommitResult::State::NotMoved, Injected());
+        if (!layer_.replacesOpenNames) {
+            return CommitResult::Of(CommitResult::State::NotMoved,
+                                    IoStatus::Failed(IoProblem::NameHeld, kNameHeld));
+        }
         CommitResult result = inner_->Commit(original);
         if (layer_.afterCommit) layer_.afterCommit();
         return result;

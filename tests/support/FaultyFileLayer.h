@@ -21,6 +21,7 @@ enum class Call {
     Status,
     Close,
     Lock,
+    Resize,
     // A compressed state's new file: made and written, then put at the name, then the folder
     Replace,
     Commit,
@@ -72,6 +73,10 @@ class FaultyFileLayer final : public ForwardingFileLayer {
     // Runs right before a new file takes a compressed state's name, and right after.
     std::function<void()> beforeCommit;
     std::function<void()> afterCommit;
+    // False: a new file never takes the name of a state that is open (as on Windows where
+    // another handle does not share deletion, under Wine, on some network shares); each
+    // commit fails with NameHeld, leaving both files as they are.
+    bool replacesOpenNames = true;
     // Runs before each open of a state, with the mode asked for.
     std::function<void(OpenMode)> beforeOpen;
     // Runs instead of each pause while a lock is awaited.

@@ -18,6 +18,7 @@ class ForwardingFile : public OpenFile {
     IoStatus WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
         return inner_->WriteAt(offset, bytes);
     }
+    IoStatus Resize(std::uint64_t length) override { return inner_->Resize(length); }
     IoStatus Flush() override { return inner_->Flush(); }
     Expected<FileStatus> Status() override { return inner_->Status(); }
     IoStatus Lock() override { return inner_->Lock(); }

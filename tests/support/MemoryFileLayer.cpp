@@ -52,6 +52,12 @@ void Apply(World& world, const Op& op) {
             inode.modified = op.modified;
             break;
         }
+        case Op::Resize: {
+            Inode& inode = world.inodes[op.file];
+            inode.bytes.resize(op.offset);
+            inode.modified = op.modified;
+            break;
+        }
         case Op::Remove:
             world.names.erase(op.path);
             break;
@@ -78,7 +84,7 @@ bool Promised(const std::vector<Op>& log, std::size_t i, std::size_t at) {
     if (op.type == Op::Flush || op.type == Op::SyncFolder) return true;
     for (std::size_t j = i + 1; j < at; ++j) {
         const Op& later = log[j];
-        if (op.type == Op::Write) {
+        if (op.type == Op::Write || op.type == Op::Resize) {
             if (later.type == Op::Flush && later.file == op.file) return true;
         } else if (later.type == Op::SyncFolder && later.path == FolderOf(op.path) &&
                    (op.other.empty() || later.path == FolderOf(op.other))) {
@@ -133,6 +139,17 @@ class MemoryFile final : public OpenFile {
         op.file = inode_;
         op.offset = offset;
         op.bytes.assign(bytes.begin(), bytes.end());
+        op.modified = layer_.Now();
+        Apply(MemoryFileLayer::Access::world(layer_), op);
+        MemoryFileLayer::Access::Log(layer_, std::move(op));
+        return IoStatus::Ok();
+    }
+    IoStatus Resize(std::uint64_t length) override {
+        Before("Resize");
+        if (closed_ || mode_ != OpenMode::ReadWrite) return IoStatus::System("Bad file descriptor");
+        Op op{Op::Resize};
+        op.file = inode_;
+        op.offset = length;
         op.modified = layer_.Now();
         Apply(MemoryFileLayer::Access::world(layer_), op);
         MemoryFileLayer::Access::Log(layer_, std::move(op));
@@ -203,6 +220,10 @@ class MemoryReplacement final : public Replacement {
         if (!known) return CommitResult::Of(State::NotMoved, known.error());
         const FileStatus& opened = *known;
         if (!Leads(target_, opened.id)) return CommitResult::Of(State::NameTaken);
+        if (!layer_.replacesOpenNames) {
+            return CommitResult::Of(State::NotMoved,
+                                    IoStatus::Failed(IoProblem::NameHeld, "Permission denied"));
+        }
         if (layer_.canExchange) {
             Exchange();
             committed_ = true;

@@ -47,16 +47,16 @@ class MemoryFileLayer final : public FileLayer {
 
     // One change through the layer, or a promise that earlier ones are on disk.
     struct Op {
-        enum Type { Create, Write, Flush, Remove, Rename, Exchange, SyncFolder };
+        enum Type { Create, Write, Resize, Flush, Remove, Rename, Exchange, SyncFolder };
         explicit Op(Type t) : type(t) {}
         Type type;
         std::string path, other;          // the name(s) it changes; SyncFolder: the folder
         Node node;                        // Create: what the name leads to
         Inode inode;                      // Create: a new file's or folder's metadata
-        std::uint64_t file = 0;           // Write, Flush: the inode
-        std::uint64_t offset = 0;         // Write
+        std::uint64_t file = 0;           // Write, Resize, Flush: the inode
+        std::uint64_t offset = 0;         // Write; Resize: the new length
         std::vector<std::uint8_t> bytes;  // Write
-        std::int64_t modified = 0;        // Write: the time it leaves
+        std::int64_t modified = 0;        // Write, Resize: the time it leaves
     };
 
     MemoryFileLayer();
@@ -90,6 +90,9 @@ class MemoryFileLayer final : public FileLayer {
     void SetWorkingFolder(std::string folder) { cwd_ = std::move(folder); }
     // Whether two names can be exchanged in one step (on a FAT card, say, they cannot).
     bool canExchange = true;
+    // Whether a new file may take the name of a file that is open (under Wine, or on Windows
+    // where a handle does not share deletion, it may not: the commit fails with NameHeld).
+    bool replacesOpenNames = true;
     // Runs before each call on an open file of a state (not the program's own files), with
     // the call's name, and once a rewrite's new file is written ("WriteReplacement"): a place
     // for another program to act.
