@@ -236,7 +236,7 @@ Expected<bool> CutShortRewrite(OpenFile& file, const JournalRecord& record) {
             const std::uint8_t byte = piece[i];
             const bool old = offset < before.size() && byte == before[offset];
             const bool made = offset < after.size() && byte == after[offset];
-            const bool unwritten = offset >= before.size() && byte == 0;
+            const bool unwritten = offset >= shortest && byte == 0;  // grown, not yet written
             if (!old && !made && !unwritten) return false;
         }
     }

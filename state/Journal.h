@@ -30,7 +30,7 @@
 //  J9. A journal of a whole file is played back only onto the file it was written for (as
 //      J5 finds it) while that file is this program's own write cut short: of a length from
 //      the old one to the new one, every byte the old file's or the new one's at its offset
-//      (past the old end, the new one's or a zero: a grown file's tail not yet written), and
+//      (past the shorter one's end, also a zero: a grown file's tail not yet written), and
 //      the old and the new bytes in the journal those its fingerprints name. Anything else
 //      is a newer save, and the journal is removed. It is played back whatever the file
 //      looks like now (a torn compressed file is no state): the old file, whole.

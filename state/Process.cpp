@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kLockPoll{20};
 constexpr int kReopens = 3;  // a name renamed over again and again while the lock is taken
+constexpr std::size_t kRewritePiece = 64 * 1024;  // a state written anew into itself, at a time
 
 // Everything was written and made durable, but a later step failed: the file holds `bytes`.
 template <Outcome kOutcome>
@@ -527,15 +528,15 @@ Expected<bool> Unchanged(OpenState& state) {
     return bytes == state.layout.packed;
 }
 
-// Puts the old bytes of a state written anew into itself back, at its old length, and flushes
-// them. As good as it was only when the whole file reads back as it was.
-bool RestoreWhole(OpenFile& file, const std::vector<std::uint8_t>& old) {
-    (void)file.WriteAt(0, old);  // judged by the read-back
-    (void)file.Resize(old.size());
+// Writes `bytes` as the whole open file, at their length, and flushes them: true only when the
+// whole file then reads back as them.
+bool WriteWhole(OpenFile& file, const std::vector<std::uint8_t>& bytes) {
+    (void)file.WriteAt(0, bytes);  // judged by the read-back
+    (void)file.Resize(bytes.size());
     if (!file.Flush()) return false;
     const Expected<FileStatus> now = file.Status();
-    std::vector<std::uint8_t> back(old.size());
-    return now && now->size == old.size() && file.ReadAt(0, back) && back == old;
+    std::vector<std::uint8_t> back(bytes.size());
+    return now && now->size == bytes.size() && file.ReadAt(0, back) && back == bytes;
 }
 
 // The ten values' bytes in the open file as it is now; null when it is no state to be read.
@@ -600,11 +601,21 @@ Result RewriteInPlace(const std::vector<std::uint8_t>& bytes, const FieldBytes& 
     }
 
     const auto failedWrite = [&](const IoStatus& status) {
-        const bool restored = RestoreWhole(file, old);
+        const bool restored = WriteWhole(file, old);
         if (restored) dropJournal();
         return Result::Of<Outcome::WriteFailed>({status, restored});
     };
-    if (IoStatus status = file.WriteAt(0, bytes); !status) return failedWrite(status);
+    // From the first byte the new coding changes (the emulator's part before it, its head,
+    // stays as it is, so that a save of the emulator's in the moment after the last check
+    // still shows afterwards), in pieces: a write the system cuts short leaves whole pieces,
+    // each old or new, which is what the journal is played back over (J9).
+    const std::size_t first = static_cast<std::size_t>(
+        std::mismatch(bytes.begin(), bytes.end(), old.begin(), old.end()).first - bytes.begin());
+    for (std::size_t at = first; at < bytes.size(); at += kRewritePiece) {
+        const std::size_t length = std::min(bytes.size() - at, kRewritePiece);
+        if (IoStatus status = file.WriteAt(at, std::span(bytes).subspan(at, length)); !status)
+            return failedWrite(status);
+    }
     if (bytes.size() < old.size()) {
         if (IoStatus status = file.Resize(bytes.size()); !status) return failedWrite(status);
     }
@@ -639,8 +650,15 @@ Result RewriteInPlace(const std::vector<std::uint8_t>& bytes, const FieldBytes& 
     if (IoStatus status = file.ReadAt(0, held); !status)
         return WrittenButFailed<Outcome::StatusFailed>(status, written);
     if (held != bytes || now.modified != after->modified) {
-        const FieldBytes fields = FieldBytesNow(state, context).value_or(written);
-        return Result::Of<Outcome::WrittenAlongside>({fields, FieldTexts(fields), false});
+        // Another program wrote the file during the save. A state still (its save, or this
+        // one): it stays, and the words say so.
+        if (const std::optional<FieldBytes> fields = FieldBytesNow(state, context))
+            return Result::Of<Outcome::WrittenAlongside>({*fields, FieldTexts(*fields), false});
+        // A mix of its bytes and this save's, which no emulator would read: this save whole,
+        // and that program's write is lost.
+        if (!WriteWhole(file, bytes))
+            return Result::Of<Outcome::WrittenAlongside>({written, FieldTexts(written), false});
+        return Result::Of<Outcome::OverwroteChange>({written});
     }
     if (IoStatus closed = file.Close(); !closed)
         return WrittenButFailed<Outcome::CloseFailed>(closed, written);

@@ -84,12 +84,16 @@ struct EmulatorCase {
     // The file's time of last write does not move (a FAT card keeps it to 2 s): only the
     // bytes tell the emulator's save.
     bool sameTime = false;
+    // No new file may take the name of one that is open (Windows, Wine): a compressed state
+    // is written anew into itself.
+    bool replacesOpenNames = true;
 };
 
 class EmulatorTest : public ::testing::TestWithParam<EmulatorCase> {
   protected:
     void SetUp() override {
         disk.canExchange = GetParam().canExchange;
+        disk.replacesOpenNames = GetParam().replacesOpenNames;
         disk.AddFolder(kJournals, 0700);
         disk.AddFolder(kGames, 0755);
         const Bytes ram = SeededBytes(131072, 82);
@@ -135,6 +139,7 @@ TEST_P(EmulatorTest, ANewerSaveIsNeverPutBackAndCalledSaved) {
         SCOPED_TRACE("the emulator saves at call " + std::to_string(n));
         MemoryFileLayer run(start);
         run.canExchange = GetParam().canExchange;
+        run.replacesOpenNames = GetParam().replacesOpenNames;
         int call = 0;
         bool beforeTheRename = false;  // the name still led to the file the editor loaded
         run.onStateCall = [&](const char*) {
@@ -205,7 +210,16 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const Bytes& ram) { return MakeSnapshot(ram); }, true, false},
         EmulatorCase{"ZsnesInPlaceInTheSameSecond", Zsnes, false, true, false, true},
         EmulatorCase{"CompressedHeldOpenInTheSameSecondWithoutExchange",
-                     [](const Bytes& ram) { return MakeSnapshot(ram); }, false, false, true, true}),
+                     [](const Bytes& ram) { return MakeSnapshot(ram); }, false, false, true, true},
+        EmulatorCase{"CompressedInPlaceWhereTheNameStaysHeld",
+                     [](const Bytes& ram) { return MakeSnapshot(ram); }, false, false, false,
+                     false, false},
+        EmulatorCase{"CompressedByRenameWhereTheNameStaysHeld",
+                     [](const Bytes& ram) { return MakeSnapshot(ram); }, true, false, false,
+                     false, false},
+        EmulatorCase{"CompressedHeldOpenInTheSameSecondWhereTheNameStaysHeld",
+                     [](const Bytes& ram) { return MakeSnapshot(ram); }, false, false, true, true,
+                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A save cut short, then the clock and the file's times as a real machine may have them.

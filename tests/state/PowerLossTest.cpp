@@ -31,6 +31,9 @@ struct PowerCase {
     std::function<Bytes(const Bytes& ram)> make;
     bool journalFolderThere;  // else the save is the first, and makes it
     bool inPlace = true;      // patched under a journal, not written anew
+    // Whether a new file may take the name of the open state; where not, a compressed state is
+    // written anew into itself, under a journal of the whole file.
+    bool replacesOpenNames = true;
 };
 
 EditorModel EverythingOn() {
@@ -67,6 +70,7 @@ void ForEveryCrash(const MemoryFileLayer::World& start, const std::vector<Memory
 class PowerLossTest : public ::testing::TestWithParam<PowerCase> {
   protected:
     void SetUp() override {
+        disk.replacesOpenNames = GetParam().replacesOpenNames;
         disk.AddFolder(kHome, 0700);
         if (GetParam().journalFolderThere) disk.AddFolder(kJournals, 0700);
         before = GetParam().make(SeededBytes(131072, 61));
@@ -120,7 +124,8 @@ TEST_P(PowerLossTest, ASaveCutAnywhereLeavesTheStateOldOrNew) {
 }
 
 // The undo of a save cut short is cut short itself: the open after that undoes it again. Of
-// the formats patched in place: one written anew takes its name in one step, with no journal.
+// the states with a journal: patched in place, or written anew into themselves (one whose new
+// file takes its name does so in one step, with no journal).
 class UndoPowerLossTest : public PowerLossTest {};
 
 TEST_P(UndoPowerLossTest, AnUndoCutAnywhereIsUndoneAgain) {
@@ -190,19 +195,37 @@ const PowerCase kInPlace[] = {
      },
      false},
 };
+Bytes Compressed(const Bytes& ram) { return MakeSnapshot(ram); }
+Bytes Rzip(const Bytes& ram) {
+    return MakeRetroArchState(MakeSnapshot(ram, {false}), {true, true, 1});
+}
+
 const PowerCase kWrittenAnew[] = {
-    {"CompressedSnapshot", [](const Bytes& ram) { return MakeSnapshot(ram); }, true, false},
+    {"CompressedSnapshot", Compressed, true, false},
+};
+// Written anew into itself, where the system will not put a new file at an open one's name.
+const PowerCase kWrittenIntoItself[] = {
+    {"CompressedSnapshotWhereTheNameStaysHeld", Compressed, true, false, false},
+    {"FirstSaveOfAnRzipStateWhereTheNameStaysHeld", Rzip, false, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(InPlace, PowerLossTest, ::testing::ValuesIn(kInPlace),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(WrittenAnew, PowerLossTest, ::testing::ValuesIn(kWrittenAnew),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WrittenIntoItself, PowerLossTest, ::testing::ValuesIn(kWrittenIntoItself),
+                         [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(InPlace, UndoPowerLossTest, ::testing::ValuesIn(kInPlace),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WrittenIntoItself, UndoPowerLossTest,
+                         ::testing::ValuesIn(kWrittenIntoItself),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(InPlace, UndoOfASavePowerLossTest, ::testing::ValuesIn(kInPlace),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(WrittenAnew, UndoOfASavePowerLossTest, ::testing::ValuesIn(kWrittenAnew),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WrittenIntoItself, UndoOfASavePowerLossTest,
+                         ::testing::ValuesIn(kWrittenIntoItself),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
