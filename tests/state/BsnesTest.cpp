@@ -193,7 +193,6 @@ TEST_F(BsnesTest, AStateCutShortAtAnyLengthIsRefusedAndLeftAsItIs) {
 // A ".bst" is written anew: its header names the new coded length and keeps the preview's,
 // the preview follows byte for byte, and the stream keeps its size and version.
 TEST_F(BsnesTest, ABstIsCodedAgainWithItsHeaderAndPreview) {
-    KELVANE_SKIP_WHERE_OPEN_FILES_CANNOT_BE_REPLACED();
     const BsnesShape shape{Lineage::Bsnes, 8192, "115.1"};
     const Bytes before = MakeBst(MakeBsnesStream(ram, shape), 5000);
     const auto loaded = Process::LoadStateFile(Write(before));
@@ -215,7 +214,6 @@ TEST_F(BsnesTest, ABstIsCodedAgainWithItsHeaderAndPreview) {
 // An archive edits the slot the user names, or its first quick-save slot: the values are that
 // slot's, a save changes that entry alone, and every checksum and offset of the archive holds.
 TEST_F(BsnesTest, AnArchiveEditsTheSlotAskedFor) {
-    KELVANE_SKIP_WHERE_OPEN_FILES_CANNOT_BE_REPLACED();
     const std::string archive = (dir / "Game (USA).bsz").string();
     const Bytes before = MakeBsz(ram);
     const auto zsnes = [](const Bytes& work) {

@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "BsnesStates.h"
+#include "Crash.h"
+#include "FaultyFileLayer.h"
 #include "ExpectedWrites.h"
 #include "MesenStates.h"
 #include "Process.h"
@@ -232,8 +234,6 @@ TEST_P(FormatContract, ASaveChangesExactlyTheWorkRamBytesItNames) {
     const Bytes before = GetParam().make(ram);
     const auto loaded = Process::LoadStateFile(Write(before));
     ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
-    if (WrittenAnew(loaded.As<Process::Values>().kind))
-        KELVANE_SKIP_WHERE_OPEN_FILES_CANNOT_BE_REPLACED();
     EditorModel model;
     model.texts = {"300", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
     model.SetChecked(Check::Regions, true);
@@ -263,6 +263,79 @@ TEST_P(FormatContract, ASaveThatChangesNothingWritesNothing) {
               Outcome::Saved);
     EXPECT_EQ(IdentityOf(path), old);
     EXPECT_EQ(ReadFile(path), before);
+}
+
+EditorModel SeveralEdits() {
+    EditorModel model;
+    model.texts = {"301", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
+    model.SetChecked(Check::Energy, true);
+    model.SetChecked(Check::Regions, true);
+    model.statue = StatueChoice::HaveAccess;
+    return model;
+}
+
+// Where the system will not put a new file at the name of one that is open (Windows where a
+// handle does not share deletion, Wine, some network shares), a state written anew is written
+// into itself: the bytes a new file would have held, in the same file (its identity and its
+// other names), from the first byte that changes, and nothing left beside it or of its
+// journal.
+TEST_P(FormatContract, WhereItsNameStaysHeldItIsWrittenIntoItself) {
+    const Bytes before = GetParam().make(ram);
+    TempDir elsewhere;  // the same save through the system's own files
+    const std::string copy = (elsewhere / "state").string();
+    WriteFile(copy, before);
+    const auto copied = Process::LoadStateFile(copy);
+    ASSERT_EQ(Process::SaveStateFile(copy, SeveralEdits(), {{copy, FieldBytesOf(copied)}})
+                  .outcome(),
+              Outcome::Saved);
+
+    const auto loaded = Process::LoadStateFile(Write(before));
+    const std::string link = (dir / "other name").string();
+    std::filesystem::create_hard_link(path, link);
+    const Identity old = IdentityOf(path);
+    FaultyFileLayer files;
+    files.replacesOpenNames = false;
+    const auto saved =
+        Process::SaveStateFile(path, SeveralEdits(), {{path, FieldBytesOf(loaded)}}, {files});
+    EXPECT_EQ(saved.outcome(), Outcome::Saved);
+    const Bytes after = ReadFile(path);
+    EXPECT_EQ(after, ReadFile(copy)) << "the bytes a new file would have held";
+    EXPECT_EQ(IdentityOf(path), old) << "the same file";
+    EXPECT_EQ(ReadFile(link), after) << "its other name too";
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"other name", "state"}));
+    for (const std::string& name : Names(Process::Context{}.journalFolder))
+        EXPECT_NE(name.rfind("journal-", 0), 0u) << "left behind: " << name;
+    const std::size_t shared = static_cast<std::size_t>(
+        std::mismatch(after.begin(), after.end(), before.begin(), before.end()).first -
+        after.begin());
+    EXPECT_LE(files.Bytes(Call::WriteAt), after.size() - shared) << "its head is left alone";
+    EXPECT_EQ(files.Count(Call::Resize), after.size() < before.size() ? 1 : 0);
+}
+
+// Killed half-way through a save, at its first and at its third write into the state (where
+// it is written into itself, a torn file that no emulator reads): the next open puts the
+// state back as it was, byte for byte, and says so; no journal is left.
+TEST_P(FormatContract, ASaveKilledHalfWayIsUndoneAtTheNextOpen) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a save is killed half-way in a child process made with fork";
+#else
+    const Bytes before = GetParam().make(ram);
+    for (int n : {1, 3}) {
+        SCOPED_TRACE("killed after write " + std::to_string(n));
+        const auto loaded = Process::LoadStateFile(Write(before));
+        ASSERT_TRUE(SaveAndDieAfterWrite(path, SeveralEdits(), {path, FieldBytesOf(loaded)},
+                                         Process::Context{}.journalFolder, n, nullptr, false));
+        EXPECT_NE(ReadFile(path), before) << "the save had begun to write";
+        const auto opened = Process::LoadStateFile(path);
+        ASSERT_EQ(opened.outcome(), Outcome::Loaded);
+        EXPECT_EQ(opened.recovery, Process::Recovery::Undone);
+        EXPECT_EQ(ReadFile(path), before);
+        EXPECT_EQ(TextsOf(opened), TextsOf(loaded));
+        for (const std::string& name : Names(Process::Context{}.journalFolder))
+            EXPECT_NE(name.rfind("journal-", 0), 0u) << "left behind: " << name;
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"state"});
+    }
+#endif
 }
 
 // Cut short after its first bytes, before any work RAM.

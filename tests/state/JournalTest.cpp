@@ -361,6 +361,68 @@ TEST(JournalRecordTest, ARecordOutOfShapeIsNoJournal) {
     EXPECT_FALSE(DecodeJournal(Resealed(bytes))) << "bytes after the last range";
 }
 
+// A journal of a whole file keeps both the old and the new file as they were given; any byte of
+// it changed, and it is no journal, even sealed again: each file has a fingerprint of its own.
+TEST(JournalRecordTest, AWholeFileRecordRoundTrips) {
+    const JournalRecord record = WholeFileRecord(
+        "/home/player/games/game.000", {0x1111222233334444ull, 0x5555666677778888ull},
+        -0x0fedcba987654321ll, SeededBytes(300, 1), SeededBytes(290, 2));
+    const std::vector<std::uint8_t> bytes = EncodeJournal(record);
+    const auto decoded = DecodeJournal(bytes);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, record);
+    EXPECT_TRUE(decoded->whole);
+    EXPECT_EQ(decoded->size, 300u) << "the old file's length";
+    // The two files, with their lengths and fingerprints, follow the path, the ids and the time.
+    const std::size_t files = 8 + 4 + record.path.size() + 3 * 8;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        std::vector<std::uint8_t> damaged = bytes;
+        damaged[at] ^= 0x10;
+        EXPECT_FALSE(DecodeJournal(damaged)) << "byte " << at;
+        if (at >= files && at < bytes.size() - 8) {
+            EXPECT_FALSE(DecodeJournal(Resealed(damaged))) << "byte " << at << ", sealed";
+        }
+    }
+}
+
+// Of a file written anew into itself, only this program's own write cut short is played back
+// over: each byte the old file's or the new one's, a length between theirs, and where the file
+// grew, zeros not yet written. Anything else is a newer save.
+TEST(CutShortRewriteTest, TellsTheProgramsOwnTornWriteFromAnyOther) {
+    const Bytes old{1, 2, 3, 4, 5, 6, 7, 8};
+    const Bytes anew{1, 9, 9, 4, 9, 9, 9, 9, 9, 9};
+    struct Case {
+        const char* name;
+        Bytes before, after, file;
+        bool own;
+    };
+    const Case cases[] = {
+        {"the old file", old, anew, old, true},
+        {"the new file", old, anew, anew, true},
+        {"the new head over the old tail", old, anew, {1, 9, 9, 4, 5, 6, 7, 8}, true},
+        {"grown, its tail not yet written", old, anew, {1, 9, 9, 4, 9, 9, 9, 9, 0, 0}, true},
+        {"grown part-way", old, anew, {1, 2, 3, 4, 5, 6, 7, 8, 9}, true},
+        {"put back over a shorter file, cut short", anew, old, {1, 2, 3, 4, 5, 6, 7, 8, 0, 0},
+         true},
+        {"a byte of neither", old, anew, {1, 9, 9, 4, 5, 6, 0x77, 8}, false},
+        {"a zero within both", old, anew, {1, 9, 9, 0, 9, 9, 9, 9, 9, 9}, false},
+        {"longer than either", old, anew, {1, 9, 9, 4, 9, 9, 9, 9, 9, 9, 9}, false},
+        {"shorter than either", old, anew, {1, 9, 9, 4, 9, 9, 9}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFile(dir / "state", c.file);
+        Expected<std::unique_ptr<OpenFile>> file =
+            SystemFiles().Open((dir / "state").string(), OpenMode::Read);
+        ASSERT_TRUE(file);
+        const JournalRecord record = WholeFileRecord("/state", {}, 0, c.before, c.after);
+        const Expected<bool> own = CutShortRewrite(**file, record);
+        ASSERT_TRUE(own);
+        EXPECT_EQ(*own, c.own);
+    }
+}
+
 // A journal whose writing failed at any step is at neither its name nor its partial one:
 // whole at its name, it would be taken for the journal of a save that never ran.
 TEST(WriteWholeTest, AFailedWriteLeavesNothingBehind) {

@@ -123,7 +123,6 @@ INSTANTIATE_TEST_SUITE_P(
 // A compressed state is written as Mesen reads it: the compressed size it states is the
 // stream's, which ends the file, and the stream gives back the records of the raw size.
 TEST(Mesen, AStateWrittenAnewIsOneMesenReads) {
-    KELVANE_SKIP_WHERE_OPEN_FILES_CANNOT_BE_REPLACED();
     TempDir dir;
     const std::string path = (dir / "Game (USA)_3.mss").string();
     WriteFile(path, MakeMesenState(SeededBytes(131072, 141)));

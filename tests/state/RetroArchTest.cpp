@@ -73,7 +73,6 @@ TEST_P(RetroArchTest, ShowsWhatTheSameWorkRamShowsInAZsnesState) {
 
 TEST_P(RetroArchTest, ASaveChangesOnlyTheWorkRamAndKeepsTheRest) {
     const Nesting& n = GetParam();
-    if (n.rzip != 0) KELVANE_SKIP_WHERE_OPEN_FILES_CANNOT_BE_REPLACED();
     const Bytes before = Make(n);
     const std::string path = Write("game.state1", before);
     const Identity old = IdentityOf(path);
@@ -103,7 +102,9 @@ TEST_P(RetroArchTest, ASaveChangesOnlyTheWorkRamAndKeepsTheRest) {
         EXPECT_EQ(after.size(), before.size());
         return;
     }
-    EXPECT_FALSE(now == old) << "written anew";
+    // Written anew: a new file at its name, or where the system will not put one at the name
+    // of an open file (Wine), into itself.
+    EXPECT_EQ(now == old, !SystemReplacesOpenFiles()) << "written anew";
     // The same compression, version and chunk size, and the right total size; around the
     // snapshot, the container byte for byte.
     ASSERT_EQ(std::memcmp(after.data(), before.data(), 12), 0) << "magic, version, chunk size";

@@ -81,7 +81,6 @@ class SnapshotEditTest : public SnapshotTest,
 
 TEST_P(SnapshotEditTest, ChangesExactlyTheWorkRamBytesAndNothingElse) {
     const auto& [edit, compressed] = GetParam();
-    if (compressed) KELVANE_SKIP_WHERE_OPEN_FILES_CANNOT_BE_REPLACED();
     const Bytes before = MakeSnapshot(ram, {compressed});
     const std::string path = Make("game.frz", before);
     EditorModel model;
@@ -268,7 +267,6 @@ TEST_F(SnapshotTest, ShortRamBlockSaysHowLongItIs) {
 }
 
 TEST_F(SnapshotTest, ACompressedSaveThatFailsBeforeTheRenameLeavesTheOriginal) {
-    KELVANE_SKIP_WHERE_OPEN_FILES_CANNOT_BE_REPLACED();
     const Bytes before = MakeSnapshot(ram);
     const std::string path = Make("game.000", before);
     const auto basis = Loaded(path);
@@ -305,9 +303,9 @@ TEST_F(SnapshotTest, ACompressedSaveKeepsTheFilesModeAndItsLinkGoes) {
 #endif
 
 // A compressed snapshot is written anew under its name: a second hard link keeps the old
-// state, and the save says so instead of "saved successfully".
+// state, and the save says so instead of "saved successfully". Where the system will not put
+// a new file at an open one's name (Wine), it is written into itself: both names have it.
 TEST_F(SnapshotTest, ACompressedSaveSaysThatOtherNamesKeepTheOldState) {
-    KELVANE_SKIP_WHERE_OPEN_FILES_CANNOT_BE_REPLACED();
     const Bytes before = MakeSnapshot(ram);
     const std::string path = Make("game.000", before);
     const std::string other = (dir / "copy.000").string();
@@ -316,10 +314,15 @@ TEST_F(SnapshotTest, ACompressedSaveSaysThatOtherNamesKeepTheOldState) {
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     const auto result = Process::SaveStateFile(path, model, basis);
+    EXPECT_EQ(TextsOf(Process::LoadStateFile(path))[0], "1");
+    if (!SystemReplacesOpenFiles()) {
+        EXPECT_EQ(result.outcome(), Outcome::Saved);
+        EXPECT_EQ(ReadFile(other), ReadFile(path)) << "one file, written into itself";
+        return;
+    }
     ASSERT_EQ(result.outcome(), Outcome::OtherNamesKept);
     EXPECT_EQ(result.As<Process::LinksLeft>().otherNames, 1u);
     EXPECT_NE(Process::WrittenFieldBytes(result), nullptr) << "the values are in the file";
-    EXPECT_EQ(TextsOf(Process::LoadStateFile(path))[0], "1");
     EXPECT_EQ(ReadFile(other), before) << "the other name keeps the old state";
 }
 

@@ -133,14 +133,23 @@ TEST_F(WindowsFileLayerTest, AReplacementTakesTheNameOnlyWhenCommitted) {
     ASSERT_TRUE(layer().WriteReplacement(path, prefix, *original, anew));
     EXPECT_EQ(Names(), std::vector<std::string>{"state.bin"})
         << "a replacement never committed leaves nothing";
-    KELVANE_SKIP_WHERE_OPEN_FILES_CANNOT_BE_REPLACED();
+    const Bytes old = ReadFile(path);
     Expected<std::unique_ptr<Replacement>> made =
         layer().WriteReplacement(path, prefix, *original, anew);
     ASSERT_TRUE(made);
-    ASSERT_EQ((*made)->Commit(*original).state, CommitResult::State::Committed);
+    const CommitResult committed = (*made)->Commit(*original);
     made->reset();
-    EXPECT_EQ(ReadFile(path), anew);
     EXPECT_EQ(Names(), std::vector<std::string>{"state.bin"});
+    if (!SystemReplacesOpenFiles()) {
+        // Wine will not rename over an open file: said as such, so that the save writes the
+        // state into itself, and the old file left at its name.
+        EXPECT_EQ(committed.state, CommitResult::State::NotMoved);
+        EXPECT_EQ(committed.failure.problem, IoProblem::NameHeld);
+        EXPECT_EQ(ReadFile(path), old);
+        return;
+    }
+    ASSERT_EQ(committed.state, CommitResult::State::Committed);
+    EXPECT_EQ(ReadFile(path), anew);
 }
 
 // A folder for the program's own files must be the user's alone: its access list is read as

@@ -14,11 +14,12 @@ namespace kelvane::fixtures {
 #ifndef _WIN32
 bool SaveAndDieAfterWrite(const std::string& path, const EditorModel& model,
                           const Process::Basis& basis, const std::string& journalFolder, int n,
-                          const char* cwd) {
+                          const char* cwd, bool replacesOpenNames) {
     const pid_t child = fork();
     if (child == 0) {
         if (cwd && chdir(cwd) != 0) _exit(4);
         FaultyFileLayer files;
+        files.replacesOpenNames = replacesOpenNames;
         files.afterWrite = [n](int written) {
             if (written == n) _exit(0);
         };

@@ -12,10 +12,11 @@ namespace kelvane::fixtures {
 
 // Runs the save in a child process (in the folder `cwd`, when given) that dies at once after
 // its `n`th write into the state; true when it died there, false when the save ran to its
-// end or did not start writing.
+// end or did not start writing. `replacesOpenNames` false: as where no new file may take the
+// name of an open one (FaultyFileLayer::replacesOpenNames).
 bool SaveAndDieAfterWrite(const std::string& path, const EditorModel& model,
                           const Process::Basis& basis, const std::string& journalFolder, int n,
-                          const char* cwd = nullptr);
+                          const char* cwd = nullptr, bool replacesOpenNames = true);
 
 // The journal a save about to write `ranges` into the state at `path` would keep, made from
 // the state as it is now (its fingerprint skips the ranges, so the state may hold either

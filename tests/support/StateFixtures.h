@@ -55,17 +55,12 @@ Identity IdentityOf(const std::filesystem::path& path);
 
 // Whether the system can put a new file at a name whose file is open elsewhere (sharing its
 // deletion), as a compressed state's save does while it holds the old file open. POSIX and
-// Windows can; Wine cannot (it answers "access denied"), so there the tests of such saves
-// through the system's files are skipped, saying why, for a run on Windows to check.
+// Windows 10 on NTFS can; Wine cannot (it answers "access denied"), and there such a save
+// writes the state into itself: the tests say what each way leaves.
 bool SystemReplacesOpenFiles();
 
 // Whether the program runs under Wine rather than Windows (Wine's own function is there).
 bool UnderWine();
-#define KELVANE_SKIP_WHERE_OPEN_FILES_CANNOT_BE_REPLACED()                                     \
-    do {                                                                                       \
-        if (!::kelvane::fixtures::SystemReplacesOpenFiles())                                   \
-            GTEST_SKIP() << "this system (Wine) cannot rename over an open file; Windows can"; \
-    } while (false)
 
 // The offsets at which `after` differs from `before` (which must be as long).
 std::vector<std::uint64_t> ChangedOffsets(const Bytes& before, const Bytes& after);

@@ -1285,8 +1285,6 @@ void frmEditorTest::openingAFileWhoseSaveWasCutShortUndoesIt() {
 }
 
 void frmEditorTest::opensAndSavesASnes9xSnapshot() {
-    if (!kelvane::fixtures::SystemReplacesOpenFiles())
-        QSKIP("this system (Wine) cannot rename over an open file; Windows can");
     const Bytes state = ReadFile(MakeState("for-ram.zst", 22));
     const Bytes ram(state.begin() + 3091, state.begin() + 3091 + 131072);
     const auto path = dir_->path() / "game.frz";
