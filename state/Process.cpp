@@ -594,8 +594,16 @@ Result RewriteInPlace(const std::vector<std::uint8_t>& bytes, const FieldBytes& 
     const auto dropJournal = [&] { (void)journal.Remove(journalName); };
     // Right before the first write: the file as it was read at the open, still at its name.
     const Expected<bool> unchanged = Unchanged(state);
+    if (!unchanged) {
+        dropJournal();
+        return Result::Of<Outcome::ReadFailed>(unchanged.error());
+    }
     const Expected<FileStatus> named = context.files.Identify(state.resolved);
-    if (!unchanged || !*unchanged || !named || named->id != state.opened.id) {
+    if (!named && named.error().problem != IoProblem::Missing) {
+        dropJournal();
+        return Result::Of<Outcome::ReadFailed>(named.error());
+    }
+    if (!*unchanged || !named || named->id != state.opened.id) {
         dropJournal();
         return Result::Of<Outcome::WrittenMeanwhile>();
     }
@@ -676,8 +684,9 @@ Result Replace(const std::vector<std::uint8_t>& bytes, const FieldBytes& written
     if (!replacement)
         return Result::Of<Outcome::NotRewritten>({replacement.error(), FolderOf(state.resolved)});
     // Right before the new file takes the name: the emulator may have saved meanwhile.
-    if (const Expected<bool> unchanged = Unchanged(state); !unchanged || !*unchanged)
-        return Result::Of<Outcome::WrittenMeanwhile>();
+    const Expected<bool> unchanged = Unchanged(state);
+    if (!unchanged) return Result::Of<Outcome::ReadFailed>(unchanged.error());
+    if (!*unchanged) return Result::Of<Outcome::WrittenMeanwhile>();
     const CommitResult committed = (*replacement)->Commit(*state.file);
     switch (committed.state) {
         case CommitResult::State::Committed:
@@ -696,9 +705,9 @@ Result Replace(const std::vector<std::uint8_t>& bytes, const FieldBytes& written
             return WrittenButFailed<Outcome::StatusFailed>(committed.failure, written);
     }
     // The old file once more, after the name has moved on from it.
-    const Expected<bool> unchanged = Unchanged(state);
-    if (!unchanged) return WrittenButFailed<Outcome::StatusFailed>(unchanged.error(), written);
-    if (!*unchanged) return Result::Of<Outcome::OverwroteChange>({written});
+    const Expected<bool> still = Unchanged(state);
+    if (!still) return WrittenButFailed<Outcome::StatusFailed>(still.error(), written);
+    if (!*still) return Result::Of<Outcome::OverwroteChange>({written});
     if (IoStatus status = (*replacement)->SyncFolder(); !status)
         return WrittenButFailed<Outcome::FolderUnsynced>(status, written);
     const HistoryEntry entry = WrittenAnewEntry(bytes, written, state, context, keep);

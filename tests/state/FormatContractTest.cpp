@@ -315,10 +315,8 @@ TEST_P(FormatContract, WhereItsNameStaysHeldItIsWrittenIntoItself) {
 // Killed half-way through a save, at its first and at its third write into the state (where
 // it is written into itself, a torn file that no emulator reads): the next open puts the
 // state back as it was, byte for byte, and says so; no journal is left.
+#ifndef _WIN32  // killed half-way in a child process made with fork
 TEST_P(FormatContract, ASaveKilledHalfWayIsUndoneAtTheNextOpen) {
-#ifdef _WIN32
-    GTEST_SKIP() << "a save is killed half-way in a child process made with fork";
-#else
     const Bytes before = GetParam().make(ram);
     for (int n : {1, 3}) {
         SCOPED_TRACE("killed after write " + std::to_string(n));
@@ -335,8 +333,8 @@ TEST_P(FormatContract, ASaveKilledHalfWayIsUndoneAtTheNextOpen) {
             EXPECT_NE(name.rfind("journal-", 0), 0u) << "left behind: " << name;
         EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"state"});
     }
-#endif
 }
+#endif
 
 // Cut short after its first bytes, before any work RAM.
 TEST_P(FormatContract, AFileCutShortIsRefusedAndLeftAsItIs) {

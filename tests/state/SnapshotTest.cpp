@@ -7,6 +7,7 @@
 #endif
 
 #include <map>
+#include <set>
 
 #include "ExpectedWrites.h"
 #include "FaultyFileLayer.h"
@@ -275,11 +276,61 @@ TEST_F(SnapshotTest, ACompressedSaveThatFailsBeforeTheRenameLeavesTheOriginal) {
     FaultyFileLayer probe;
     ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe}).outcome(), Outcome::Saved);
     WriteFile(path, before);
-    FaultyFileLayer files(probe.First(Call::Replace));
+    FaultyFileLayer files;  // by kind: a probe that wrote a journal numbers the calls anew
+    files.FailEvery(Call::Replace);
     const auto result = Process::SaveStateFile(path, model, basis, {files});
     EXPECT_EQ(result.outcome(), Outcome::NotRewritten) << "nothing was written into the old file";
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(Folder(), std::vector<std::string>{"game.000"});
+}
+
+// Where the snapshot is written into itself (no new file may take the name of an open one),
+// each single call of a save fails in turn: the file comes out as it was or, for a failure
+// after the flush, saved; never "Saved" after a failure, and nothing is left beside it.
+TEST_F(SnapshotTest, FailureOfAnyCallOfARewriteIntoItselfLeavesTheFileWhole) {
+    const Bytes before = MakeSnapshot(ram);
+    const std::string path = Make("game.000", before);
+    const auto basis = Loaded(path);
+    EditorModel model;
+    model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    model.SetChecked(Check::Energy, true);
+    FaultyFileLayer probe;
+    probe.replacesOpenNames = false;
+    ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe}).outcome(), Outcome::Saved);
+    const Bytes saved = ReadFile(path);
+    const auto calls = probe.calls();
+    ASSERT_GT(probe.Count(Call::WriteAt), 2) << "written in pieces";
+    const std::size_t flush = static_cast<std::size_t>(probe.First(Call::Flush));
+    for (std::size_t n = 1; n <= calls.size(); ++n) {
+        SCOPED_TRACE("failing call " + std::to_string(n));
+        WriteFile(path, before);
+        std::filesystem::remove_all(DefaultJournalFolder());  // what an earlier round left
+        FaultyFileLayer files(static_cast<int>(n));
+        files.replacesOpenNames = false;
+        const auto result = Process::SaveStateFile(path, model, basis, {files});
+        ASSERT_TRUE(files.failed());
+        EXPECT_EQ(Folder(), std::vector<std::string>{"game.000"}) << "nothing beside it";
+        const CallRecord& failing = calls[n - 1];
+        // The journal emptied of its mark, as good as removed; the folder not read for what
+        // earlier rewrites left beside the state, which only waits for the next save.
+        if ((failing.call == Call::Remove && failing.own) || failing.call == Call::List) {
+            EXPECT_EQ(result.outcome(), Outcome::Saved);
+            EXPECT_EQ(ReadFile(path), saved);
+            continue;
+        }
+        EXPECT_NE(result.outcome(), Outcome::Saved);
+        EXPECT_EQ(FailureOf(result).reason, kInjectedFault) << static_cast<int>(result.outcome());
+        if (n > flush) {
+            const std::set<Outcome> written{Outcome::CloseFailed, Outcome::StatusFailed,
+                                            Outcome::JournalKept, Outcome::JournalUnsynced};
+            EXPECT_TRUE(written.count(result.outcome())) << static_cast<int>(result.outcome());
+            EXPECT_EQ(ReadFile(path), saved);
+        } else {
+            const auto* notWritten = result.If<Process::NotWritten>();
+            EXPECT_TRUE(!notWritten || notWritten->restored);
+            EXPECT_EQ(ReadFile(path), before);
+        }
+    }
 }
 
 #ifndef _WIN32  // modes and owners are POSIX's; Windows keeps an access list
