@@ -1,10 +1,13 @@
 // For the crash test: loads FILE and saves it with every improvement on, as the editor does,
 // but each write of the save takes 50 ms and is announced on standard output ("wrote N"),
 // so that the test can kill the process in the middle of the save. With HOLD, the save
-// stops after its HOLDth write instead, until a line comes on standard input.
+// stops after its HOLDth write instead, until a line comes on standard input. With
+// "into-itself" after it, a compressed state is written into itself, as where the system will
+// not let a new file take the name of an open one.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "FaultyFileLayer.h"
@@ -12,8 +15,9 @@
 #include "Results.h"
 
 int main(int argc, char* argv[]) {
-    if (argc != 2 && argc != 3) return 2;
-    const int hold = argc == 3 ? std::atoi(argv[2]) : 0;
+    if (argc < 2 || argc > 4) return 2;
+    const int hold = argc >= 3 ? std::atoi(argv[2]) : 0;
+    const bool intoItself = argc == 4 && std::string(argv[3]) == "into-itself";
     using namespace kelvane;
     using namespace kelvane::results;
     const auto loaded = Process::LoadStateFile(argv[1]);
@@ -24,6 +28,7 @@ int main(int argc, char* argv[]) {
     model.SetChecked(Check::Hyper, false);
     model.statue = StatueChoice::HaveAccess;
     fixtures::FaultyFileLayer slow;
+    slow.replacesOpenNames = !intoItself;
     slow.afterWrite = [hold](int written) {
         std::printf("wrote %d\n", written);
         std::fflush(stdout);

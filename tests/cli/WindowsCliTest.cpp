@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "BsnesStates.h"
+#include "Crash.h"
 #include "ExpectedWrites.h"
 #include "FieldMap.h"
+#include "MesenStates.h"
+#include "Snapshots.h"
 #include "StateFixtures.h"
 
 namespace kelvane {
@@ -212,13 +216,31 @@ TEST_F(WindowsCliTest, AFileAnotherProgramHoldsIsLeftAsItIs) {
     EXPECT_EQ(ReadFile(state), before);
 }
 
-// A save killed in the middle (TerminateProcess, as Task Manager ends a program) is undone at
-// the next open, by another process: byte for byte as before.
-TEST_F(WindowsCliTest, ASaveKilledHalfWayIsUndoneWhenTheFileIsOpenedAgain) {
-    const std::filesystem::path state = dir / "a.zst";
-    const Bytes before = ZsnesStateAround(SeededBytes(131072, 169), 170);
+// A save killed in the middle (TerminateProcess, as Task Manager ends a program) at its first
+// or its third write into the state is undone at the next open, by another process: byte for
+// byte as before, and no journal left. A compressed state is written into itself where the
+// system will not rename over an open file (Wine); elsewhere the saver is told to take that way.
+struct KillCase {
+    const char* name;
+    const char* file;
+    std::function<Bytes(const Bytes& ram)> make;
+    int hold;  // the write it is killed after
+    friend void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WindowsKillTest : public ::testing::TestWithParam<KillCase> {
+  protected:
+    TempDir dir;
+};
+
+TEST_P(WindowsKillTest, ASaveKilledHalfWayIsUndoneWhenTheFileIsOpenedAgain) {
+    const KillCase& c = GetParam();
+    const std::filesystem::path state = dir / c.file;
+    const Bytes before = c.make(SeededBytes(131072, 169));
     WriteFile(state, before);
-    std::wstring line = L"\"" + Wide(KELVANE_SLOW_SAVER) + L"\" \"" + state.wstring() + L"\" 3";
+    std::wstring line = L"\"" + Wide(KELVANE_SLOW_SAVER) + L"\" \"" + state.wstring() + L"\" " +
+                        std::to_wstring(c.hold);
+    if (SystemReplacesOpenFiles()) line += L" into-itself";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE outRead, outWrite, inRead, inWrite;
     ::CreatePipe(&outRead, &outWrite, &inherit, 0);
@@ -236,14 +258,19 @@ TEST_F(WindowsCliTest, ASaveKilledHalfWayIsUndoneWhenTheFileIsOpenedAgain) {
                                  dir.path().wstring().c_str(), &start, &saver));
     ::CloseHandle(outWrite);
     ::CloseHandle(inRead);
-    // It holds after its third write into the state, waiting for a line that never comes.
+    // It holds after that write into the state, waiting for a line that never comes (its
+    // line ends "\r\n" or "\n", as the C runtime writes it).
+    const std::string held = "wrote " + std::to_string(c.hold);
+    const auto saidIt = [&](const std::string& said) {
+        return said.find(held + "\n") != std::string::npos ||
+               said.find(held + "\r") != std::string::npos;
+    };
     std::string said;
     char buffer[256];
     DWORD read = 0;
-    while (said.find("wrote 3") == std::string::npos &&
-           ::ReadFile(outRead, buffer, sizeof buffer, &read, nullptr) && read > 0)
+    while (!saidIt(said) && ::ReadFile(outRead, buffer, sizeof buffer, &read, nullptr) && read > 0)
         said.append(buffer, read);
-    ASSERT_NE(said.find("wrote 3"), std::string::npos) << said;
+    ASSERT_TRUE(saidIt(said)) << said;
     EXPECT_NE(ReadFile(state), before) << "the save had begun";
     ::TerminateProcess(saver.hProcess, 9);
     ::WaitForSingleObject(saver.hProcess, 10000);
@@ -252,11 +279,36 @@ TEST_F(WindowsCliTest, ASaveKilledHalfWayIsUndoneWhenTheFileIsOpenedAgain) {
     ::CloseHandle(outRead);
     ::CloseHandle(inWrite);
 
-    const CliRun shown = RunCli(dir.path(), {"show", "a.zst"});
+    const CliRun shown = RunCli(dir.path(), {"show", c.file});
     EXPECT_EQ(shown.status, 0u) << shown.err;
     EXPECT_NE(shown.err.find("was interrupted"), std::string::npos) << shown.err;
     EXPECT_EQ(ReadFile(state), before);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{c.file}) << "nothing beside it";
+    const std::filesystem::path journals =
+        std::filesystem::path(Wide(std::getenv("LOCALAPPDATA"))) / "kelvane-sse";
+    for (const std::string& name : Names(journals))
+        EXPECT_NE(name.rfind("journal-", 0), 0u) << "left behind: " << name;
 }
+
+Bytes Zsnes(const Bytes& ram) { return ZsnesStateAround(ram, 170); }
+Bytes Gzip(const Bytes& ram) { return MakeSnapshot(ram); }
+Bytes Rzip2(const Bytes& ram) {
+    return MakeRetroArchState(MakeSnapshot(ram, {false}), {false, true, 2});
+}
+Bytes Bst(const Bytes& ram) {
+    return MakeBst(MakeBsnesStream(ram, {Lineage::Bsnes, 32768, "115"}), 30000);
+}
+Bytes Mss(const Bytes& ram) { return MakeMesenState(ram, {}); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, WindowsKillTest,
+    ::testing::Values(KillCase{"ZsnesAtItsThirdWrite", "a.zst", Zsnes, 3},
+                      KillCase{"GzipAtItsFirstWrite", "game.000", Gzip, 1},
+                      KillCase{"GzipAtItsThirdWrite", "game.000", Gzip, 3},
+                      KillCase{"Rzip2AtItsThirdWrite", "game.state1", Rzip2, 3},
+                      KillCase{"BstAtItsFirstWrite", "Slot 1.bst", Bst, 1},
+                      KillCase{"MssAtItsThirdWrite", "game_1.mss", Mss, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowsCliTest, AnArchivesEntryIsTheOneNamed) {
     WriteFile(dir / "game.bsz", MakeBsz(SeededBytes(131072, 166)));
