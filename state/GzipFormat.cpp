@@ -59,6 +59,16 @@ Inflated Inflate(std::span<const std::uint8_t> compressed) {
 
 bool Recognises(Head head) { return head.size() >= 2 && head[0] == 0x1F && head[1] == 0x8B; }
 
+// The fields of a gzip file's header that its writer chose: the time (bytes 4 to 7) and the
+// system it was written on (byte 9).
+GzipHeader HeaderOf(std::span<const std::uint8_t> packed) {
+    GzipHeader header;
+    if (packed.size() < 10) return header;
+    header.time = static_cast<std::uint32_t>(LittleEndian(packed.subspan(4, 4)));
+    header.system = packed[9];
+    return header;
+}
+
 Located Locate(ByteSource& source) {
     // gzip's signature: a snapshot or not, it is told as what it is.
     if (source.size() > kMaxState) {
@@ -70,8 +80,12 @@ Located Locate(ByteSource& source) {
     Inflated content = Inflate(packed);
     const std::size_t unpacked = content.bytes.size();
     const std::array<const Unit*, 1> inner{&kSnapshot};
-    Located located = LocateCompressed(std::move(content.bytes), std::move(packed), inner,
-                                       StateKind::Snes9xCompressed, Gzip);
+    // Written again with the header's time and system as the emulator wrote them, whichever
+    // system the editor runs on.
+    const GzipHeader header = HeaderOf(packed);
+    Located located = LocateCompressed(
+        std::move(content.bytes), std::move(packed), inner, StateKind::Snes9xCompressed,
+        [header](std::span<const std::uint8_t> plain) { return Gzip(plain, header); });
     if (!content.failure || std::holds_alternative<IoStatus>(located)) return located;
     // Damaged, or cut short: no snapshot if what it gives so far says so; too little of it
     // to tell, or more than any state holds, is a damaged gzip file.
@@ -96,11 +110,20 @@ Coded Gunzip(std::span<const std::uint8_t> compressed) {
     return std::move(inflated.bytes);
 }
 
-Coded Gzip(std::span<const std::uint8_t> plain) {
+Coded Gzip(std::span<const std::uint8_t> plain, std::optional<GzipHeader> keep) {
     z_stream stream{};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
                      Z_DEFAULT_STRATEGY) != Z_OK) {
         return Unexpected(CodecFailure{Compression::CouldNotStart, {}});
+    }
+    gz_header header{};
+    if (keep) {
+        header.time = keep->time;
+        header.os = keep->system;
+        if (deflateSetHeader(&stream, &header) != Z_OK) {
+            (void)deflateEnd(&stream);
+            return Unexpected(CodecFailure{Compression::CouldNotStart, {}});
+        }
     }
     std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(plain.size())) + 32);
     stream.next_in = const_cast<Bytef*>(plain.data());

@@ -134,9 +134,14 @@ Located LocateWorkRam(OpenFile& file, std::uint64_t size, std::string_view entry
 // the formats are tried.
 std::vector<std::string_view> TextSignatures();
 
-// gzip, as Snes9x writes and reads its snapshots.
+// gzip, as Snes9x writes and reads its snapshots. `keep`: the header's time and system, as
+// an earlier writer chose them (else zlib's: no time, the system the editor runs on).
+struct GzipHeader {
+    std::uint32_t time = 0;
+    std::uint8_t system = 0;
+};
 Coded Gunzip(std::span<const std::uint8_t> compressed);
-Coded Gzip(std::span<const std::uint8_t> plain);
+Coded Gzip(std::span<const std::uint8_t> plain, std::optional<GzipHeader> keep = std::nullopt);
 
 // RetroArch's RZIP: chunks of `chunkSize` bytes, each a zlib stream (version 1) or a
 // Zstandard frame (version 2).

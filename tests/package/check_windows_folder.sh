@@ -4,11 +4,13 @@
 # keys on the display (xdotool) and the clipboard (xclip): it shows the values the Linux window
 # shows for the same state, saves with Ctrl+S exactly the bytes that the Linux window and the
 # Linux kelvane-sse-cli write for the same edit, refuses a file that is not a state and keeps
-# its window, opens the About window, and exits.
-# Usage: check_windows_folder.sh WINDOWS_BUILD LINUX_WINDOW LINUX_CLI OBJDUMP WINDRES
+# its window, opens the About window, and exits. Its kelvane-sse-cli.exe and its window save
+# every compressed kind of state (written into itself, as Wine will not rename over an open
+# file) with exactly the bytes the Linux kelvane-sse-cli writes, leaving no journal.
+# Usage: check_windows_folder.sh WINDOWS_BUILD LINUX_WINDOW LINUX_CLI OBJDUMP WINDRES MAKE_STATES
 #        (DISPLAY set, and WINEPREFIX for a Wine of the tests' own)
 set -euo pipefail
-build=$1 linux_window=$2 linux_cli=$3 objdump=$4 windres=$5
+build=$1 linux_window=$2 linux_cli=$3 objdump=$4 windres=$5 make_states=$6
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -100,13 +102,15 @@ ended() {  # ended PID: waits up to 20 s for the program to exit, and says how i
 }
 
 main_title='Kelvane Save State Editor \[Fixed\]'
-# edit NAME START: starts the window (START FILE) with a copy of the state and makes the edit
-# with keys: reads each value box on the way, types into two boxes, ticks "Max Energy",
-# chooses "Have Access" and saves with Ctrl+S. The values it read go into NAME.shown.
+# edit NAME START [STATE]: starts the window (START FILE) with a copy of the state (the ZSNES
+# one, or STATE, whose name it keeps) and makes the edit with keys: reads each value box on the
+# way, types into two boxes, ticks "Max Energy", chooses "Have Access" and saves with Ctrl+S.
+# The values it read go into NAME.shown.
 edit() {
-    local name=$1 window message shown= box
-    cp "$state" "$work/$name.zst"
-    "$2" "$work/$name.zst" >"$work/$name.log" 2>&1 &
+    local name=$1 source=${3:-$state} window message shown= box copy
+    copy=$work/$name.${source##*.}
+    cp "$source" "$copy"
+    "$2" "$copy" >"$work/$name.log" 2>&1 &
     pids+=($!)
     window=$(window_of "$main_title") || fail "$name: no window"
     focus "$window"
@@ -197,3 +201,41 @@ xdotool key alt+f e
 ended "${pids[-1]}" || fail "the Windows window exited with $? after the refusal"
 unset 'pids[-1]'
 echo "the Windows window exited cleanly"
+
+# Every kind of state that is written anew in its coding: a Snes9x gzip slot, RetroArch's RZIP
+# of both versions, bsnes's .bst and .bsz, Mesen 2's .mss. Wine will not put a new file at the
+# name of an open one, so each is written into itself; the bytes must be those the Linux
+# kelvane-sse-cli writes (the same zlib and Zstandard as the Windows build's), and no journal
+# of the saves may be left.
+journals=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/kelvane-sse
+mkdir -p "$work/states" && touch "$work/states.started"
+win() { local path=${1//\//\\}; echo "Z:$path"; }
+(cd "$(dirname "$make_states")" && wine "./$(basename "$make_states")" "$(win "$work/states")") ||
+    fail "the compressed states could not be made"
+edit_options=(--rockets-left 99 --hours 5 --max-energy --statues have-access)
+for source in "$work"/states/*; do
+    name=$(basename "$source")
+    # Values this game keeps, as in the ZSNES state (the window would warn of others).
+    "$linux_cli" set -q --rockets-left 57 --rockets-right 3 --super-r-left 12 --super-r-right 1 \
+        --s-bombs-left 25 --s-bombs-right 8 --hours 7 --minutes 41 --seconds 9 --msec 50 \
+        "$source" || fail "$name: its values could not be set"
+    mkdir -p "$work/linux-cli" "$work/windows-cli"
+    cp "$source" "$work/linux-cli/$name"
+    cp "$source" "$work/windows-cli/$name"
+    "$linux_cli" set -q "${edit_options[@]}" "$work/linux-cli/$name" ||
+        fail "$name: the Linux kelvane-sse-cli did not save it"
+    cmp -s "$source" "$work/linux-cli/$name" && fail "$name: the edit changes nothing"
+    (cd "$folder" && wine ./kelvane-sse-cli.exe set -q "${edit_options[@]}" \
+        "$(win "$work/windows-cli/$name")") || fail "$name: kelvane-sse-cli.exe did not save it"
+    cmp "$work/linux-cli/$name" "$work/windows-cli/$name" ||
+        fail "$name: kelvane-sse-cli.exe saved other bytes than the Linux kelvane-sse-cli"
+    edit "window-$name" windows "$source"
+    quit "window-$name"
+    cmp "$work/linux-cli/$name" "$work/window-$name.${name##*.}" ||
+        fail "$name: the Windows window saved other bytes than the Linux kelvane-sse-cli"
+    echo "saved by kelvane-sse-cli.exe and the Windows window as on Linux: $name"
+done
+left=$(find "$journals" -maxdepth 1 -name 'journal-*' -newer "$work/states.started" 2>/dev/null)
+[[ -z $left ]] || fail "journals left behind: $left"
+[[ $(ls -A "$work/windows-cli") == "$(ls -A "$work/states")" ]] ||
+    fail "files left beside the states: $(ls -A "$work/windows-cli")"

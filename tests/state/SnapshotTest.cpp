@@ -284,6 +284,27 @@ TEST_F(SnapshotTest, ACompressedSaveThatFailsBeforeTheRenameLeavesTheOriginal) {
     EXPECT_EQ(Folder(), std::vector<std::string>{"game.000"});
 }
 
+// The gzip header's time and the system it names are the emulator's (Snes9x on Windows writes
+// 10, on Linux 3): a save keeps them, whichever system the editor runs on.
+TEST_F(SnapshotTest, ACompressedSaveKeepsTheTimeAndTheSystemOfItsGzipHeader) {
+    for (std::uint8_t system : {std::uint8_t{3}, std::uint8_t{10}}) {
+        SCOPED_TRACE(static_cast<int>(system));
+        Bytes before = MakeSnapshot(ram);
+        const Bytes time{0x78, 0x56, 0x34, 0x12};
+        std::copy(time.begin(), time.end(), before.begin() + 4);
+        before[9] = system;
+        const std::string path = Make("game.000", before);
+        EditorModel model;
+        model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+        ASSERT_EQ(Process::SaveStateFile(path, model, Loaded(path)).outcome(), Outcome::Saved);
+        const Bytes after = ReadFile(path);
+        ASSERT_GE(after.size(), 10u);
+        EXPECT_EQ(Bytes(after.begin() + 4, after.begin() + 8), time);
+        EXPECT_EQ(after[9], system);
+        EXPECT_EQ(TextsOf(Process::LoadStateFile(path))[0], "1");
+    }
+}
+
 // Where the snapshot is written into itself (no new file may take the name of an open one),
 // each single call of a save fails in turn: the file comes out as it was or, for a failure
 // after the flush, saved; never "Saved" after a failure, and nothing is left beside it.
