@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 
@@ -257,6 +258,67 @@ void BM_RzipFloor(benchmark::State& state) {
     }
 }
 
+// The two ways a compressed state is written anew, alternating in one run on two copies of
+// the same state (arg 0: a Snes9x gzip slot, 1: an RZIP state of version 1): a new file that
+// takes the name (where the system renames over an open file), and the state written into
+// itself under a journal of the whole file (where it does not). Per save: the time, the bytes
+// read and written through the layer (the new file's bytes too; the journal's apart), and the
+// flushes and folder syncs.
+void BM_RewriteWays(benchmark::State& state) {
+    const bool rzip = state.range(0) == 1;
+    const Bytes original = rzip ? ReadFile(RetroArchFile(1)) : ReadFile(SnapshotFile());
+    struct Way {
+        std::string path;
+        bool intoItself;
+        Process::Basis basis;
+        double seconds = 0, read = 0, written = 0, journal = 0, flushes = 0;
+    };
+    Way ways[2] = {{(Folder() / "atomic.state").string(), false, {}},
+                   {(Folder() / "into-itself.state").string(), true, {}}};
+    EditorModel model = EverythingOn();
+    for (Way& way : ways) {
+        WriteFile(way.path, original);
+        way.basis = {way.path, Process::LoadStateFile(way.path).As<Process::Values>().fieldBytes};
+    }
+    std::int64_t rounds = 0;
+    for (auto _ : state) {
+        model.texts[0] = model.texts[0] == "300" ? "301" : "300";
+        for (Way& way : ways) {
+            FaultyFileLayer files;
+            files.replacesOpenNames = !way.intoItself;
+            const auto start = std::chrono::steady_clock::now();
+            const auto saved = Process::SaveStateFile(way.path, model, way.basis, {files});
+            way.seconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (saved.outcome() != Process::Outcome::Saved) {
+                state.SkipWithError("save failed");
+                return;
+            }
+            way.basis.fieldBytes = saved.As<Process::Written>().fieldBytes;
+            way.read += static_cast<double>(files.Bytes(Call::ReadAt));
+            way.written += static_cast<double>(files.Bytes(Call::WriteAt) +
+                                               (way.intoItself ? 0 : files.Bytes(Call::Replace)));
+            for (const CallRecord& call : files.calls())
+                way.journal += call.call == Call::WriteAt && call.own ? call.length : 0;
+            // The new file's own flush happens inside WriteReplacement, which the layer does
+            // not see; its folder's sync is CommitSync.
+            way.flushes += files.CountAll(Call::Flush) + files.CountAll(Call::SyncFolder) +
+                           files.CountAll(Call::CommitSync) + (way.intoItself ? 0 : 1);
+        }
+        ++rounds;
+    }
+    const double n = static_cast<double>(std::max<std::int64_t>(rounds, 1));
+    for (const Way& way : ways) {
+        const std::string name = way.intoItself ? "into_itself_" : "atomic_";
+        state.counters[name + "ms"] = 1000 * way.seconds / n;
+        state.counters[name + "bytes_read"] = way.read / n;
+        state.counters[name + "bytes_written"] = way.written / n;
+        state.counters[name + "journal_bytes"] = way.journal / n;
+        state.counters[name + "flushes"] = way.flushes / n;
+    }
+    state.counters["file_bytes"] = static_cast<double>(original.size());
+}
+
 // The part of a save that runs before any file call: checking every box and planning
 // every write.
 void BM_PlanSave(benchmark::State& state) {
@@ -359,6 +421,7 @@ BENCHMARK(BM_GzipFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadRetroArch)->ArgName("rzip")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRetroArch)->ArgName("rzip")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RzipFloor)->ArgName("rzip")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RewriteWays)->ArgName("rzip")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCoded)->ArgName("bst_bsz_mss")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveCoded)->ArgName("bst_bsz_mss")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodedFloor)->ArgName("bst_bsz_mss")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
