@@ -38,7 +38,7 @@ constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 // The byte the editors lock: past the end of any state, and of any file a FAT disk holds.
 constexpr std::uint64_t kLockByte = std::uint64_t{1} << 62;
 // How long a rename waits out another program that has the file open without sharing its
-// deletion (a virus scanner, an indexer, the C runtime's fopen), before it tells Busy.
+// deletion (a virus scanner, an indexer, the C runtime's fopen), before it gives up.
 constexpr std::chrono::milliseconds kShareRetry{1000};
 
 std::wstring Widen(const std::string& text) {
@@ -317,12 +317,15 @@ DWORD RenameHandle(HANDLE handle, const std::string& from, const std::string& ta
     });
 }
 
-// Why a rename failed after its retries: another program holds the file at the name without
-// sharing its deletion, or the system does not replace an open file (`held`: Busy for the
-// program's own files, NameHeld for a state's name, which the save then writes in place).
-IoStatus RenameError(DWORD error, IoProblem held = IoProblem::Busy) {
-    if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED)
-        return IoStatus::Failed(held, std::system_category().message(static_cast<int>(error)));
+// Why a new file could not take a state's name after the retries: a sharing violation or
+// "access denied" is another program's handle that does not share deletion, or a system that
+// does not replace an open file (no POSIX semantics, Wine): NameHeld, and the save writes the
+// state into itself. Never Busy, which is another program's hold of the editors' lock.
+IoStatus RenameError(DWORD error) {
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) {
+        return IoStatus::Failed(IoProblem::NameHeld,
+                                std::system_category().message(static_cast<int>(error)));
+    }
     return SystemError(error);
 }
 
@@ -349,7 +352,7 @@ class WindowsReplacement final : public Replacement {
         const FileStatus& opened = *known;
         if (!PathLeadsTo(target_, opened.id)) return CommitResult::Of(State::NameTaken);
         if (const DWORD error = RenameHandle(handle_, temporary_, target_); error != ERROR_SUCCESS)
-            return CommitResult::Of(State::NotMoved, RenameError(error, IoProblem::NameHeld));
+            return CommitResult::Of(State::NotMoved, RenameError(error));
         committed_ = true;
         return CheckedAfterTheRename(original, opened);
     }
@@ -637,7 +640,9 @@ class WindowsFileLayer final : public FileLayer {
             return ::MoveFileExW(PathOf(from).c_str(), PathOf(to).c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         });
-        if (error != ERROR_SUCCESS) return RenameError(error);
+        // The system's own words: another program's hold of the program's own file is no
+        // hold of the editors' lock.
+        if (error != ERROR_SUCCESS) return SystemError(error);
         return IoStatus::Ok();
     }
 

@@ -157,6 +157,33 @@ TEST_P(FileLayerContract, ReadsAndWritesRangesInPlaceAndNeverCreatesOrExtends) {
               IoProblem::NotRegularFile);
 }
 
+// Only a compressed state written into itself changes its length: cut, then grown with zeros,
+// through the handle, and the same file all along.
+TEST_P(FileLayerContract, AResizeCutsOrGrowsTheFileWithZeros) {
+    const Bytes before = SeededBytes(10000, 91);
+    auto file = Open();
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->Resize(6000).ok());
+    Expected<FileStatus> now = file->Status();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->size, 6000u);
+    ASSERT_TRUE(file->Resize(7000).ok());
+    ASSERT_TRUE(file->Flush().ok());
+    now = file->Status();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->size, 7000u);
+    EXPECT_EQ(now->id, file->Opened()->id);
+    Bytes back(7000);
+    ASSERT_TRUE(file->ReadAt(0, back).ok());
+    Bytes want(before.begin(), before.begin() + 6000);
+    want.resize(7000, 0);
+    EXPECT_EQ(back, want);
+    EXPECT_TRUE(file->Close().ok());
+    auto reading = Open(OpenMode::Read);
+    ASSERT_TRUE(reading);
+    EXPECT_FALSE(reading->Resize(10).ok()) << "not through a handle that only reads";
+}
+
 TEST_P(FileLayerContract, ALockIsOneHoldersAtATime) {
     auto first = Open(OpenMode::Read), second = Open(OpenMode::Read);
     ASSERT_TRUE(first->Lock().ok());

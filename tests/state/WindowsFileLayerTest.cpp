@@ -126,6 +126,39 @@ TEST_F(WindowsFileLayerTest, NamesLeadToFilesAndTheProgramsOwnFilesComeAndGo) {
     EXPECT_EQ(ProblemOf(layer().Identify(moved)), IoProblem::Missing);
 }
 
+// A compressed state written into itself is cut or grown through the handle the save holds.
+TEST_F(WindowsFileLayerTest, AResizeCutsOrGrowsTheFileWithZeros) {
+    const Bytes before = ReadFile(path);
+    auto file = Open();
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->Resize(6000).ok());
+    ASSERT_TRUE(file->Resize(7000).ok());
+    ASSERT_TRUE(file->Flush().ok());
+    const Expected<FileStatus> now = file->Status();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->size, 7000u);
+    EXPECT_TRUE(file->Close().ok());
+    Bytes want(before.begin(), before.begin() + 6000);
+    want.resize(7000, 0);
+    EXPECT_EQ(ReadFile(path), want);
+}
+
+// A name another program holds without sharing its deletion cannot be renamed over; of the
+// program's own files that is said in the system's words, never as the editors' lock held.
+TEST_F(WindowsFileLayerTest, ARenameOverAHeldFileIsNoHeldLock) {
+    const std::string other = (dir / "other.bin").string();
+    WriteFile(other, SeededBytes(100, 173));
+    const HANDLE held =
+        ::CreateFileW((dir / "state.bin").wstring().c_str(), GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const IoStatus renamed = layer().Rename(other, path);
+    ::CloseHandle(held);
+    EXPECT_FALSE(renamed.ok());
+    EXPECT_NE(renamed.problem, IoProblem::Busy);
+    EXPECT_FALSE(renamed.reason.empty()) << "the system's words";
+}
+
 TEST_F(WindowsFileLayerTest, AReplacementTakesTheNameOnlyWhenCommitted) {
     auto original = Open(OpenMode::Read);
     const Bytes anew = SeededBytes(7000, 172);
