@@ -75,6 +75,27 @@ class CursorWatchingFiles final : public kelvane::fixtures::ForwardingFileLayer 
     std::int64_t paused_ = 0;
 };
 
+// How long a window may take to show or to take the keyboard: long on a loaded machine (under
+// Wine with every core busy it has taken more than five seconds), nothing on a fast one, as
+// every wait below ends the moment its condition holds.
+constexpr int kWindowDeadline = 30000;
+
+// Gives the shown `window` the keyboard and waits for it. Without a window manager, or under
+// Wine on a loaded machine, the system's activation may come late or never: the application
+// is told which window is active, which is what the keys and the focus of a test go by.
+bool Activate(QWidget* window) {
+    window->activateWindow();
+    if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; },
+                           kWindowDeadline);
+}
+
+// Shows `window`, waits for it to be on the screen, and gives it the keyboard.
+bool ShowActive(QWidget* window) {
+    window->show();
+    return QTest::qWaitForWindowExposed(window, kWindowDeadline) && Activate(window);
+}
+
 // Marks every text it is asked for, to show which texts go through translation.
 class MarkingTranslator final : public QTranslator {
   public:
@@ -215,8 +236,7 @@ void frmEditorTest::init() {
     dialogs_ = ownDialogs_.get();
     files_.busyAtOpen.clear();
     editor_ = std::make_unique<frmEditor>(dialogs_, files_);
-    editor_->show();
-    QVERIFY(QTest::qWaitForWindowActive(editor_.get()));
+    QVERIFY(ShowActive(editor_.get()));
 }
 
 void frmEditorTest::cleanup() {
@@ -1509,8 +1529,7 @@ void frmEditorTest::everyTabStopShowsItsFocus() {
     QVERIFY2(changed == all, qPrintable(QStringLiteral("chosen: %1 of %2").arg(changed).arg(all)));
 
     frmAbout about(editor_.get());
-    about.show();
-    QVERIFY(QTest::qWaitForWindowActive(&about));
+    QVERIFY(ShowActive(&about));
     for (auto [w, elsewhere] : {std::pair<QWidget*, QWidget*>{about.txtAbout, about.txtBugs},
                                 {about.txtBugs, about.txtAbout}}) {
         const auto [aboutChanged, aboutAll] = FocusRingChange(&about, w, elsewhere);
@@ -1526,13 +1545,11 @@ void frmEditorTest::theFocusRingStaysWithItsWindow() {
     editor_->txtHours->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
     auto* about = new frmAbout(editor_.get());
-    about->show();
-    QVERIFY(QTest::qWaitForWindowActive(about));
+    QVERIFY(ShowActive(about));
     about->txtBugs->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
     delete about;  // with every widget inside it
-    editor_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(editor_.get()));
+    QVERIFY(Activate(editor_.get()));
     const auto [changed, all] =
         FocusRingChange(editor_.get(), editor_->txtMinutes, editor_->txtSeconds);
     QVERIFY2(all > 0 && changed == all,
