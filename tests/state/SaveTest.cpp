@@ -319,6 +319,9 @@ TEST_F(SaveTest, FailureOfAnyCallLeavesTheFileWholeAndIsReported) {
     model.statue = StatueChoice::HaveAccess;
 
     const auto basis = Loaded();
+    // Every round starts as the probe does, with no journal folder: the calls are numbered alike
+    // whichever test ran before in the same process.
+    std::filesystem::remove_all(DefaultJournalFolder());
     FaultyFileLayer probe;
     ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe}).outcome(), Outcome::Saved);
     const Bytes saved = ReadFile(path);

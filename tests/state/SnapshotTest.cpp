@@ -315,6 +315,9 @@ TEST_F(SnapshotTest, FailureOfAnyCallOfARewriteIntoItselfLeavesTheFileWhole) {
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     model.SetChecked(Check::Energy, true);
+    // Every round starts as the probe does, with no journal folder: the calls are numbered alike
+    // whichever test ran before in the same process.
+    std::filesystem::remove_all(DefaultJournalFolder());
     FaultyFileLayer probe;
     probe.replacesOpenNames = false;
     ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe}).outcome(), Outcome::Saved);
