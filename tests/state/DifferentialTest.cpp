@@ -1,12 +1,15 @@
 // Random models against random files, each checked against what the test itself knows the
 // save must do: the texts are made from numbers the test chose, so the bytes they must
-// write (or the refusal they must cause) are known without the program's own rules.
+// write (or the refusal they must cause) are known without the program's own rules. The
+// files are on the in-memory disk: the rules are the core's, and a round costs the same on
+// every machine (the system's layer is held to its contract elsewhere).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <random>
 
 #include "ExpectedWrites.h"
+#include "MemoryFileLayer.h"
 #include "Process.h"
 #include "Results.h"
 #include "StateFixtures.h"
@@ -100,8 +103,10 @@ TEST(Differential, RandomModelsAgainstRandomFiles) {
     constexpr std::uint32_t kSeed = 20261222;
     std::printf("differential: seed %u\n", kSeed);
     std::mt19937 rng(kSeed);
-    TempDir dir;
-    const std::string path = (dir / "state.zst").string();
+    MemoryFileLayer disk;
+    disk.AddFolder("/home/player/.local/state/kelvane-sse", 0700);
+    const Process::Context context{disk, ".", false, "/home/player/.local/state/kelvane-sse"};
+    const std::string path = "/home/player/games/state.zst";
     int saved = 0, refusedEntries = 0, tooShort = 0;
     constexpr int kRounds = 2000;
 
@@ -112,10 +117,10 @@ TEST(Differential, RandomModelsAgainstRandomFiles) {
         const std::size_t size = sizes[rng() % 5];
         const std::uint32_t seed = rng();
         const Bytes before = SeededState(size, seed);
-        WriteFile(path, before);
+        disk.AddFile(path, before);
 
         // The load shows each count as low + 256 * high and each time byte as it is.
-        const auto loaded = Process::LoadStateFile(path);
+        const auto loaded = Process::LoadStateFile(path, context);
         ASSERT_EQ(loaded.outcome(), Process::Outcome::Loaded);
         for (std::size_t i = 0; i < kCountFields; ++i) {
             const long value =
@@ -155,9 +160,9 @@ TEST(Differential, RandomModelsAgainstRandomFiles) {
         model.statue = static_cast<StatueChoice>(rng() % 4);
         expected.merge(ExpectedPatchBytes(model));
 
-        const auto result =
-            Process::SaveStateFile(path, model, Process::Basis{path, FieldBytesOf(loaded)});
-        const Bytes after = ReadFile(path);
+        const auto result = Process::SaveStateFile(
+            path, model, Process::Basis{path, FieldBytesOf(loaded)}, context);
+        const Bytes after = disk.Contents(path);
         ASSERT_EQ(after.size(), before.size());
         if (refuse) {
             ASSERT_EQ(result.outcome(), Process::Outcome::InvalidEntry);
