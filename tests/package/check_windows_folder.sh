@@ -70,9 +70,13 @@ for box in "${boxes[@]}"; do
     expected+="$box=$(sed -n "s/.*\"$box\": \([0-9-]*\).*/\1/p" <<<"$json") "
 done
 
-window_of() {  # window_of TITLE: the last program's window of that title, waited for up to 20 s
+# Every wait below ends the moment what it waits for is there: its deadline only stops a hang,
+# and is long, since under Wine on a machine with every core busy a window can take half a
+# minute to come.
+waits=$(seq 900)  # tenths of a second
+window_of() {  # window_of TITLE: the last program's window of that title, once it is there
     local id _
-    for _ in $(seq 200); do
+    for _ in $waits; do
         id=$(xdotool search --onlyvisible --pid "${pids[-1]}" --name "^$1\$" 2>/dev/null |
              head -1) || true
         [[ -n $id ]] && { echo "$id"; return 0; }
@@ -80,21 +84,21 @@ window_of() {  # window_of TITLE: the last program's window of that title, waite
     done
     return 1
 }
-copied() {  # what Ctrl+C puts on the clipboard from the focused control, waited for up to 10 s
+copied() {  # what Ctrl+C puts on the clipboard from the focused control, once it is there
     local text= _
     xclip -selection clipboard -i /dev/null >/dev/null 2>&1  # it stays, serving the empty text
     xdotool key ctrl+c
-    for _ in $(seq 100); do
+    for _ in $waits; do
         text=$(xclip -o -selection clipboard 2>/dev/null) || true
         [[ -n $text ]] && break
         sleep 0.1
     done
     echo "$text"
 }
-focus() { timeout 10 xdotool windowfocus --sync "$1" || fail "no focus for window $1"; sleep 0.2; }
-ended() {  # ended PID: waits up to 20 s for the program to exit, and says how it did
+focus() { timeout 90 xdotool windowfocus --sync "$1" || fail "no focus for window $1"; sleep 0.2; }
+ended() {  # ended PID: waits for the program to exit, and says how it did
     local _
-    for _ in $(seq 200); do
+    for _ in $waits; do
         kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }
         sleep 0.1
     done
@@ -189,7 +193,7 @@ xdotool key alt+h a
 about=$(window_of "About Kelvane Save State Editor") || fail "no About window"
 focus "$about"
 xdotool key Escape
-for _ in $(seq 50); do
+for _ in $waits; do
     xdotool search --onlyvisible --pid "${pids[-1]}" --name '^About' >/dev/null 2>&1 || break
     sleep 0.1
 done
