@@ -127,8 +127,7 @@ std::optional<JournalRecord> DecodeWhole(Reader& in) {
             return std::nullopt;
         }
     }
-    if (!in.done() || record.wholeBefore.empty() || record.wholeAfter.empty())
-        return std::nullopt;
+    if (!in.done() || record.wholeBefore.empty() || record.wholeAfter.empty()) return std::nullopt;
     record.size = record.wholeBefore.size();
     record.fingerprint = HashOf(record.wholeBefore);
     return record;

@@ -53,7 +53,7 @@ struct OpenState {
     Recovery recovery = Recovery::None;
     std::string recoveredAs;  // the path an undone save was made through, when another
     StateLayout layout;
-    std::string entry;  // of an archive of states: the entry read
+    std::string entry;     // of an archive of states: the entry read
     bool rewound = false;  // a whole file was put back: what was read of it before is gone
 };
 
@@ -155,8 +155,8 @@ std::optional<Result> Recover(const std::string& path, OpenMode mode, const Loca
     const bool fits = record.whole || InsideWorkRam(record, located);
     bool interrupted = false;
     if (fits) {
-        const Expected<bool> judged = record.whole ? CutShortRewrite(*state.file, record)
-                                                   : Interrupted(*state.file, record);
+        const Expected<bool> judged =
+            record.whole ? CutShortRewrite(*state.file, record) : Interrupted(*state.file, record);
         if (!judged) return Result::Of<Outcome::RecoveryFailed>(judged.error());
         interrupted = *judged;
     }
@@ -406,6 +406,28 @@ Result Kept(Result result, const HistoryEntry& entry, const Context& context) {
     return result;
 }
 
+// A journal that could not be written: why, and where.
+Result JournalNotWritten(const IoStatus& status, const Context& context) {
+    if (UnsafeFolder(status))
+        return Result::Of<Outcome::JournalFolderUnsafe>({status, context.journalFolder});
+    return Result::Of<Outcome::JournalFailed>({status, context.journalFolder});
+}
+
+// Removes the journal of a save that is durable; a result when it is left behind, which would
+// undo the save at the next open, or its removal is not surely on disk.
+std::optional<Result> JournalGone(const Journal& journal, const std::string& name,
+                                  const FieldBytes& wrote, const Context& context) {
+    const RemoveResult removed = journal.Remove(name);
+    if (removed.state == RemoveResult::State::Removed) return std::nullopt;
+    JournalLeft left;
+    left.fieldBytes = wrote;
+    left.failure = removed.failure;
+    left.folder = context.journalFolder;
+    return removed.state == RemoveResult::State::Unsynced
+               ? Result::Of<Outcome::JournalUnsynced>(std::move(left))
+               : Result::Of<Outcome::JournalKept>(std::move(left));
+}
+
 // A file patched in place, under a journal: either every byte of `writes` reaches the disk
 // and the journal goes, or the bytes already written are put back. `originals` are the
 // plan's ranges as the file held them, `planned` as the save leaves them.
@@ -429,12 +451,7 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
     record.fingerprint = *fingerprint;
     const Journal journal(context.files, context.journalFolder);
     const Expected<std::string> journaled = journal.Write(record);
-    if (!journaled) {
-        const IoStatus& status = journaled.error();
-        if (UnsafeFolder(status))
-            return Result::Of<Outcome::JournalFolderUnsafe>({status, context.journalFolder});
-        return Result::Of<Outcome::JournalFailed>({status, context.journalFolder});
-    }
+    if (!journaled) return JournalNotWritten(journaled.error(), context);
     const std::string& journalName = *journaled;
     // Nothing written into the state: its journal would undo nothing.
     const auto dropJournal = [&] {
@@ -463,17 +480,7 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
 
     // Durable: the journal goes, which is what makes the save stand across a crash.
     const FieldBytes wrote = FieldBytesIn(planned, workRam);
-    if (const RemoveResult removed = journal.Remove(journalName);
-        removed.state != RemoveResult::State::Removed) {
-        // Left behind, it would undo this save at the next open.
-        JournalLeft left;
-        left.fieldBytes = wrote;
-        left.failure = removed.failure;
-        left.folder = context.journalFolder;
-        return removed.state == RemoveResult::State::Unsynced
-                   ? Result::Of<Outcome::JournalUnsynced>(std::move(left))
-                   : Result::Of<Outcome::JournalKept>(std::move(left));
-    }
+    if (auto left = JournalGone(journal, journalName, wrote, context)) return *left;
 
     // "Saved" means that the file at that name holds the bytes, at the length it had, and
     // nothing but this save wrote it since the open.
@@ -584,12 +591,7 @@ Result RewriteInPlace(const std::vector<std::uint8_t>& bytes, const FieldBytes& 
     const Journal journal(context.files, context.journalFolder);
     const Expected<std::string> journaled = journal.Write(
         WholeFileRecord(state.resolved, state.opened.id, context.files.Now(), old, bytes));
-    if (!journaled) {
-        const IoStatus& status = journaled.error();
-        if (UnsafeFolder(status))
-            return Result::Of<Outcome::JournalFolderUnsafe>({status, context.journalFolder});
-        return Result::Of<Outcome::JournalFailed>({status, context.journalFolder});
-    }
+    if (!journaled) return JournalNotWritten(journaled.error(), context);
     const std::string& journalName = *journaled;
     const auto dropJournal = [&] { (void)journal.Remove(journalName); };
     // Right before the first write: the file as it was read at the open, still at its name.
@@ -631,16 +633,7 @@ Result RewriteInPlace(const std::vector<std::uint8_t>& bytes, const FieldBytes& 
     if (!after) return failedWrite(after.error());
     if (IoStatus status = file.Flush(); !status) return failedWrite(status);
 
-    if (const RemoveResult removed = journal.Remove(journalName);
-        removed.state != RemoveResult::State::Removed) {
-        JournalLeft left;
-        left.fieldBytes = written;
-        left.failure = removed.failure;
-        left.folder = context.journalFolder;
-        return removed.state == RemoveResult::State::Unsynced
-                   ? Result::Of<Outcome::JournalUnsynced>(std::move(left))
-                   : Result::Of<Outcome::JournalKept>(std::move(left));
-    }
+    if (auto left = JournalGone(journal, journalName, written, context)) return *left;
 
     // "Saved" only for the file at its name holding exactly these bytes, written by nobody else.
     const Expected<FileStatus> asked = file.Status();

@@ -300,15 +300,15 @@ Bytes Bst(const Bytes& ram) {
 }
 Bytes Mss(const Bytes& ram) { return MakeMesenState(ram, {}); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, WindowsKillTest,
-    ::testing::Values(KillCase{"ZsnesAtItsThirdWrite", "a.zst", Zsnes, 3},
-                      KillCase{"GzipAtItsFirstWrite", "game.000", Gzip, 1},
-                      KillCase{"GzipAtItsThirdWrite", "game.000", Gzip, 3},
-                      KillCase{"Rzip2AtItsThirdWrite", "game.state1", Rzip2, 3},
-                      KillCase{"BstAtItsFirstWrite", "Slot 1.bst", Bst, 1},
-                      KillCase{"MssAtItsThirdWrite", "game_1.mss", Mss, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, WindowsKillTest,
+                         ::testing::Values(KillCase{"ZsnesAtItsThirdWrite", "a.zst", Zsnes, 3},
+                                           KillCase{"GzipAtItsFirstWrite", "game.000", Gzip, 1},
+                                           KillCase{"GzipAtItsThirdWrite", "game.000", Gzip, 3},
+                                           KillCase{"Rzip2AtItsThirdWrite", "game.state1", Rzip2,
+                                                    3},
+                                           KillCase{"BstAtItsFirstWrite", "Slot 1.bst", Bst, 1},
+                                           KillCase{"MssAtItsThirdWrite", "game_1.mss", Mss, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowsCliTest, AnArchivesEntryIsTheOneNamed) {
     WriteFile(dir / "game.bsz", MakeBsz(SeededBytes(131072, 166)));

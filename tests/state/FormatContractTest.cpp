@@ -9,8 +9,8 @@
 
 #include "BsnesStates.h"
 #include "Crash.h"
-#include "FaultyFileLayer.h"
 #include "ExpectedWrites.h"
+#include "FaultyFileLayer.h"
 #include "MesenStates.h"
 #include "Process.h"
 #include "Results.h"
@@ -285,9 +285,9 @@ TEST_P(FormatContract, WhereItsNameStaysHeldItIsWrittenIntoItself) {
     const std::string copy = (elsewhere / "state").string();
     WriteFile(copy, before);
     const auto copied = Process::LoadStateFile(copy);
-    ASSERT_EQ(Process::SaveStateFile(copy, SeveralEdits(), {{copy, FieldBytesOf(copied)}})
-                  .outcome(),
-              Outcome::Saved);
+    ASSERT_EQ(
+        Process::SaveStateFile(copy, SeveralEdits(), {{copy, FieldBytesOf(copied)}}).outcome(),
+        Outcome::Saved);
 
     const auto loaded = Process::LoadStateFile(Write(before));
     const std::string link = (dir / "other name").string();
