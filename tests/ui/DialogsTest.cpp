@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "Dialogs.h"
 #include "StateFixtures.h"
@@ -140,11 +141,23 @@ void DialogsTest::openDialogsSideBarHasTheEmulatorsFolders() {
     QStringList shown;  // the side bar's names, as the user reads them
     WhenDialogShows([&](QFileDialog* dialog) {
         places = dialog->sidebarUrls();
-        QTest::qWait(200);  // the dialog looks at the folders, and names them
-        if (auto* sidebar = dialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar"))) {
-            for (int row = 0; row < sidebar->model()->rowCount(); ++row)
-                shown << sidebar->model()->index(row, 0).data().toString();
-        }
+        auto* sidebar = dialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+        const auto names = [sidebar] {
+            QStringList names;
+            for (int row = 0; sidebar && row < sidebar->model()->rowCount(); ++row)
+                names << sidebar->model()->index(row, 0).data().toString();
+            return names;
+        };
+        // The dialog looks at the folders, and names them, as it gets to it: waited for until
+        // every emulator's name is there (at most half a minute, on a loaded machine).
+        (void)QTest::qWaitFor(
+            [&] {
+                const QStringList now = names();
+                return std::all_of(folders.begin(), folders.end(),
+                                   [&](const StateFolder& f) { return now.contains(f.emulator); });
+            },
+            30000);
+        shown = names();
         dialog->reject();
     });
     SystemDialogs dialogs;
