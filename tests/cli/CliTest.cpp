@@ -695,8 +695,11 @@ TEST_F(CliTest, AShowOrSetBesideALiveSaveLeavesItAlone) {
 TEST_F(CliTest, ADryRunOfAReadOnlyFileByAnOrdinaryUserOnlyReads) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod((dir / "a.zst").c_str(), 0444), 0);
-    const CliRun run = RunCli(dir, {"set", "a.zst", "--rockets-left", "301", "--dry-run"}, {},
-                              {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    // Root writes through mode bits: as root the tool runs as nobody; an ordinary user is one.
+    std::vector<std::string> asUser;
+    if (geteuid() == 0) asUser = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    const CliRun run =
+        RunCli(dir, {"set", "a.zst", "--rockets-left", "301", "--dry-run"}, {}, asUser);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.find("a.zst: 1 byte would change"), 0u) << run.out;
     ExpectAllUnchanged();

@@ -153,6 +153,8 @@ TEST_F(FileChangesTest, ARewriteNeverGoesOverAFileThatTookTheNameMeanwhile) {
 // The new file of a rewrite gets the old one's group, or the save is refused: as an ordinary
 // user, a file of a group the user is not in cannot be written anew with that group.
 TEST_F(FileChangesTest, ARewriteThatCannotKeepTheGroupIsRefused) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give the folder to another user and the file root's group";
     const std::string snapshot = (dir / "game.000").string();
     const Bytes before = MakeSnapshot(SeededBytes(131072, 25));
     WriteFile(snapshot, before);

@@ -33,6 +33,8 @@ class Disk {
     virtual void MakeLink(const std::string& path, const std::string& target) = 0;
     virtual void MakeFolder(const std::string& path, unsigned mode, bool otherOwner) = 0;
     virtual unsigned ModeOf(const std::string& path) const = 0;
+    // Whether MakeFolder can give a folder to another user (the system's disk: only as root).
+    virtual bool CanGiveAway() const { return true; }
 };
 
 class SystemDisk final : public Disk {
@@ -55,6 +57,8 @@ class SystemDisk final : public Disk {
         struct stat info {};
         return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
     }
+
+    bool CanGiveAway() const override { return geteuid() == 0; }
 
   private:
     TempDir dir_;
@@ -244,20 +248,24 @@ TEST_P(FileLayerContract, AnOwnFolderIsTheUsersAlone) {
     const std::string root = disk->root();
     disk->MakeFolder(root + "/open", 0777, false);
     disk->MakeFolder(root + "/group", 0770, false);
-    disk->MakeFolder(root + "/theirs", 0700, true);
     disk->MakeFolder(root + "/mine", 0700, false);
     disk->MakeLink(root + "/link", "mine");
     struct Case {
         const char* name;
         IoProblem problem;
     };
-    for (const Case& c :
-         {Case{"mine", IoProblem::None}, Case{"open", IoProblem::OpenToOthers},
-          Case{"group", IoProblem::OpenToOthers}, Case{"theirs", IoProblem::OtherOwner},
-          Case{"link", IoProblem::Link}, Case{"state.bin", IoProblem::Link},
-          Case{"missing", IoProblem::Missing}, Case{"state.bin/x", IoProblem::Missing}}) {
+    for (const Case& c : {Case{"mine", IoProblem::None}, Case{"open", IoProblem::OpenToOthers},
+                          Case{"group", IoProblem::OpenToOthers}, Case{"link", IoProblem::Link},
+                          Case{"state.bin", IoProblem::Link}, Case{"missing", IoProblem::Missing},
+                          Case{"state.bin/x", IoProblem::Missing}}) {
         EXPECT_EQ(layer().CheckOwnFolder(root + "/" + c.name).problem, c.problem) << c.name;
     }
+}
+
+TEST_P(FileLayerContract, AFolderOfAnotherOwnerIsNotTheUsers) {
+    if (!disk->CanGiveAway()) GTEST_SKIP() << "needs root, to give a folder to another user";
+    disk->MakeFolder(disk->root() + "/theirs", 0700, true);
+    EXPECT_EQ(layer().CheckOwnFolder(disk->root() + "/theirs").problem, IoProblem::OtherOwner);
 }
 
 TEST_P(FileLayerContract, AReplacementTakesTheNameOnlyWhenCommitted) {
