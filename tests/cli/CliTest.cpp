@@ -62,6 +62,10 @@ CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args,
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     std::vector<std::string> environment(env);
+    // The system's words (strerror) in one language whatever the machine's locale is; a case
+    // that names its own comes first and wins.
+    environment.emplace_back("LC_ALL=C.UTF-8");
+    environment.emplace_back("LANGUAGE=");  // which glibc's words would take before LC_ALL
     for (char** e = environ; *e; ++e) environment.emplace_back(*e);
     std::vector<char*> envp;
     for (auto& entry : environment) envp.push_back(entry.data());
