@@ -74,7 +74,7 @@ void Bash(std::ostream& out, const CLI::App& app, const Choices& choices) {
                 out << "COMPREPLY=($(compgen -W '" << Joined(choices.at(option.name))
                     << "' -- \"$cur\"))";
             } else if (option.file) {
-                out << "COMPREPLY=($(compgen -f -- \"$cur\"))";
+                out << "mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")";
             } else {
                 out << "COMPREPLY=()";
             }
@@ -92,7 +92,7 @@ void Bash(std::ostream& out, const CLI::App& app, const Choices& choices) {
            "    if [[ -z $sub || $cur == -* ]]; then\n"
            "        COMPREPLY=($(compgen -W \"$words\" -- \"$cur\"))\n"
            "    else\n"
-           "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+           "        mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")  # spaces kept\n"
            "    fi\n"
            "}\n"
            "complete -o filenames -F _kelvane_sse_cli kelvane-sse-cli\n";

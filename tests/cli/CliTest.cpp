@@ -380,16 +380,17 @@ TEST_F(CliTest, OutputLostOnAFullDiskIsAFailure) {
 }
 
 // The shells' completion comes from the option table: bash completes a partial option, a
-// command, the choices of --statues and file names; zsh and fish name every field's option.
+// command, the choices of --statues and file names (a name with spaces whole, as bsnes names
+// its slots); zsh and fish name every field's option.
 TEST_F(CliTest, ShellsCompleteFromTheOptionTable) {
     const CliRun bash = RunCli(dir, {"--completion", "bash"});
     ASSERT_EQ(bash.status, 0) << bash.err;
     WriteFile(dir / "completion.bash", Bytes(bash.out.begin(), bash.out.end()));
     const auto complete = [&](const std::string& words, int at) {
-        const std::string command = "cd '" + dir.path().string() +
-                                    "' && bash -c 'source completion.bash; COMP_WORDS=(" + words +
-                                    "); COMP_CWORD=" + std::to_string(at) +
-                                    "; _kelvane_sse_cli; echo -n \"${COMPREPLY[*]}\"' 2>&1";
+        const std::string command =
+            "cd '" + dir.path().string() + "' && bash -c 'source completion.bash; COMP_WORDS=(" +
+            words + "); COMP_CWORD=" + std::to_string(at) +
+            "; _kelvane_sse_cli; IFS=\"|\"; echo -n \"${COMPREPLY[*]}\"' 2>&1";
         std::string said;
         if (FILE* pipe = ::popen(command.c_str(), "r")) {
             char buffer[4096];
@@ -397,9 +398,20 @@ TEST_F(CliTest, ShellsCompleteFromTheOptionTable) {
                 said.append(buffer, n);
             ::pclose(pipe);
         }
-        return said;
+        // The names as bash offers them, in its own order: sorted.
+        std::vector<std::string> names;
+        std::istringstream items(said);
+        for (std::string item; std::getline(items, item, '|');) names.push_back(item);
+        std::sort(names.begin(), names.end());
+        std::string joined;
+        for (const std::string& name : names) joined += (joined.empty() ? "" : "|") + name;
+        return joined;
     };
-    EXPECT_EQ(complete("kelvane-sse-cli set --rock", 2), "--rockets-left --rockets-right");
+    WriteFile(dir / "Slot 1.bst", Bytes(16));
+    WriteFile(dir / "Slot 2.bst", Bytes(16));
+    EXPECT_EQ(complete("kelvane-sse-cli set --rock", 2), "--rockets-left|--rockets-right");
+    EXPECT_EQ(complete("kelvane-sse-cli show Slot", 2), "Slot 1.bst|Slot 2.bst");
+    EXPECT_EQ(complete("kelvane-sse-cli show --json Slot\\ 2", 3), "Slot 2.bst");
     EXPECT_EQ(complete("kelvane-sse-cli sh", 1), "show");
     EXPECT_EQ(complete("kelvane-sse-cli set a.zst --statues n", 4), "no-access");
     EXPECT_EQ(complete("kelvane-sse-cli set --hours \"\"", 3), "") << "a number, no file";
