@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QLocale>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <system_error>
 #include <thread>
@@ -107,6 +108,29 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
     return line;
 }
 
+#ifndef _WIN32
+// Without a desktop (no X display, no Wayland, no platform named), Qt would end the program
+// with words about reinstalling it: the program says what is missing, and where to go.
+bool NoDesktop() {
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM");
+}
+
+int SayNoDesktop(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    InstallTranslations(app);
+    std::fprintf(stderr, "kelvane-sse: %s\n",
+                 qPrintable(QCoreApplication::translate(
+                     "main",
+                     "The window needs a desktop, and neither DISPLAY nor WAYLAND_DISPLAY is set. "
+                     "kelvane-sse-cli edits save states from a terminal.")));
+    return 1;
+}
+#endif
+
 // What Qt does first for the window, done on a second core while the main thread goes on
 // (each a good part of the time to the first frame): reading the desktop's font
 // configuration, which needs nothing of Qt, while Qt connects to the display; then, once
@@ -164,6 +188,9 @@ class StartHelper {
 int RunEditor(int argc, char* argv[]) {
     const CommandLine line = ReadCommandLine(argc, argv);
     if (line.exitCode >= 0) return line.exitCode;
+#ifndef _WIN32
+    if (NoDesktop()) return SayNoDesktop(argc, argv);
+#endif
 
     StartHelper helper;
     QApplication app(argc, argv);

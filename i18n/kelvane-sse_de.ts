@@ -1064,6 +1064,10 @@ Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses 
         <translation>Es lässt sich nur eine Datei öffnen.</translation>
     </message>
     <message>
+        <source>The window needs a desktop, and neither DISPLAY nor WAYLAND_DISPLAY is set. kelvane-sse-cli edits save states from a terminal.</source>
+        <translation>Das Fenster braucht einen Desktop, und weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt. kelvane-sse-cli bearbeitet Spielstände im Terminal.</translation>
+    </message>
+    <message>
         <source>Edits the ammunition and the play time in a ZSNES, Snes9x or RetroArch save state.</source>
         <translation>Ändert Munition und Spielzeit in einem Spielstand von ZSNES, Snes9x oder RetroArch.</translation>
     </message>

@@ -119,6 +119,18 @@ two=$?
 set -e
 [[ $status -eq 2 ]] && grep -q 'Usage:' "$work/usage.txt" || fail "an unknown option exits $status"
 [[ $two -eq 2 ]] || fail "two files exit $two"
+# Without a desktop the window says so in its own words, in the desktop's language, and exits 1.
+for language in en de; do
+    set +e
+    LANGUAGE=$language env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" \
+        "$work/files/game.zst" 2>"$work/nodesktop.txt"
+    status=$?
+    set -e
+    words="The window needs a desktop"
+    [[ $language == de ]] && words="Das Fenster braucht einen Desktop"
+    [[ $status -eq 1 ]] && grep -q "$words" "$work/nodesktop.txt" ||
+        fail "without a desktop ($language): exit $status, $(cat "$work/nodesktop.txt")"
+done
 cli=$root/usr/bin/kelvane-sse-cli
 [[ $("$cli" --version) == "kelvane-sse-cli 1.2.0" ]] || fail "kelvane-sse-cli --version"
 "$cli" show --json "$work/files/game.zst" | grep -q '"rockets_left": 0' || fail "kelvane-sse-cli show"
