@@ -702,6 +702,16 @@ int main(int argc, char** argv) {
                   << "\nRun with --help for more information.\n";
         return 2;
     }
+    // "-" is standard input to many tools; this one reads only files, and says so before any
+    // file is touched.
+    std::vector<std::string> named = showFiles;
+    named.insert(named.end(), setFiles.begin(), setFiles.end());
+    named.insert(named.end(), {undoFile, historyFile, diffFirst, diffSecond});
+    if (std::find(named.begin(), named.end(), "-") != named.end()) {
+        std::cerr << "kelvane-sse-cli: -: it reads no standard input: name a file"
+                  << "\nRun with --help for more information.\n";
+        return 2;
+    }
     if (set->parsed() && !fromJson.empty()) {
         auto read = ReadJsonValues(fromJson);
         if (const std::string* error = std::get_if<std::string>(&read)) {

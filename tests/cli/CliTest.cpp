@@ -357,6 +357,22 @@ TEST_F(CliTest, UndoTakesBackTheSavesOfSetAndHistoryListsThem) {
     EXPECT_EQ(nothing.out, "No save of b.zs1 is kept.\n");
 }
 
+// "-" names standard input to many tools; this one reads files only, and says so, as a usage
+// error, before any file is touched.
+TEST_F(CliTest, AMinusIsNoFileAndSaidToBe) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"show", "-"},
+                                                 {"set", "a.zst", "-", "--rockets-left", "1"},
+                                                 {"diff", "a.zst", "-"},
+                                                 {"undo", "-"},
+                                                 {"history", "-"}}) {
+        const CliRun run = RunCli(dir, args);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_NE(run.err.find("-: it reads no standard input: name a file"), std::string::npos)
+            << run.err;
+    }
+    ExpectAllUnchanged();
+}
+
 // Output that does not reach its file is a failure: on a full disk every command says so and
 // exits non-zero (diff with its status for trouble), whatever it would have said.
 TEST_F(CliTest, OutputLostOnAFullDiskIsAFailure) {
