@@ -12,6 +12,7 @@
 #include <set>
 
 #include "ExpectedWrites.h"
+#include "FailedSave.h"
 #include "FaultyFileLayer.h"
 #include "Process.h"
 #include "Results.h"
@@ -349,17 +350,7 @@ TEST_F(SaveTest, FailureOfAnyCallLeavesTheFileWholeAndIsReported) {
         }
         EXPECT_NE(result.outcome(), Outcome::Saved);
         EXPECT_EQ(FailureOf(result).reason, kInjectedFault);
-        if (n > flush) {
-            const std::set<Outcome> written{Outcome::CloseFailed, Outcome::StatusFailed,
-                                            Outcome::JournalKept, Outcome::JournalUnsynced};
-            EXPECT_TRUE(written.count(result.outcome())) << static_cast<int>(result.outcome());
-            EXPECT_EQ(ReadFile(path), saved);
-        } else {
-            // Refused before the first write, or written and put back.
-            const auto* notWritten = result.If<Process::NotWritten>();
-            EXPECT_TRUE(!notWritten || notWritten->restored);
-            EXPECT_EQ(ReadFile(path), before);
-        }
+        ExpectOldOrSaved(result, n > flush, ReadFile(path), before, saved);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "ExpectedWrites.h"
+#include "FailedSave.h"
 #include "FaultyFileLayer.h"
 #include "Process.h"
 #include "Results.h"
@@ -344,16 +345,7 @@ TEST_F(SnapshotTest, FailureOfAnyCallOfARewriteIntoItselfLeavesTheFileWhole) {
         }
         EXPECT_NE(result.outcome(), Outcome::Saved);
         EXPECT_EQ(FailureOf(result).reason, kInjectedFault) << static_cast<int>(result.outcome());
-        if (n > flush) {
-            const std::set<Outcome> written{Outcome::CloseFailed, Outcome::StatusFailed,
-                                            Outcome::JournalKept, Outcome::JournalUnsynced};
-            EXPECT_TRUE(written.count(result.outcome())) << static_cast<int>(result.outcome());
-            EXPECT_EQ(ReadFile(path), saved);
-        } else {
-            const auto* notWritten = result.If<Process::NotWritten>();
-            EXPECT_TRUE(!notWritten || notWritten->restored);
-            EXPECT_EQ(ReadFile(path), before);
-        }
+        ExpectOldOrSaved(result, n > flush, ReadFile(path), before, saved);
     }
 }
 
