@@ -33,7 +33,8 @@ BUILD_PACKAGES=(build-essential cmake ninja-build libcli11-dev nlohmann-json3-de
                 libfontconfig-dev
                 qt6-base-dev qt6-svg-dev libgl-dev
                 qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-                fonts-dejavu-core fonts-liberation)
+                fonts-dejavu-core fonts-liberation
+                file)  # CPack's packages: `cd build && cpack -G DEB` reads the programs with it
 # The Windows programs, cross-built and tested under Wine (scripts/test-windows): with the
 # host's Qt for Qt's tools and its German words, Wine's own fonts (Tahoma, the Windows dialog
 # font's stand-in), a virtual X server for the window, and keys and a clipboard from outside
