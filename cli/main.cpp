@@ -502,20 +502,55 @@ std::string ChangesOf(const HistoryEntry& entry) {
     return changes.empty() ? "improvements or statues only" : changes;
 }
 
+// One save kept, as a line of JSON: when, by which program, how, whether the next undo takes
+// it back, and each of the ten values it changed, before and after.
+std::string HistoryJson(const std::string& file, const HistoryEntry& entry, bool next) {
+    std::string out = "{" + FileJson(file) +
+                      ", \"saved\": " + JsonString(cli::LocalTime(entry.saved)) +
+                      ", \"program\": " + JsonString(entry.program) + ", \"how\": \"";
+    out += entry.undoes != 0                           ? "undo"
+           : entry.kind == HistoryEntry::Kind::InPlace ? "patched"
+                                                       : "written anew";
+    out += "\"";
+    if (entry.undoes != 0) out += ", \"undoes\": " + JsonString(cli::LocalTime(entry.undoes));
+    out += std::string(", \"next_to_undo\": ") + (next ? "true" : "false") + ", \"changes\": {";
+    const auto before = FieldValues(entry.before), after = FieldValues(entry.after);
+    const char* comma = "";
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (before[i] == after[i]) continue;
+        out += std::string(comma) + "\"" + std::string(kFieldMap[i].key) +
+               "\": {\"before\": " + std::to_string(before[i]) +
+               ", \"after\": " + std::to_string(after[i]) + "}";
+        comma = ", ";
+    }
+    return out + "}}";
+}
+
 // The saves of the file that are kept, newest first: when, by which program, how, and what
-// each changed of the ten values; the one the next undo takes back is marked.
-int ShowHistory(const std::string& file) {
+// each changed of the ten values; the one the next undo takes back is marked. With `json`,
+// a line of JSON a save (none when none is kept).
+int ShowHistory(const std::string& file, bool json) {
     const auto saves = Process::SavesOf(file);
     if (!saves) {
-        std::cerr << "kelvane-sse-cli: the saves of " << file
-                  << " that are kept cannot be read: " << saves.error().reason << '\n';
+        const std::string why =
+            "the saves of " + file + " that are kept cannot be read: " + saves.error().reason;
+        if (json) {
+            std::cout << "{" << FileJson(file) << ", \"error\": " << JsonString(why) << "}\n";
+        } else {
+            std::cerr << "kelvane-sse-cli: " << why << '\n';
+        }
         return 1;
+    }
+    const std::optional<std::size_t> next = History::NextToUndo(*saves);
+    if (json) {
+        for (std::size_t i = 0; i < saves->size(); ++i)
+            std::cout << HistoryJson(file, (*saves)[i], next && *next == i) << '\n';
+        return 0;
     }
     if (saves->empty()) {
         std::cout << "No save of " << file << " is kept.\n";
         return 0;
     }
-    const std::optional<std::size_t> next = History::NextToUndo(*saves);
     for (std::size_t i = 0; i < saves->size(); ++i) {
         const HistoryEntry& entry = (*saves)[i];
         std::string how = entry.kind == HistoryEntry::Kind::InPlace ? "patched" : "written anew";
@@ -670,7 +705,10 @@ int main(int argc, char** argv) {
     CLI::App* history = app.add_subcommand(
         "history", "List the saves of the file that are kept, newest first, for undo");
     std::string historyFile;
+    bool historyJson = false;
     history->add_option("FILE", historyFile, "A save state")->required();
+    history->add_flag("--json", historyJson,
+                      "One JSON object a save: when, by which program, how, and its changes");
 
     CLI::App* diff = app.add_subcommand(
         "diff", "Print the values that differ between two states; exit 0 when none differ");
@@ -731,7 +769,7 @@ int main(int argc, char** argv) {
     } else if (undo->parsed()) {
         status = Undo(undoFile);
     } else if (history->parsed()) {
-        status = ShowHistory(historyFile);
+        status = ShowHistory(historyFile, historyJson);
     } else {
         status = Set(setFiles, edits);
     }

@@ -326,6 +326,23 @@ TEST_F(CliTest, UndoTakesBackTheSavesOfSetAndHistoryListsThem) {
     EXPECT_EQ(older.rfind("  ", 0), 0u) << history.out;
     EXPECT_NE(older.find("patched: rockets_left 300 -> 7"), std::string::npos) << older;
     EXPECT_EQ(legend, "(* the save an undo would take back)");
+    // The same as JSON, a line a save, newest first.
+    const CliRun json = RunCli(dir, {"history", "--json", "a.zst"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    const QStringList jsonLines = QString::fromStdString(json.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(jsonLines.size(), 2) << json.out;
+    const QJsonObject newestSave = QJsonDocument::fromJson(jsonLines[0].toUtf8()).object();
+    const QJsonObject olderSave = QJsonDocument::fromJson(jsonLines[1].toUtf8()).object();
+    EXPECT_EQ(newestSave["file"].toString(), "a.zst");
+    EXPECT_EQ(newestSave["program"].toString(), "kelvane-sse-cli");
+    EXPECT_EQ(newestSave["how"].toString(), "patched");
+    EXPECT_TRUE(newestSave["next_to_undo"].toBool());
+    EXPECT_FALSE(olderSave["next_to_undo"].toBool());
+    EXPECT_EQ(newestSave["changes"].toObject().keys(), QStringList{"hours"});
+    EXPECT_EQ(newestSave["changes"]["hours"]["before"].toInt(), 12);
+    EXPECT_EQ(newestSave["changes"]["hours"]["after"].toInt(), 3);
+    EXPECT_EQ(olderSave["changes"]["rockets_left"]["after"].toInt(), 7);
+    EXPECT_EQ(newestSave["saved"].toString().size(), 19) << "YYYY-MM-DD HH:MM:SS";
 
     const CliRun undone = RunCli(dir, {"undo", "a.zst"});
     EXPECT_EQ(undone.status, 0) << undone.err;
@@ -355,6 +372,7 @@ TEST_F(CliTest, UndoTakesBackTheSavesOfSetAndHistoryListsThem) {
     EXPECT_EQ(ReadFile(dir / "a.zst"), emulators);
     const CliRun nothing = RunCli(dir, {"history", "b.zs1"});
     EXPECT_EQ(nothing.out, "No save of b.zs1 is kept.\n");
+    EXPECT_EQ(RunCli(dir, {"history", "--json", "b.zs1"}).out, "") << "no line: none kept";
 }
 
 // "-" names standard input to many tools; this one reads files only, and says so, as a usage
