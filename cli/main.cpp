@@ -228,7 +228,8 @@ Process::Result Load(const std::string& file, const Process::Context& context = 
     return result;
 }
 
-int Show(const std::vector<std::string>& files, bool json, const std::string& entry) {
+// `quiet`: no word of values this game never keeps (the JSON keys of them stay: they are data).
+int Show(const std::vector<std::string>& files, bool json, bool quiet, const std::string& entry) {
     int status = 0;
     std::vector<std::vector<std::string>> rows;
     Process::Context context;
@@ -265,7 +266,7 @@ int Show(const std::vector<std::string>& files, bool json, const std::string& en
             }
             std::cout << "}\n";
         } else {
-            if (!caution.empty()) std::cerr << "kelvane-sse-cli: " << caution << '\n';
+            if (!caution.empty() && !quiet) std::cerr << "kelvane-sse-cli: " << caution << '\n';
             std::vector<std::string> row{result.entry.empty() ? file
                                                               : file + " [" + result.entry + "]"};
             row.insert(row.end(), texts.begin(), texts.end());
@@ -642,6 +643,8 @@ int main(int argc, char** argv) {
     bool json = false;
     show->add_option("FILE", showFiles, "Save states")->required();
     show->add_flag("--json", json, "One JSON object per file, one per line");
+    bool showQuiet = false;
+    show->add_flag("-q,--quiet", showQuiet, "No word of values this game never keeps");
     std::string showEntry;
     const char* entryHelp =
         "Of a bsnes archive of states (.bsz), the state inside it, by its name in the archive "
@@ -763,7 +766,7 @@ int main(int argc, char** argv) {
     if (!history->parsed() && (!set->parsed() || !edits.dryRun)) Process::RemoveOrphanJournals();
     int status = 0;
     if (show->parsed()) {
-        status = Show(showFiles, json, showEntry);
+        status = Show(showFiles, json, showQuiet, showEntry);
     } else if (diff->parsed()) {
         status = Diff(diffFirst, diffSecond, diffJson);
     } else if (undo->parsed()) {

@@ -182,7 +182,7 @@ TEST_F(CliTest, ShowJsonGivesOneObjectPerFileAndTheReasonForOneThatCannotBeLoade
 
 // A state with a value this game never keeps is told on standard error, by `show` and by
 // `set`, which go on: `show` shows it, `set` writes into it. A state of this game gets no
-// word, and `set -q` says nothing but errors.
+// word, and `set -q` and `show -q` say nothing but errors.
 TEST_F(CliTest, AStateOfAnotherGameIsToldAndEditedAllTheSame) {
     struct Case {
         std::size_t field;
@@ -224,6 +224,11 @@ TEST_F(CliTest, AStateOfAnotherGameIsToldAndEditedAllTheSame) {
         const CliRun quiet = RunCli(dir, {"set", "slot.zst", "--hours", "4", "-q"});
         EXPECT_EQ(quiet.status, 0) << label;
         EXPECT_EQ(quiet.err, "") << label;
+        const CliRun quietShow = RunCli(dir, {"show", "-q", "slot.zst"});
+        EXPECT_EQ(quietShow.status, 0) << label;
+        EXPECT_EQ(quietShow.err, "") << label;
+        EXPECT_EQ(quietShow.out, RunCli(dir, {"show", "slot.zst"}).out)
+            << "the values all the same";
     }
 }
 
