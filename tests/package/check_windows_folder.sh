@@ -89,7 +89,9 @@ copied() {  # what Ctrl+C puts on the clipboard from the focused control, once i
     xclip -selection clipboard -i /dev/null >/dev/null 2>&1  # it stays, serving the empty text
     xdotool key ctrl+c
     for _ in $waits; do
-        text=$(xclip -o -selection clipboard 2>/dev/null) || true
+        # xclip waits for the clipboard's owner to answer: a window busy on a loaded machine
+        # may not, so each asking is given a second, and asked again.
+        text=$(timeout 1 xclip -o -selection clipboard 2>/dev/null) || true
         [[ -n $text ]] && break
         sleep 0.1
     done
