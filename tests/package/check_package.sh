@@ -23,8 +23,8 @@ cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
 echo "depends of the terminal tool: $cli_depends"
 [[ $cli_depends == *libc6* && $cli_depends != *qt* && $cli_depends != *fontconfig* ]] ||
     fail "the terminal tool pulls in a desktop: $cli_depends"
-dpkg-deb -c "$cli_deb" | grep -q 'usr/bin/kelvane-sse$' && fail "the window in the tool's package"
-dpkg-deb -c "$deb" | grep -q 'usr/bin/kelvane-sse-cli$' && fail "the tool in the window's package"
+dpkg-deb -c "$cli_deb" | grep 'usr/bin/kelvane-sse$' >/dev/null && fail "the window in the tool's package"
+dpkg-deb -c "$deb" | grep 'usr/bin/kelvane-sse-cli$' >/dev/null && fail "the tool in the window's package"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
@@ -109,7 +109,7 @@ echo "MIME typing: ZSNES states, Snes9x snapshots, RetroArch, bsnes and ares sta
 # The command line: --help and --version print and succeed, an unknown option is a usage
 # error, and neither needs a display.
 program=$root/usr/bin/kelvane-sse
-env -u DISPLAY -u QT_QPA_PLATFORM "$program" --help | grep -q 'FILE' || fail "--help"
+env -u DISPLAY -u QT_QPA_PLATFORM "$program" --help | grep 'FILE' >/dev/null || fail "--help"
 [[ $(env -u DISPLAY -u QT_QPA_PLATFORM "$program" --version) == "kelvane-sse 1.2.0" ]] || fail "--version"
 set +e
 env -u DISPLAY -u QT_QPA_PLATFORM "$program" --no-such-option 2>"$work/usage.txt"
@@ -133,7 +133,7 @@ for language in en de; do
 done
 cli=$root/usr/bin/kelvane-sse-cli
 [[ $("$cli" --version) == "kelvane-sse-cli 1.2.0" ]] || fail "kelvane-sse-cli --version"
-"$cli" show --json "$work/files/game.zst" | grep -q '"rockets_left": 0' || fail "kelvane-sse-cli show"
+"$cli" show --json "$work/files/game.zst" | grep '"rockets_left": 0' >/dev/null || fail "kelvane-sse-cli show"
 echo "command line: --help, --version, usage errors; kelvane-sse-cli runs"
 
 # An install into a prefix comes out again whole, and nothing else there goes with it.
@@ -161,7 +161,7 @@ echo "install and uninstall: the MIME type registered, then everything removed, 
 # same "Not Loaded" message the open dialog's choice would give.
 head -c 60000 /dev/zero | tr '\0' 'x' >"$work/files/notes.txt"
 xvfb-run -a -s "-screen 0 800x600x24" bash -c '
-    has_window() { xwininfo -root -tree | grep -q "\"$1\""; }
+    has_window() { xwininfo -root -tree | grep "\"$1\"" >/dev/null; }
     run() {  # run PROGRAM ARGS... : waits for the main window; prints "message" if one came
         QT_QPA_PLATFORM=xcb "$@" & program=$!
         for _ in $(seq 100); do

@@ -42,7 +42,7 @@ cli_deb=$(ls "$work"/one/kelvane-sse-cli_*_amd64.deb)
 [[ $(dpkg-deb -f "$deb" Recommends) == *qt6-translations-l10n* ]] || fail "Qt's own German words"
 for package in "$deb" "$cli_deb"; do
     name=$(dpkg-deb -f "$package" Package)
-    dpkg-deb -c "$package" | grep -q "usr/share/doc/$name/copyright$" ||
+    dpkg-deb -c "$package" | grep "usr/share/doc/$name/copyright$" >/dev/null ||
         fail "$name has no copyright file"
 done
 
