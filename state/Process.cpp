@@ -138,8 +138,12 @@ Expected<bool> Interrupted(OpenFile& file, const JournalRecord& record) {
 std::optional<Result> Recover(const std::string& path, OpenMode mode, const Located& located,
                               OpenState& state, const Context& context) {
     const Journal journal(context.files, context.journalFolder);
+    // A file whose format could not be read: only a journal of the whole file can be played
+    // back onto it (J9); otherwise the read's failure is what there is to say.
+    const IoStatus* unread = std::get_if<IoStatus>(&located);
     Expected<std::optional<FoundJournal>> sought = journal.Find(state.resolved, state.opened.id);
     if (!sought) {
+        if (unread) return Result::Of<Outcome::ReadFailed>(*unread);
         if (UnsafeFolder(sought.error()))
             return Result::Of<Outcome::JournalFolderUnsafe>(
                 {sought.error(), context.journalFolder});
@@ -150,8 +154,7 @@ std::optional<Result> Recover(const std::string& path, OpenMode mode, const Loca
     const JournalRecord& record = found->record;
 
     // A journal of ranges needs the file's format (J6); one of the whole file, none (J9).
-    if (const IoStatus* unread = std::get_if<IoStatus>(&located); unread && !record.whole)
-        return Result::Of<Outcome::ReadFailed>(*unread);
+    if (unread && !record.whole) return Result::Of<Outcome::ReadFailed>(*unread);
     const bool fits = record.whole || InsideWorkRam(record, located);
     bool interrupted = false;
     if (fits) {
@@ -240,11 +243,7 @@ std::optional<Result> OpenAndLocate(const std::string& path, OpenMode mode, std:
     // save of this program changes the format by.
     Located located = LocateWorkRam(*state.file, state.opened.size, context.entry);
     // A file cut short in its rewrite may be no state at all until its journal puts it back.
-    if (auto failed = Recover(path, mode, located, state, context)) {
-        if (const IoStatus* unread = std::get_if<IoStatus>(&located))
-            return Result::Of<Outcome::ReadFailed>(*unread);
-        return failed;
-    }
+    if (auto failed = Recover(path, mode, located, state, context)) return failed;
     if (state.rewound) {
         const Expected<FileStatus> now = state.file->Status();
         if (!now) return Result::Of<Outcome::ReadFailed>(now.error());
@@ -320,22 +319,30 @@ Result Noted(Result result, const OpenState& state, const std::string& leftover)
     return result;
 }
 
+// The ten values' bytes of a state laid out as `layout`: out of what its coding unpacked to,
+// or read from the file.
+Expected<FieldBytes> ReadFieldBytes(OpenFile& file, const StateLayout& layout) {
+    std::vector<ByteRange> ranges = Shifted(FieldRanges(), layout.workRam);
+    if (!layout.inPlace) {
+        CopyRanges(layout.content, ranges);
+    } else if (IoStatus status = ReadRanges(file, ranges, ranges.size()); !status) {
+        return Unexpected(status);
+    }
+    return FieldBytesIn(ranges, layout.workRam);
+}
+
 Result Load(const std::string& path, const Context& context) {
     OpenState state;
     std::string leftover;
     if (auto failed = OpenAndLocate(path, OpenMode::Read, kFieldsEnd, context, state, leftover))
         return Noted(*failed, state, leftover);
-    std::vector<ByteRange> ranges = Shifted(FieldRanges(), state.layout.workRam);
-    if (!state.layout.inPlace) {
-        CopyRanges(state.layout.content, ranges);
-    } else if (IoStatus status = ReadRanges(*state.file, ranges, ranges.size()); !status) {
-        return Noted(Result::Of<Outcome::ReadFailed>(status), state, leftover);
-    }
+    const Expected<FieldBytes> read = ReadFieldBytes(*state.file, state.layout);
+    if (!read) return Noted(Result::Of<Outcome::ReadFailed>(read.error()), state, leftover);
     // Everything needed has been read; a failing close of a file opened for reading
     // loses nothing.
     (void)state.file->Close();
 
-    const FieldBytes bytes = FieldBytesIn(ranges, state.layout.workRam);
+    const FieldBytes& bytes = *read;
     return Noted(Result::Of<Outcome::Loaded>({bytes, FieldTexts(bytes), state.layout.kind}), state,
                  leftover);
 }
@@ -364,6 +371,15 @@ Result DryRun(const SavePlan& ramPlan, const SavePlan& plan,
     return Result::Of<Outcome::DryRun>(std::move(changes));
 }
 
+// Whether the state's name still leads to the file opened (another program may have put a
+// new one there); fails only when that cannot be asked.
+Expected<bool> StillAtItsName(const OpenState& state, const Context& context) {
+    const Expected<FileStatus> named = context.files.Identify(state.resolved);
+    if (named) return named->id == state.opened.id;
+    if (named.error().problem == IoProblem::Missing) return false;
+    return Unexpected(named.error());
+}
+
 // Right before the first write, once more: the file must be as it was read at the open (the
 // plan's ranges as `originals`, its identity, length and time, and its name leading to it).
 // A result when it is not: Changed when the values are not, else WrittenMeanwhile.
@@ -379,12 +395,10 @@ std::optional<Result> ChangedSinceTheOpen(const std::vector<ByteRange>& original
     const FieldBytes found = FieldBytesIn(again, state.layout.workRam);
     if (found != FieldBytesIn(originals, state.layout.workRam))
         return Result::Of<Outcome::Changed>({found, FieldTexts(found), false});
-    // The name must still lead to this file: another program may have put a new one there.
-    const Expected<FileStatus> named = context.files.Identify(state.resolved);
-    if (!named && named.error().problem != IoProblem::Missing)
-        return Result::Of<Outcome::ReadFailed>(named.error());
+    const Expected<bool> named = StillAtItsName(state, context);
+    if (!named) return Result::Of<Outcome::ReadFailed>(named.error());
     if (again != originals || now.id != before.id || now.size != before.size ||
-        now.modified != before.modified || now.links == 0 || !named || named->id != before.id) {
+        now.modified != before.modified || now.links == 0 || !*named) {
         return Result::Of<Outcome::WrittenMeanwhile>();
     }
     return std::nullopt;
@@ -553,13 +567,9 @@ std::optional<FieldBytes> FieldBytesNow(OpenState& state, const Context& context
     Located located = LocateWorkRam(*state.file, now->size, context.entry);
     const StateLayout* layout = std::get_if<StateLayout>(&located);
     if (!layout || layout->workRamEnd < layout->workRam + kFieldsEnd) return std::nullopt;
-    std::vector<ByteRange> ranges = Shifted(FieldRanges(), layout->workRam);
-    if (!layout->inPlace) {
-        CopyRanges(layout->content, ranges);
-    } else if (!ReadRanges(*state.file, ranges, ranges.size())) {
-        return std::nullopt;
-    }
-    return FieldBytesIn(ranges, layout->workRam);
+    const Expected<FieldBytes> read = ReadFieldBytes(*state.file, *layout);
+    if (!read) return std::nullopt;
+    return *read;
 }
 
 // What the history keeps of a state written anew: the whole file as it was.
@@ -600,12 +610,12 @@ Result RewriteInPlace(const std::vector<std::uint8_t>& bytes, const FieldBytes& 
         dropJournal();
         return Result::Of<Outcome::ReadFailed>(unchanged.error());
     }
-    const Expected<FileStatus> named = context.files.Identify(state.resolved);
-    if (!named && named.error().problem != IoProblem::Missing) {
+    const Expected<bool> named = StillAtItsName(state, context);
+    if (!named) {
         dropJournal();
         return Result::Of<Outcome::ReadFailed>(named.error());
     }
-    if (!*unchanged || !named || named->id != state.opened.id) {
+    if (!*unchanged || !*named) {
         dropJournal();
         return Result::Of<Outcome::WrittenMeanwhile>();
     }
