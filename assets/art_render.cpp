@@ -8,12 +8,15 @@
 //        art_render IN.svg OUT.ico SIZE...
 #include <QBuffer>
 #include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
 #include <QList>
 #include <QPainter>
+#include <QSet>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 #include <QtEndian>
 #include <cstdio>
 
@@ -88,6 +91,31 @@ int WriteIcon(QSvgRenderer& renderer, const char* name, int count, char* sizeArg
     return 0;
 }
 
+// The picture must look the same wherever it is built: each font it names must be a font
+// the renderer has, by that very name, and one name only (the renderer would take a list of
+// fallbacks for one unknown name and draw in whatever font the system likes best).
+bool HasItsFonts(const char* name) {
+    QFile file(QString::fromLocal8Bit(name));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QSet<QString> families;
+    for (QXmlStreamReader xml(&file); !xml.atEnd();) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const QStringView family = xml.attributes().value(QStringLiteral("font-family"));
+        if (!family.isEmpty()) families.insert(family.toString());
+    }
+    bool found = true;
+    for (const QString& family : families) {
+        if (!QFontDatabase::hasFamily(family)) {
+            std::fprintf(stderr,
+                         "art_render: %s names the font \"%s\", which is not among the fonts "
+                         "the build renders with\n",
+                         name, qPrintable(family));
+            found = false;
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -104,6 +132,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "art_render: cannot read %s\n", argv[1]);
         return 1;
     }
+    if (!HasItsFonts(argv[1])) return 1;
     if (icon) return WriteIcon(renderer, argv[2], argc - 3, argv + 3);
     const int scale = argc == 6 ? QString::fromLatin1(argv[5]).toInt() : 1;
     const QImage image = Render(renderer, QString::fromLatin1(argv[3]).toInt() * scale,

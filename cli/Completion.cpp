@@ -15,22 +15,32 @@ struct Command {
     std::vector<Option> options;
 };
 
-// Words safe inside single quotes of every shell, and inside zsh's [brackets].
-std::string Plain(std::string text) {
-    for (char& c : text) {
-        if (c == '\'' || c == '[' || c == ']' || c == ':' || c == '\\' || c == '"' || c == '`' ||
-            c == '$')
-            c = ' ';
+// TEXT with each character of SPECIAL behind a backslash.
+std::string Escaped(const std::string& text, const std::string& special) {
+    std::string escaped;
+    for (const char c : text) {
+        if (special.find(c) != std::string::npos) escaped += '\\';
+        escaped += c;
     }
-    return text;
+    return escaped;
 }
+
+// TEXT as one word of a POSIX shell (bash, zsh), exactly as it stands.
+std::string PosixQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// TEXT as one word of fish: its single quotes take \' and \\.
+std::string FishQuoted(const std::string& text) { return "'" + Escaped(text, "\\'") + "'"; }
 
 std::vector<Option> OptionsOf(const CLI::App& app) {
     std::vector<Option> options;
     for (const CLI::Option* option : app.get_options()) {
         if (option->get_positional()) continue;
         for (const std::string& name : option->get_lnames()) {
-            Option made{"--" + name, Plain(option->get_description()),
+            Option made{"--" + name, option->get_description(),
                         option->get_items_expected_min() > 0, false};
             made.file = name == "from-json";
             options.push_back(made);
@@ -42,7 +52,7 @@ std::vector<Option> OptionsOf(const CLI::App& app) {
 std::vector<Command> CommandsOf(const CLI::App& app) {
     std::vector<Command> commands;
     for (const CLI::App* sub : app.get_subcommands({}))
-        commands.push_back({sub->get_name(), Plain(sub->get_description()), OptionsOf(*sub)});
+        commands.push_back({sub->get_name(), sub->get_description(), OptionsOf(*sub)});
     return commands;
 }
 
@@ -103,23 +113,25 @@ void Zsh(std::ostream& out, const CLI::App& app, const Choices& choices) {
     out << "#compdef kelvane-sse-cli\n"
            "# zsh completion for kelvane-sse-cli, made by kelvane-sse-cli --completion zsh\n"
            "local -a commands\ncommands=(\n";
+    // _describe splits each at its first colon not behind a backslash.
     for (const Command& command : commands)
-        out << "    '" << command.name << ":" << command.help << "'\n";
+        out << "    " << PosixQuoted(Escaped(command.name, ":") + ":" + command.help) << "\n";
     out << ")\nif (( CURRENT == 2 )); then\n    _describe 'command' commands\n    return\nfi\n"
            "case $words[2] in\n";
     for (const Command& command : commands) {
         out << "    " << command.name << ")\n        _arguments";
         for (const Option& option : command.options) {
-            out << " \\\n            '" << option.name << "[" << option.help << "]";
+            // An explanation in _arguments' brackets ends at a bracket not behind a backslash.
+            std::string spec = option.name + "[" + Escaped(option.help, "\\[]") + "]";
             if (option.takesValue) {
-                out << ":value:";
+                spec += ":value:";
                 if (choices.count(option.name)) {
-                    out << "(" << Joined(choices.at(option.name)) << ")";
+                    spec += "(" + Joined(choices.at(option.name)) + ")";
                 } else if (option.file) {
-                    out << "_files";
+                    spec += "_files";
                 }
             }
-            out << "'";
+            out << " \\\n            " << PosixQuoted(spec);
         }
         out << " \\\n            '*:file:_files' ;;\n";
     }
@@ -131,7 +143,7 @@ void Fish(std::ostream& out, const CLI::App& app, const Choices& choices) {
     out << "# fish completion for kelvane-sse-cli, made by kelvane-sse-cli --completion fish\n";
     for (const Command& command : commands) {
         out << "complete -c kelvane-sse-cli -f -n __fish_use_subcommand -a " << command.name
-            << " -d '" << command.help << "'\n";
+            << " -d " << FishQuoted(command.help) << "\n";
         for (const Option& option : command.options) {
             out << "complete -c kelvane-sse-cli -n '__fish_seen_subcommand_from " << command.name
                 << "' -l " << option.name.substr(2);
@@ -140,7 +152,7 @@ void Fish(std::ostream& out, const CLI::App& app, const Choices& choices) {
                 if (choices.count(option.name))
                     out << " -a '" << Joined(choices.at(option.name)) << "'";
             }
-            out << " -d '" << option.help << "'\n";
+            out << " -d " << FishQuoted(option.help) << "\n";
         }
     }
 }

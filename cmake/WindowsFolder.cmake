@@ -89,6 +89,30 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt
               ${CMAKE_SOURCE_DIR}/packaging/windows/LIESMICH.txt DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION licences RENAME kelvane-sse.txt)
 install(DIRECTORY ${KELVANE_QT_LICENCES}/ DESTINATION licences/qt)
+# The program's source goes with it, with the scripts that built the folder and its Qt
+# (licences/qt/how-qt-was-built.txt): the files of the git checkout it was built from, as
+# they were, in source/kelvane-sse-<version>.tar.xz.
+find_program(KELVANE_GIT git)
+if(NOT KELVANE_GIT OR NOT EXISTS ${CMAKE_SOURCE_DIR}/.git)
+    message(FATAL_ERROR "The folder for Windows carries the program's source, taken from the git "
+                        "checkout it is built from: ${CMAKE_SOURCE_DIR} is none, or git is missing")
+endif()
+install(CODE "set(kelvane_git \"${KELVANE_GIT}\")
+              set(kelvane_source \"${CMAKE_SOURCE_DIR}\")
+              set(kelvane_name kelvane-sse-${PROJECT_VERSION})")
+install(CODE [[
+    set(out "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/source/${kelvane_name}.tar.xz")
+    file(MAKE_DIRECTORY "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/source")
+    execute_process(COMMAND "${kelvane_git}" -C "${kelvane_source}" log -1 --format=%ct
+                    OUTPUT_VARIABLE time OUTPUT_STRIP_TRAILING_WHITESPACE
+                    COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND "${kelvane_git}" -C "${kelvane_source}" ls-files -z --cached
+                            --others --exclude-standard
+                    COMMAND tar -C "${kelvane_source}" --null --files-from=- --no-recursion
+                            --sort=name --owner=0 --group=0 --numeric-owner --mtime=@${time}
+                            --transform "s,^,${kelvane_name}/," -cJf "${out}"
+                    COMMAND_ERROR_IS_FATAL ANY)
+]])
 # Debian's copyright files of the runtime and of the libraries compiled into the programs.
 foreach(licence gcc-mingw-w64-base:gcc-runtime mingw-w64-common:mingw-w64-winpthreads
                 libz-mingw-w64-dev:zlib libzstd-dev:zstd libcli11-dev:cli11

@@ -44,7 +44,7 @@ WINDOWS_PACKAGES=(build-essential cmake ninja-build g++-mingw-w64-x86-64-posix l
                   dpkg-dev xz-utils ca-certificates xvfb xauth zip xdotool xclip)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dpkg-dev file xvfb xauth
                x11-utils desktop-file-utils appstream lintian libglib2.0-bin shared-mime-info locales
-               debhelper git fonts-dejavu-core fonts-noto-core)
+               debhelper git fonts-dejavu-core fonts-noto-core zsh fish)
 
 # What Debian does not package for mingw is built once into this cache folder, outside the
 # source tree (scripts/test-windows).

@@ -11,8 +11,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack"; }
 # Two packages: the window, and the terminal tool, which pulls in no Qt and no desktop.
-deb=$work/out/kelvane-sse_1.2.0_amd64.deb
-cli_deb=$work/out/kelvane-sse-cli_1.2.0_amd64.deb
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[[ -n $version ]] || fail "no version in $build/CMakeCache.txt"
+deb=$work/out/kelvane-sse_${version}_amd64.deb
+cli_deb=$work/out/kelvane-sse-cli_${version}_amd64.deb
 [[ -f $deb && -f $cli_deb ]] || fail "the two packages: $(ls "$work/out")"
 echo "packages: $(basename "$deb") $(basename "$cli_deb")"
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -110,7 +112,7 @@ echo "MIME typing: ZSNES states, Snes9x snapshots, RetroArch, bsnes and ares sta
 # error, and neither needs a display.
 program=$root/usr/bin/kelvane-sse
 env -u DISPLAY -u QT_QPA_PLATFORM "$program" --help | grep 'FILE' >/dev/null || fail "--help"
-[[ $(env -u DISPLAY -u QT_QPA_PLATFORM "$program" --version) == "kelvane-sse 1.2.0" ]] || fail "--version"
+[[ $(env -u DISPLAY -u QT_QPA_PLATFORM "$program" --version) == "kelvane-sse $version" ]] || fail "--version"
 set +e
 env -u DISPLAY -u QT_QPA_PLATFORM "$program" --no-such-option 2>"$work/usage.txt"
 status=$?
@@ -132,7 +134,7 @@ for language in en de; do
         fail "without a desktop ($language): exit $status, $(cat "$work/nodesktop.txt")"
 done
 cli=$root/usr/bin/kelvane-sse-cli
-[[ $("$cli" --version) == "kelvane-sse-cli 1.2.0" ]] || fail "kelvane-sse-cli --version"
+[[ $("$cli" --version) == "kelvane-sse-cli $version" ]] || fail "kelvane-sse-cli --version"
 "$cli" show --json "$work/files/game.zst" | grep '"rockets_left": 0' >/dev/null || fail "kelvane-sse-cli show"
 echo "command line: --help, --version, usage errors; kelvane-sse-cli runs"
 

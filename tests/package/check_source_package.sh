@@ -2,7 +2,8 @@
 # Builds the Debian source package as a packager does (dpkg-buildpackage -us -uc, from a
 # clean copy of the source tree), checks it with lintian, runs its autopkgtest scripts on the
 # unpacked binary packages, and builds it a second time in a folder of another name, with
-# another time zone, locale and umask: the binary packages must be the same byte for byte.
+# another time zone, locale, umask and fonts: the binary packages must be the same byte for
+# byte.
 # Usage: check_source_package.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -58,9 +59,22 @@ for test in terminal-tool window; do
     tail -1 "$work/$test.log"
 done
 
+# The second build sees other fonts than the first: fontconfig's fonts there are Liberation
+# alone, so that its default faces (sans, monospace) are others than the machine's.
+[[ -d /usr/share/fonts/truetype/liberation ]] || fail "no Liberation fonts (fonts-liberation)"
+cat >"$work/other-fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/liberation</dir>
+  <cachedir>$work/other-fonts-cache</cachedir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+</fontconfig>
+EOF
 copy_tree "$work/another/folder-of-another-name"
-echo "==> the second build, elsewhere, without its tests"
+echo "==> the second build, elsewhere, with other fonts, without its tests"
 (cd "$work/another/folder-of-another-name" && umask 0002 &&
+    FONTCONFIG_FILE=$work/other-fonts.conf \
     TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 DEB_BUILD_OPTIONS="parallel=$jobs nocheck" \
         dpkg-buildpackage -us -uc >"$work/another.log" 2>&1) ||
     { tail -50 "$work/another.log"; fail "the second dpkg-buildpackage"; }

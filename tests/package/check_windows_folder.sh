@@ -56,6 +56,20 @@ version=${version#kelvane-sse-cli }
 [[ $(cd "$folder" && wine ./kelvane-sse.exe --version | tr -d '\r') == "kelvane-sse $version" ]] ||
     fail "kelvane-sse.exe --version"
 echo "kelvane-sse.exe: a window program, with its icon at 8 sizes and its version"
+# What the licences ask for: Qt's exact source and how it was built, and the program's own
+# source with the scripts that built the folder.
+qt_built=$folder/licences/qt/how-qt-was-built.txt
+[[ -f $qt_built ]] || fail "no licences/qt/how-qt-was-built.txt"
+grep -E 'snapshot\.debian\.org/package/qt6-base/[0-9.]+%2Bdfsg-[0-9]+/' "$qt_built" >/dev/null ||
+    fail "how-qt-was-built.txt names no exact Debian source of Qt"
+grep -e '-DFEATURE_network=OFF' "$qt_built" >/dev/null || fail "how-qt-was-built.txt: no options"
+source_tar=$folder/source/kelvane-sse-$version.tar.xz
+[[ -f $source_tar ]] || fail "no source/kelvane-sse-$version.tar.xz"
+listed=$(tar -tJf "$source_tar")
+for file in CMakeLists.txt scripts/test-windows cmake/mingw-w64-x86_64.cmake state/Process.cpp; do
+    grep -Fx "kelvane-sse-$version/$file" <<<"$listed" >/dev/null || fail "the source lacks $file"
+done
+echo "licences: Qt's source and build named, the program's source beside it"
 
 # A ZSNES state of a real state's size, its values set by the Linux terminal tool.
 state=$work/game.zst
