@@ -87,6 +87,14 @@ std::string LoadFailed(const Process::Result& result, const std::string& file, b
         file);
 }
 
+std::string BoxRefused(std::size_t field, const std::string& text,
+                       const std::string& decimalSeparator) {
+    const bool count = kFieldMap.at(field).encoding == Encoding::Count;
+    return sentences::Fill(count ? sentences::kCountRefused : sentences::kTimeRefused,
+                           {BoxName(field), text, decimalSeparator}) +
+           " No file was opened; every file is as it was.";
+}
+
 std::string SaveOutcome(const Process::Result& result, const std::string& file,
                         const std::string& text, const std::string& decimalSeparator) {
     const auto* refused = result.If<Process::Refused>();

@@ -31,6 +31,11 @@ std::string LeftoverNote(const Process::Result& result);
 // Why a load gave no values; `forSave`: the load of a save, which then wrote nothing.
 std::string LoadFailed(const Process::Result& result, const std::string& file, bool forSave);
 
+// A text that no file could take into the box of `field`, said once for all the files named:
+// the box's rule, and that no file was opened.
+std::string BoxRefused(std::size_t field, const std::string& text,
+                       const std::string& decimalSeparator);
+
 // What a save did; `text` is the refused box's text, `decimalSeparator` the one in use.
 std::string SaveOutcome(const Process::Result& result, const std::string& file,
                         const std::string& text, const std::string& decimalSeparator);

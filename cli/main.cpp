@@ -345,8 +345,29 @@ struct Edits {
     std::string entry;  // of an archive of states: the one to change
 };
 
+// The text a save puts into the box of `field`, as it would be typed into the window (where
+// minutes, seconds and "Msec" hold at 59); none where the box keeps what the file holds.
+std::optional<std::string> TypedText(const Edits& edits, std::size_t field) {
+    const std::optional<std::string> text =
+        edits.given[field]->count() > 0 ? std::optional(edits.texts[field]) : edits.fromJson[field];
+    if (!text || !kFieldMap[field].heldAt59) return text;
+    return HeldAt59(*text);
+}
+
 int Set(const std::vector<std::string>& files, const Edits& edits) {
     const std::string separator = std::localeconv()->decimal_point;
+    // A text no box can hold would be refused in every file alike: it is said once, and no
+    // file is opened. (The boxes not named are the file's own values, which always fit.)
+    EditorModel probe;
+    probe.texts.fill("0");
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (const auto text = TypedText(edits, i)) probe.texts[i] = *text;
+    }
+    if (const auto invalid = PlanSave(probe, separator).invalidField) {
+        std::cerr << "kelvane-sse-cli: "
+                  << cli::BoxRefused(*invalid, probe.texts[*invalid], separator) << '\n';
+        return 1;
+    }
     int saved = 0, warned = 0, refused = 0;
     const auto refuse = [&](const std::string& why) {
         std::cerr << "kelvane-sse-cli: " << why << '\n';
@@ -383,10 +404,7 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
         EditorModel model;
         model.texts = values.texts;
         for (std::size_t i = 0; i < kFieldCount; ++i) {
-            const std::optional<std::string> text =
-                edits.given[i]->count() > 0 ? std::optional(edits.texts[i]) : edits.fromJson[i];
-            if (!text) continue;
-            model.texts[i] = kFieldMap[i].heldAt59 ? HeldAt59(*text) : *text;
+            if (const auto text = TypedText(edits, i)) model.texts[i] = *text;
         }
         for (const auto& [check, on] : edits.checks) model.SetChecked(check, on);
         if (edits.statue == "have-access") model.statue = StatueChoice::HaveAccess;
@@ -626,19 +644,27 @@ int main(int argc, char** argv) {
         ", which must be yours alone. A save cut short (the tool killed, the machine off) is "
         "undone at the next load or save of its file; set --dry-run says what it would do.\n\n"
         "Where the emulators keep their states, by default:\n"
-        "  kelvane-sse-cli show ~/.config/retroarch/states/*.state* "
-        "~/.config/retroarch/states/*/*.state*    (RetroArch, and its folder per core)\n"
-        "  kelvane-sse-cli show ~/.zsnes/*.zs? ~/.zsnes/*.z[1-9][0-9]    (ZSNES)\n"
+        "  kelvane-sse-cli show ~/.config/retroarch/states/*.state*    (RetroArch)\n"
+        "  kelvane-sse-cli show ~/.config/retroarch/states/*/*.state*    (RetroArch, with "
+        "a folder per core)\n"
+        "  kelvane-sse-cli show ~/.zsnes/*.z[s1-9]?    (ZSNES, slots 0 to 99)\n"
         "  kelvane-sse-cli show ~/.config/Mesen2/SaveStates/*.mss    (Mesen 2)\n"
         "  kelvane-sse-cli show GAME_FOLDER/bsnes/states/Quick/*.bst    (bsnes)\n"
-        "  kelvane-sse-cli show %APPDATA%\\RetroArch\\states\\*.state*    (RetroArch on "
-        "Windows; Snes9x keeps its in the Saves folder beside snes9x.exe)\n\n"
+        "  for %f in (\"%APPDATA%\\RetroArch\\states\\*.state*\") do kelvane-sse-cli show "
+        "\"%~f\"    (RetroArch on Windows, in a command prompt; Snes9x keeps its states in the "
+        "Saves folder beside snes9x.exe)\n\n"
         "Exit status: 0 when every file was saved, shown or checked; 1 when any was refused or "
         "saved with a warning; 2 for a usage error, which touches no file. diff: 0 when no "
         "value differs, 1 when some do, 2 when a file cannot be loaded. Output that cannot be "
         "written (a full disk) is a failure: 1, or 2 for diff.");
 
+    // Each command's help is its own; what they share is said once, in the tool's --help.
+    const auto ownFooter = [](CLI::App* command, const std::string& status) {
+        command->footer(status + "\n\nLocks, journals, where the emulators keep their states: " +
+                        "kelvane-sse-cli --help.");
+    };
     CLI::App* show = app.add_subcommand("show", "Print the ten values of each file");
+    ownFooter(show, "Exit status: 0 when every file was shown; 1 when any could not be loaded.");
     std::vector<std::string> showFiles;
     bool json = false;
     show->add_option("FILE", showFiles, "Save states")->required();
@@ -654,6 +680,9 @@ int main(int argc, char** argv) {
     CLI::App* set = app.add_subcommand(
         "set",
         "Change what the options name in each file, and save it; each file is all or nothing");
+    ownFooter(set,
+              "Exit status: 0 when every file was saved or checked; 1 when any was refused or "
+              "saved with a warning; 2 for a usage error, which touches no file.");
     std::vector<std::string> setFiles;
     set->add_option("FILE", setFiles, "Save states")->required();
     Edits edits;
@@ -703,10 +732,12 @@ int main(int argc, char** argv) {
         "undo",
         "Undo the last save of the file that is not undone yet, if the file still holds "
         "exactly what that save left");
+    ownFooter(undo, "Exit status: 0 when the save was undone; 1 when it was not.");
     std::string undoFile;
     undo->add_option("FILE", undoFile, "A save state")->required();
     CLI::App* history = app.add_subcommand(
         "history", "List the saves of the file that are kept, newest first, for undo");
+    ownFooter(history, "Exit status: 0 when the saves kept were listed; 1 when they could not be.");
     std::string historyFile;
     bool historyJson = false;
     history->add_option("FILE", historyFile, "A save state")->required();
@@ -715,6 +746,9 @@ int main(int argc, char** argv) {
 
     CLI::App* diff = app.add_subcommand(
         "diff", "Print the values that differ between two states; exit 0 when none differ");
+    ownFooter(diff,
+              "Exit status: 0 when no value differs, 1 when some do, 2 when a file cannot be "
+              "loaded.");
     std::string diffFirst, diffSecond;
     bool diffJson = false;
     diff->add_option("A", diffFirst, "A save state")->required();

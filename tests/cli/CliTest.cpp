@@ -617,6 +617,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "a.zst: 1 byte would change\n  offset 5593 (0x15D9): 2C -> 2D\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A value no box can hold is refused once, with the box's rule, before any file is opened:
+// not once per file, and not after some files were saved with the other values.
+TEST_F(CliTest, AValueNoBoxHoldsIsRefusedOnceBeforeAnyFile) {
+    const Bytes b = ReadFile(dir / "b.zs1");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"set", "a.zst", "b.zs1", "gone.zst", "--rockets-left", "1",
+                                   "--hours", "300"},
+          std::vector<std::string>{"set", "a.zst", "b.zs1", "--s-bombs-left", "-256",
+                                   "--dry-run"}}) {
+        const CliRun run = RunCli(dir, args);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find("which cannot be saved: it takes a number from"), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("No file was opened"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "") << "no file was saved or checked";
+        ExpectBytes("a.zst", a);
+        ExpectBytes("b.zs1", b);
+    }
+}
+
 TEST_F(CliTest, SnapshotsOfSnes9xToo) {
     const Bytes ram(a.begin() + 3091, a.begin() + 3091 + 131072);  // a's work RAM
     WriteFile(dir / "game.000", MakeSnapshot(ram));
