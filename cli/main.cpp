@@ -594,19 +594,58 @@ int Flushed(int status, int failed) {
 }
 
 #ifdef _WIN32
+std::string Utf8(const wchar_t* wide) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
+    return text;
+}
+
+std::wstring Wide(const std::string& text) {
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size - 1 : 0), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), size);
+    return wide;
+}
+
 std::vector<std::string> Utf8Arguments() {
     int count = 0;
     LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     std::vector<std::string> arguments;
-    for (int i = 0; i < count; ++i) {
-        const int size =
-            ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string argument(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
-        ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), size, nullptr, nullptr);
-        arguments.push_back(std::move(argument));
-    }
+    for (int i = 0; i < count; ++i) arguments.push_back(Utf8(wide[i]));
     ::LocalFree(wide);
     return arguments;
+}
+
+// Windows' command prompt and PowerShell hand "*" and "?" to a program as typed, and a
+// program for the prompt expands them itself: a file name with either in its last part
+// stands for the files it matches in that folder, in the order of their names. A name that
+// matches none stays as typed, and is then said not to exist.
+std::vector<std::string> WithWildcardsExpanded(const std::vector<std::string>& names) {
+    std::vector<std::string> expanded;
+    for (const std::string& name : names) {
+        const std::size_t cut = name.find_last_of("\\/:");
+        const std::string folder = cut == std::string::npos ? "" : name.substr(0, cut + 1);
+        if (name.find_first_of("*?", folder.size()) == std::string::npos) {
+            expanded.push_back(name);
+            continue;
+        }
+        std::vector<std::string> matches;
+        WIN32_FIND_DATAW found;
+        const HANDLE search = ::FindFirstFileExW(Wide(name).c_str(), FindExInfoBasic, &found,
+                                                 FindExSearchNameMatch, nullptr, 0);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                    matches.push_back(folder + Utf8(found.cFileName));
+            } while (::FindNextFileW(search, &found));
+            ::FindClose(search);
+        }
+        if (matches.empty()) matches.push_back(name);
+        std::sort(matches.begin(), matches.end());
+        expanded.insert(expanded.end(), matches.begin(), matches.end());
+    }
+    return expanded;
 }
 #endif
 
@@ -650,9 +689,9 @@ int main(int argc, char** argv) {
         "  kelvane-sse-cli show ~/.zsnes/*.z[s1-9]?    (ZSNES, slots 0 to 99)\n"
         "  kelvane-sse-cli show ~/.config/Mesen2/SaveStates/*.mss    (Mesen 2)\n"
         "  kelvane-sse-cli show GAME_FOLDER/bsnes/states/Quick/*.bst    (bsnes)\n"
-        "  for %f in (\"%APPDATA%\\RetroArch\\states\\*.state*\") do kelvane-sse-cli show "
-        "\"%~f\"    (RetroArch on Windows, in a command prompt; Snes9x keeps its states in the "
-        "Saves folder beside snes9x.exe)\n\n"
+        "  kelvane-sse-cli show \"%APPDATA%\\RetroArch\\states\\*.state*\"    (RetroArch on "
+        "Windows, where the tool expands * and ? itself; Snes9x keeps its states in the Saves "
+        "folder beside snes9x.exe)\n\n"
         "Exit status: 0 when every file was saved, shown or checked; 1 when any was refused or "
         "saved with a warning; 2 for a usage error, which touches no file. diff: 0 when no "
         "value differs, 1 when some do, 2 when a file cannot be loaded. Output that cannot be "
@@ -777,6 +816,10 @@ int main(int argc, char** argv) {
                   << "\nRun with --help for more information.\n";
         return 2;
     }
+#ifdef _WIN32
+    showFiles = WithWildcardsExpanded(showFiles);
+    setFiles = WithWildcardsExpanded(setFiles);
+#endif
     // "-" is standard input to many tools; this one reads only files, and says so before any
     // file is touched.
     std::vector<std::string> named = showFiles;

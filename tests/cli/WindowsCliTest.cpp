@@ -165,6 +165,38 @@ TEST_F(WindowsCliTest, FileNamesInAnyScript) {
     EXPECT_NE(shown.out.find(name), std::string::npos);
 }
 
+// As Windows' own tools do, the tool expands "*" and "?" in the last part of a file name,
+// which the command prompt and PowerShell hand over as typed: the matching files of that
+// folder, in the order of their names, folders left out; a pattern that matches nothing stays
+// as typed and is said not to exist.
+TEST_F(WindowsCliTest, WildcardsStandForTheFilesTheyMatch) {
+    std::filesystem::create_directories(dir / "slots" / "old.zs9");  // a folder, not a state
+    const std::vector<std::string> names{"a.zst", "b.zs1", "c d.zs2"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        WriteFile(dir / "slots" / names[i],
+                  ZsnesStateAround(SeededBytes(131072, 170 + unsigned(i)), 175));
+    }
+    WriteFile(dir / "slots" / "notes.txt", Bytes(100));
+    const CliRun shown = RunCli(dir.path(), {"show", "slots\\*.zs?"});
+    EXPECT_EQ(shown.status, 0u) << shown.err;
+    std::size_t at = 0;
+    for (const std::string& name : names) {
+        const std::size_t found = shown.out.find("slots\\" + name, at);
+        EXPECT_NE(found, std::string::npos) << name << " in order:\n" << shown.out;
+        at = found == std::string::npos ? at : found;
+    }
+    EXPECT_EQ(shown.out.find("old.zs9"), std::string::npos) << shown.out;
+    const CliRun set = RunCli(dir.path(), {"set", "-q", "slots/?.zs*", "--hours", "3"});
+    EXPECT_EQ(set.status, 0u) << set.err;
+    for (const std::string& name : {"a.zst", "b.zs1"}) {
+        const CliRun one = RunCli(dir.path(), {"show", "--json", "slots\\" + name});
+        EXPECT_NE(one.out.find("\"hours\": 3,"), std::string::npos) << name << ": " << one.out;
+    }
+    const CliRun none = RunCli(dir.path(), {"show", "slots\\*.bst"});
+    EXPECT_EQ(none.status, 1u);
+    EXPECT_NE(none.err.find("slots\\*.bst could not be opened"), std::string::npos) << none.err;
+}
+
 // What another program does to the file, as Windows lets it: a share mode that denies
 // writing, the editors' lock held by another process, a read-only file. Each is refused with
 // its reason, and the file left as it is.

@@ -19,6 +19,11 @@ copy_tree() {
 }
 jobs=$(nproc)
 
+# The packages' times are the changelog's (SOURCE_DATE_EPOCH), which only lowers later times:
+# a changelog dated in the future leaves each file the time it was built at.
+changed=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Timestamp)
+((changed <= $(date +%s))) || fail "debian/changelog is dated in the future: $(date -d "@$changed")"
+
 copy_tree "$work/one/kelvane-sse"
 echo "==> the first build, with its tests"
 (cd "$work/one/kelvane-sse" &&
