@@ -188,7 +188,7 @@ TEST_F(WindowsCliTest, WildcardsStandForTheFilesTheyMatch) {
     EXPECT_EQ(shown.out.find("old.zs9"), std::string::npos) << shown.out;
     const CliRun set = RunCli(dir.path(), {"set", "-q", "slots/?.zs*", "--hours", "3"});
     EXPECT_EQ(set.status, 0u) << set.err;
-    for (const std::string& name : {"a.zst", "b.zs1"}) {
+    for (const std::string name : {"a.zst", "b.zs1"}) {
         const CliRun one = RunCli(dir.path(), {"show", "--json", "slots\\" + name});
         EXPECT_NE(one.out.find("\"hours\": 3,"), std::string::npos) << name << ": " << one.out;
     }
