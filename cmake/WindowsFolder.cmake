@@ -108,9 +108,9 @@ install(CODE [[
                     COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND "${kelvane_git}" -C "${kelvane_source}" ls-files -z --cached
                             --others --exclude-standard
-                    COMMAND tar -C "${kelvane_source}" --null --files-from=- --no-recursion
-                            --sort=name --owner=0 --group=0 --numeric-owner --mtime=@${time}
-                            --transform "s,^,${kelvane_name}/," -cJf "${out}"
+                    COMMAND tar -C "${kelvane_source}" --no-recursion --sort=name --owner=0
+                            --group=0 --numeric-owner --mtime=@${time}
+                            "--transform=s,^,${kelvane_name}/," -cJf "${out}" --null -T -
                     COMMAND_ERROR_IS_FATAL ANY)
 ]])
 # Debian's copyright files of the runtime and of the libraries compiled into the programs.

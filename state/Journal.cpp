@@ -311,7 +311,7 @@ Expected<std::string> Journal::Write(const JournalRecord& record) const {
     if (there) {
         if (const auto other = DecodeJournal(*there);
             other && !Fits(*other, record.path, record.file)) {
-            name += "-" + Hex(record.file.object);
+            name.append(1, '-').append(Hex(record.file.object));
         }
     } else if (const IoProblem problem = there.error().problem;
                problem != IoProblem::Missing && problem != IoProblem::NotRegularFile &&
