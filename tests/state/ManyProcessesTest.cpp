@@ -505,9 +505,12 @@ TEST_F(RewriteTest, TheNewFileKeepsTheOldOnesAttributesAndNoMorePermission) {
     ASSERT_EQ(setxattr(snapshot.c_str(), "user.kelvane.note", "slot 0", 6, 0), 0);
     struct stat old {};
     ASSERT_EQ(stat(snapshot.c_str(), &old), 0);
-    // As an ordinary user who owns the file, where the permission bits are what they say.
-    ASSERT_EQ(chown(snapshot.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+    // As an ordinary user who owns the file, where the permission bits are what they say: the
+    // test's own user, or nobody when the test runs as root.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(snapshot.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+    }
     const pid_t child = fork();
     if (child == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(101);
