@@ -53,4 +53,19 @@ for case in "${cases[@]}"; do
     fi
 done
 echo "$failures of ${#cases[@]} cases failed"
+
+# Under a bare system's C locale, Wine still gets UTF-8 for the file names it keeps on disk;
+# a UTF-8 locale of the user's own is left as it is.
+cat >"$work/bin/wine" <<'STANDIN'
+#!/usr/bin/env bash
+echo "$(locale charmap) ${LC_ALL:-}"
+STANDIN
+for given in "C|UTF-8 C.UTF-8" "POSIX|UTF-8 C.UTF-8" "C.UTF-8|UTF-8 C.UTF-8" "|UTF-8 C.UTF-8"; do
+    IFS='|' read -r locale want <<<"$given"
+    got=$(env -u LANG -u LC_CTYPE LC_ALL=$locale PATH="$work/bin:$PATH" "$launcher" test.exe)
+    if [[ $got != "$want" ]]; then
+        echo "FAIL [LC_ALL=$locale]: the program saw '$got'"
+        failures=$((failures + 1))
+    fi
+done
 [[ $failures -eq 0 ]]
