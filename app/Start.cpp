@@ -19,9 +19,9 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
-#include "Process.h"
 #include "Translations.h"
 #include "frmEditor.h"
+#include "save/Process.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Shared by the benchmarks: the model with every improvement on.
 #pragma once
 
-#include "EditorModel.h"
+#include "fields/EditorModel.h"
 
 namespace kelvane::bench {
 

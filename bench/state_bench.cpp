@@ -15,11 +15,11 @@
 #include "BsnesStates.h"
 #include "FaultyFileLayer.h"
 #include "MesenStates.h"
-#include "Process.h"
-#include "SavePlan.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
-#include "StateFormat.h"
+#include "fields/SavePlan.h"
+#include "formats/StateFormat.h"
+#include "save/Process.h"
 
 using namespace kelvane;
 using namespace kelvane::fixtures;

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
-#include "Process.h"
+#include "save/Process.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 2) {

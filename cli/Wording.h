@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Process.h"
+#include "save/Process.h"
 
 namespace kelvane::cli {
 

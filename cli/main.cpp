@@ -28,10 +28,10 @@
 
 #include "Completion.h"
 #include "FieldWords.h"
-#include "Journal.h"
-#include "NumberRules.h"
-#include "Process.h"
 #include "Wording.h"
+#include "fields/NumberRules.h"
+#include "save/Journal.h"
+#include "save/Process.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "Process.h"
+#include "save/Process.h"
 
 struct MessageText {
     QString title;

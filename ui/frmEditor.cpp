@@ -30,11 +30,11 @@
 #include "FieldWords.h"
 #include "FocusRing.h"
 #include "Messages.h"
-#include "NumberRules.h"
-#include "Process.h"
 #include "SystemText.h"
 #include "Twips.h"
 #include "ValueBox.h"
+#include "fields/NumberRules.h"
+#include "save/Process.h"
 
 namespace {
 

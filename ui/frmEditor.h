@@ -9,10 +9,10 @@
 #include <memory>
 #include <optional>
 
-#include "EditorModel.h"
-#include "FileLayer.h"
 #include "Messages.h"
-#include "Process.h"
+#include "disk/FileLayer.h"
+#include "fields/EditorModel.h"
+#include "save/Process.h"
 
 class QAbstractButton;
 class QAction;

@@ -1,7 +1,7 @@
 #include "Describe.h"
 
-#include "SavePlan.h"
 #include "Sentences.h"
+#include "fields/SavePlan.h"
 
 namespace kelvane::words {
 namespace {

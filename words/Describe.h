@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Process.h"
+#include "save/Process.h"
 
 namespace kelvane::words {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "FieldMap.h"
+#include "fields/FieldMap.h"
 
 // Marks a text for translation where it stands: the window translates it in `context`
 // (lupdate reads this macro as QT_TRANSLATE_NOOP), the terminal tool uses it as it is.

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "FieldWords.h"
-#include "StateFormat.h"
+#include "formats/StateFormat.h"
 
 namespace kelvane {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "FieldWords.h"
-#include "FileLayer.h"
 #include "FormatWords.h"
-#include "StateFormat.h"
+#include "disk/FileLayer.h"
+#include "formats/StateFormat.h"
 
 namespace kelvane::sentences {
 

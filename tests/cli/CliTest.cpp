@@ -22,12 +22,12 @@
 #include "BsnesStates.h"
 #include "Crash.h"
 #include "FaultyFileLayer.h"
-#include "FieldMap.h"
-#include "Journal.h"
-#include "Process.h"
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
+#include "fields/FieldMap.h"
+#include "save/Journal.h"
+#include "save/Process.h"
 
 extern char** environ;
 

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "FaultyFileLayer.h"
-#include "Process.h"
 #include "Results.h"
+#include "save/Process.h"
 
 int main(int argc, char* argv[]) {
     if (argc < 2 || argc > 4) return 2;

@@ -11,10 +11,10 @@
 #include "BsnesStates.h"
 #include "Crash.h"
 #include "ExpectedWrites.h"
-#include "FieldMap.h"
 #include "MesenStates.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
+#include "fields/FieldMap.h"
 
 namespace kelvane {
 namespace {

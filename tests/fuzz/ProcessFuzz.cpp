@@ -12,9 +12,9 @@
 #include "ExpectedWrites.h"
 #include "FaultyFileLayer.h"
 #include "MesenStates.h"
-#include "Process.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
+#include "save/Process.h"
 
 using namespace kelvane;
 using namespace kelvane::fixtures;

@@ -66,7 +66,7 @@ grep -e '-DFEATURE_network=OFF' "$qt_built" >/dev/null || fail "how-qt-was-built
 source_tar=$folder/source/kelvane-sse-$version.tar.xz
 [[ -f $source_tar ]] || fail "no source/kelvane-sse-$version.tar.xz"
 listed=$(tar -tJf "$source_tar")
-for file in CMakeLists.txt scripts/test-windows cmake/mingw-w64-x86_64.cmake state/Process.cpp; do
+for file in CMakeLists.txt scripts/test-windows cmake/mingw-w64-x86_64.cmake state/save/Journal.cpp; do
     grep -Fx "kelvane-sse-$version/$file" <<<"$listed" >/dev/null || fail "the source lacks $file"
 done
 echo "licences: Qt's source and build named, the program's source beside it"

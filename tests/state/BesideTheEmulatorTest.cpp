@@ -10,10 +10,10 @@
 #include "Crash.h"
 #include "ForwardingFileLayer.h"
 #include "MemoryFileLayer.h"
-#include "Process.h"
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
+#include "save/Process.h"
 
 namespace kelvane {
 

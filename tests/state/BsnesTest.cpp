@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "BsnesStates.h"
-#include "FieldMap.h"
-#include "Process.h"
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
-#include "StateFormat.h"
+#include "fields/FieldMap.h"
+#include "formats/StateFormat.h"
+#include "save/Process.h"
 
 namespace kelvane {
 

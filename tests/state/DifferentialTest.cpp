@@ -10,9 +10,9 @@
 
 #include "ExpectedWrites.h"
 #include "MemoryFileLayer.h"
-#include "Process.h"
 #include "Results.h"
 #include "StateFixtures.h"
+#include "save/Process.h"
 
 namespace kelvane {
 

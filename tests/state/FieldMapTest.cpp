@@ -3,8 +3,8 @@
 #include <map>
 #include <set>
 
-#include "FieldMap.h"
-#include "SavePlan.h"
+#include "fields/FieldMap.h"
+#include "fields/SavePlan.h"
 
 namespace kelvane {
 namespace {

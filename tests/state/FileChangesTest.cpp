@@ -8,10 +8,10 @@
 #include <fstream>
 
 #include "FaultyFileLayer.h"
-#include "Process.h"
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
+#include "save/Process.h"
 
 namespace kelvane {
 

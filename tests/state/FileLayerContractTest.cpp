@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "FaultyFileLayer.h"
-#include "FileLayer.h"
 #include "ForwardingFileLayer.h"
 #include "MemoryFileLayer.h"
 #include "Results.h"
 #include "StateFixtures.h"
+#include "disk/FileLayer.h"
 
 namespace kelvane {
 namespace {

@@ -12,11 +12,11 @@
 #include "ExpectedWrites.h"
 #include "FaultyFileLayer.h"
 #include "MesenStates.h"
-#include "Process.h"
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
-#include "StateFormat.h"
+#include "formats/StateFormat.h"
+#include "save/Process.h"
 
 namespace kelvane {
 

@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "MemoryFileLayer.h"
-#include "Process.h"
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
+#include "save/Process.h"
 
 namespace kelvane {
 

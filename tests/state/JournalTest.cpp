@@ -12,10 +12,10 @@
 
 #include "Crash.h"
 #include "FaultyFileLayer.h"
-#include "Journal.h"
-#include "Process.h"
 #include "Results.h"
 #include "StateFixtures.h"
+#include "save/Journal.h"
+#include "save/Process.h"
 
 namespace kelvane {
 

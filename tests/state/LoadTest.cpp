@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "FaultyFileLayer.h"
-#include "Process.h"
 #include "Results.h"
-#include "SavePlan.h"
 #include "StateFixtures.h"
+#include "fields/SavePlan.h"
+#include "save/Process.h"
 
 namespace kelvane {
 

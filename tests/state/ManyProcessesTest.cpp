@@ -14,11 +14,11 @@
 
 #include "Crash.h"
 #include "FaultyFileLayer.h"
-#include "Journal.h"
-#include "Process.h"
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
+#include "save/Journal.h"
+#include "save/Process.h"
 
 namespace kelvane {
 

@@ -6,11 +6,11 @@
 #include <functional>
 
 #include "MesenStates.h"
-#include "Process.h"
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
-#include "StateFormat.h"
+#include "formats/StateFormat.h"
+#include "save/Process.h"
 
 namespace kelvane {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "NumberRules.h"
+#include "fields/NumberRules.h"
 
 namespace kelvane {
 namespace {

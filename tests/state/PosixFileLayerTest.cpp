@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "Crash.h"
-#include "Process.h"
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
+#include "save/Process.h"
 
 // Writes that stop half-way, as a disk may make them, and the order of the calls that make
 // a rewrite durable.

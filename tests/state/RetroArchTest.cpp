@@ -8,12 +8,12 @@
 
 #include <cstring>
 
-#include "FieldMap.h"
-#include "Process.h"
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
-#include "StateFormat.h"
+#include "fields/FieldMap.h"
+#include "formats/StateFormat.h"
+#include "save/Process.h"
 
 namespace kelvane {
 

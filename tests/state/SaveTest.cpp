@@ -14,9 +14,9 @@
 #include "ExpectedWrites.h"
 #include "FailedSave.h"
 #include "FaultyFileLayer.h"
-#include "Process.h"
 #include "Results.h"
 #include "StateFixtures.h"
+#include "save/Process.h"
 
 namespace kelvane {
 

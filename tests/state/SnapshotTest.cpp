@@ -12,9 +12,9 @@
 #include "ExpectedWrites.h"
 #include "FailedSave.h"
 #include "FaultyFileLayer.h"
-#include "Process.h"
 #include "Results.h"
 #include "Snapshots.h"
+#include "save/Process.h"
 
 namespace kelvane {
 

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 
-#include "FileLayer.h"
 #include "Results.h"
 #include "StateFixtures.h"
+#include "disk/FileLayer.h"
 
 namespace kelvane {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Process.h"
+#include "save/Process.h"
 
 namespace kelvane::fixtures {
 

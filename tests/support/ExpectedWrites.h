@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <map>
 
-#include "EditorModel.h"
+#include "fields/EditorModel.h"
 
 namespace kelvane::fixtures {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "Process.h"
+#include "save/Process.h"
 
 namespace kelvane::fixtures {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "FileLayer.h"
+#include "disk/FileLayer.h"
 
 namespace kelvane::fixtures {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "FileLayer.h"
+#include "disk/FileLayer.h"
 
 namespace kelvane::fixtures {
 

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "Process.h"
+#include "save/Process.h"
 
 namespace kelvane::results {
 

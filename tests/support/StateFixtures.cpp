@@ -1,6 +1,6 @@
 #include "StateFixtures.h"
 
-#include "FileLayer.h"
+#include "disk/FileLayer.h"
 
 #include <stdlib.h>
 #ifdef _WIN32

@@ -24,18 +24,18 @@
 #include <functional>
 
 #include <sys/stat.h>
-#include "Journal.h"
 #include "frmAbout.h"
+#include "save/Journal.h"
 
 #include "Crash.h"
 #include "DarkPalette.h"
 #include "FakeDialogs.h"
-#include "FileLayer.h"
 #include "ForwardingFileLayer.h"
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
 #include "ValueBox.h"
+#include "disk/FileLayer.h"
 #include "frmEditor.h"
 
 using namespace kelvane::fixtures;

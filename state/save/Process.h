@@ -13,12 +13,12 @@
 #include <variant>
 #include <vector>
 
-#include "EditorModel.h"
-#include "FileLayer.h"
-#include "History.h"
-#include "Journal.h"
-#include "SavePlan.h"
-#include "StateFormat.h"
+#include "disk/FileLayer.h"
+#include "fields/EditorModel.h"
+#include "fields/SavePlan.h"
+#include "formats/StateFormat.h"
+#include "save/History.h"
+#include "save/Journal.h"
 
 namespace kelvane::Process {
 

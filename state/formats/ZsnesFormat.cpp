@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <array>
 
-#include "FieldMap.h"
-#include "FormatUnits.h"
+#include "fields/FieldMap.h"
+#include "formats/FormatUnits.h"
 
 namespace kelvane::formats {
 namespace {

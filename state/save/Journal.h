@@ -45,7 +45,7 @@
 #include <string>
 #include <vector>
 
-#include "FileLayer.h"
+#include "disk/FileLayer.h"
 
 namespace kelvane {
 

@@ -1,9 +1,9 @@
-#include "History.h"
+#include "save/History.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "ByteCoding.h"
+#include "save/ByteCoding.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>

@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-#include "FormatUnits.h"
+#include "formats/FormatUnits.h"
 
 namespace kelvane {
 namespace formats {

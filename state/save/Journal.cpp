@@ -1,7 +1,7 @@
-#include "Journal.h"
+#include "save/Journal.h"
 
-#include "ByteCoding.h"
-#include "FormatUnits.h"
+#include "formats/FormatUnits.h"
+#include "save/ByteCoding.h"
 
 #include <algorithm>
 #include <cstdio>

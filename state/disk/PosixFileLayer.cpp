@@ -15,7 +15,7 @@
 #include <system_error>
 #include <thread>
 
-#include "FileLayer.h"
+#include "disk/FileLayer.h"
 
 namespace kelvane {
 namespace {

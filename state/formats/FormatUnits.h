@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "StateFormat.h"
+#include "formats/StateFormat.h"
 
 namespace kelvane::formats {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "FieldMap.h"
-#include "FormatUnits.h"
+#include "fields/FieldMap.h"
+#include "formats/FormatUnits.h"
 
 namespace kelvane {
 namespace formats {

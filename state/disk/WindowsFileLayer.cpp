@@ -18,7 +18,7 @@
 #include <system_error>
 #include <thread>
 
-#include "FileLayer.h"
+#include "disk/FileLayer.h"
 
 #ifndef FILE_RENAME_FLAG_IGNORE_READONLY_ATTRIBUTE
 #define FILE_RENAME_FLAG_IGNORE_READONLY_ATTRIBUTE 0x00000040

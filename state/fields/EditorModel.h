@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "FieldMap.h"
+#include "fields/FieldMap.h"
 
 namespace kelvane {
 

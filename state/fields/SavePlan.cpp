@@ -1,9 +1,9 @@
-#include "SavePlan.h"
+#include "fields/SavePlan.h"
 
 #include <algorithm>
 #include <map>
 
-#include "NumberRules.h"
+#include "fields/NumberRules.h"
 
 namespace kelvane {
 

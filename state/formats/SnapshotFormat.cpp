@@ -6,8 +6,8 @@
 #include <array>
 #include <string_view>
 
-#include "FieldMap.h"
-#include "FormatUnits.h"
+#include "fields/FieldMap.h"
+#include "formats/FormatUnits.h"
 
 namespace kelvane::formats {
 namespace {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "FieldMap.h"
-#include "FileLayer.h"
-#include "Journal.h"
+#include "disk/FileLayer.h"
+#include "fields/FieldMap.h"
+#include "save/Journal.h"
 
 namespace kelvane {
 

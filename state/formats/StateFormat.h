@@ -34,7 +34,7 @@
 #include <variant>
 #include <vector>
 
-#include "FileLayer.h"
+#include "disk/FileLayer.h"
 
 namespace kelvane {
 

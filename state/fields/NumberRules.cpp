@@ -1,4 +1,4 @@
-#include "NumberRules.h"
+#include "fields/NumberRules.h"
 
 #include <algorithm>
 #include <charconv>

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string_view>
 
-#include "FieldMap.h"
-#include "FormatUnits.h"
+#include "fields/FieldMap.h"
+#include "formats/FormatUnits.h"
 
 namespace kelvane {
 namespace formats {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "EditorModel.h"
-#include "FieldMap.h"
+#include "fields/EditorModel.h"
+#include "fields/FieldMap.h"
 
 namespace kelvane {
 

@@ -1,9 +1,9 @@
-#include "StateFormat.h"
+#include "formats/StateFormat.h"
 
 #include <algorithm>
 #include <array>
 
-#include "FormatUnits.h"
+#include "formats/FormatUnits.h"
 
 namespace kelvane {
 namespace formats {

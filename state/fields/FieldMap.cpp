@@ -1,4 +1,4 @@
-#include "FieldMap.h"
+#include "fields/FieldMap.h"
 
 namespace kelvane {
 namespace {

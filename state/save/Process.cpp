@@ -1,0 +1,120 @@
+#include "save/Process.h"
+
+#include <type_traits>
+#include <vector>
+
+#include "save/Steps.h"
+
+namespace kelvane::Process {
+
+using namespace steps;
+
+namespace {
+
+// A save: the file opened and locked, checked against what the values were loaded from, and
+// patched in place or written anew in its coding.
+
+Result Save(const std::string& path, const SavePlan& ramPlan, const std::optional<Basis>& basis,
+            const Context& context) {
+    OpenState state;
+    std::string leftover;
+    const OpenMode mode = context.dryRun ? OpenMode::Read : OpenMode::ReadWrite;
+    if (auto failed =
+            OpenAndLocate(path, mode, ramPlan.ranges.back().end(), context, state, leftover)) {
+        return Noted(*failed, state, leftover);
+    }
+    if (state.recovery == Recovery::Undone) {
+        // The file now holds what it held before that save, which the user has not seen.
+        return Noted(Result::Of<Outcome::Recovered>(), state, leftover);
+    }
+    // The plan speaks of work-RAM addresses; the file, of where the work RAM lies in it.
+    const SavePlan plan{std::nullopt, Shifted(ramPlan.ranges, state.layout.workRam)};
+
+    // The bytes about to be overwritten, so that a failed save can put them back. They hold
+    // every field byte, so they also tell whether the file still holds what was loaded.
+    std::vector<ByteRange> originals = plan.ranges;
+    if (!state.layout.inPlace) {
+        CopyRanges(state.layout.content, originals);
+    } else if (IoStatus status = ReadRanges(*state.file, originals, originals.size()); !status) {
+        return Noted(Result::Of<Outcome::ReadFailed>(status), state, leftover);
+    }
+    const FieldBytes found = FieldBytesIn(originals, state.layout.workRam);
+    if (auto changed = CheckBasis(path, basis, found)) return Noted(*changed, state, leftover);
+    if (context.dryRun)
+        return Noted(DryRun(ramPlan, plan, originals, state.layout.inPlace), state, leftover);
+    const std::vector<JournalRange> writes = Differences(originals, plan.ranges);
+    if (writes.empty()) {
+        // Every byte already holds its value: nothing is written, so the file keeps its
+        // inode, its links and its time, compressed or not.
+        return Noted(Result::Of<Outcome::Saved>({found, true}), state, leftover);
+    }
+    const Keep keep{found};
+    if (!state.layout.inPlace)
+        return Noted(Rewrite(writes, plan.ranges, state, context, keep), state, leftover);
+    return Noted(PatchInPlace(writes, originals, plan.ranges, state, context, keep), state,
+                 leftover);
+}
+
+}  // namespace
+
+bool WrittenWithAWarning(Outcome outcome) {
+    return outcome == Outcome::CloseFailed || outcome == Outcome::StatusFailed ||
+           outcome == Outcome::OtherNamesKept || outcome == Outcome::JournalKept ||
+           outcome == Outcome::JournalUnsynced || outcome == Outcome::FolderUnsynced ||
+           outcome == Outcome::Resized || outcome == Outcome::OverwroteChange;
+}
+
+const FieldBytes* WrittenFieldBytes(const Result& result) {
+    if (result.outcome() != Outcome::Saved && !WrittenWithAWarning(result.outcome()))
+        return nullptr;
+    return std::visit(
+        [](const auto& payload) -> const FieldBytes* {
+            if constexpr (std::is_base_of_v<Written, std::decay_t<decltype(payload)>>)
+                return &payload.fieldBytes;
+            return nullptr;
+        },
+        result.payload());
+}
+
+Hold::Hold() = default;
+Hold::~Hold() = default;
+Hold::Hold(Hold&&) noexcept = default;
+Hold& Hold::operator=(Hold&&) noexcept = default;
+
+Result LoadStateFile(const std::string& path, const Context& context) {
+    if (path.empty()) return {};
+    return Load(path, context);
+}
+
+void RemoveOrphanJournals(const Context& context) {
+    (void)Journal(context.files, context.journalFolder).RemoveObsolete();
+}
+
+Result HoldStateFile(const std::string& path, Hold& hold, const Context& context) {
+    OpenState state;
+    Context fresh = context;
+    fresh.hold = nullptr;
+    if (auto failed = OpenLocked(path, OpenMode::Read, fresh, state)) return *failed;
+    hold.file_ = std::move(state.file);
+    hold.id_ = state.opened.id;
+    return Result::Of<Outcome::Held>();
+}
+
+Result SaveStateFile(const std::string& path, const EditorModel& model,
+                     const std::optional<Basis>& basis, const Context& context) {
+    if (path.empty()) return {};
+    const SavePlan plan = PlanSave(model, context.decimalSeparator);
+    if (plan.invalidField) return Result::Of<Outcome::InvalidEntry>({*plan.invalidField});
+    return Save(path, plan, basis, context);
+}
+
+Result UndoLastSave(const std::string& path, const Context& context) {
+    if (path.empty()) return {};
+    return Undo(path, context);
+}
+
+Expected<std::vector<HistoryEntry>> SavesOf(const std::string& path, const Context& context) {
+    return History(context.files, context.journalFolder).Of(context.files.Resolve(path));
+}
+
+}  // namespace kelvane::Process
