@@ -148,62 +148,44 @@ Located LocateMesenS(std::vector<std::uint8_t> packed) {
     return layout;
 }
 
-Located Locate(ByteSource& source) {
-    const auto refused = [](FormatProblem problem, StateKind kind = StateKind::MesenCompressed,
-                            std::optional<CodecFailure> damage = {}) {
-        return Refusal(problem, kind, std::move(damage));
-    };
-    if (source.size() > kMaxState)
-        return refused(FormatProblem::DamagedCompression, StateKind::MesenCompressed,
-                       CodecFailure{Compression::TooLarge, {}});
-    std::vector<std::uint8_t> packed(static_cast<std::size_t>(source.size()));
-    if (IoStatus io = source.ReadAt(0, packed); !io) return io;
-    const std::span<const std::uint8_t> file(packed);
-    // The format's version: 4, or 3 with the ROM's SHA-1 (40 characters) after it.
-    if (file.size() < 15) return refused(FormatProblem::DamagedContainer);
-    const std::uint64_t format = U32(file, 7);
-    if (format == 8) return LocateMesenS(std::move(packed));
-    if (format != 3 && format != 4) return refused(FormatProblem::UnknownVersion);
-    const std::uint64_t shift = format == 3 ? 40 : 0;
-    const std::uint64_t console = 11 + shift, picture = 31 + shift;
-    if (file.size() < picture + 4) return refused(FormatProblem::DamagedContainer);
-    if (U32(file, console) != 0) return refused(FormatProblem::OtherConsole);
-    const std::uint64_t pictureSize = U32(file, picture);
-    const std::uint64_t name = picture + 4 + pictureSize;
-    if (pictureSize > kMaxPicture || name + 4 > file.size())
-        return refused(FormatProblem::DamagedContainer);
-    const std::uint64_t flag = name + 4 + U32(file, name);
-    if (flag >= file.size()) return refused(FormatProblem::DamagedContainer);
+// Why a Mesen 2 state cannot be patched; by default, as one with compressed records.
+Unpatchable Refused(FormatProblem problem, StateKind kind = StateKind::MesenCompressed,
+                    std::optional<CodecFailure> damage = {}) {
+    return Refusal(problem, kind, std::move(damage));
+}
 
-    if (file[flag] == 0) {
-        // Raw records to the end: a work-RAM address maps to a file offset.
-        const std::uint64_t records = flag + 1;
-        const std::optional<Found> found = FindWorkRam(file.subspan(records));
-        if (!found) return refused(FormatProblem::WorkRamNotFound, StateKind::Mesen);
-        if (found->length != kWorkRamSize) {
-            Unpatchable refusal = refused(FormatProblem::WorkRamSize, StateKind::Mesen);
-            refusal.workRamSize = found->length;
-            return refusal;
-        }
-        StateLayout layout;
-        layout.kind = StateKind::Mesen;
-        layout.inPlace = true;
-        layout.workRam = records + found->at;
-        layout.workRamEnd = layout.workRam + kWorkRamSize;
-        return layout;
+// Records stored raw, from `records` to the end: a work-RAM address maps to a file offset.
+Located LocateRaw(std::span<const std::uint8_t> file, std::uint64_t records) {
+    const std::optional<Found> found = FindWorkRam(file.subspan(records));
+    if (!found) return Refused(FormatProblem::WorkRamNotFound, StateKind::Mesen);
+    if (found->length != kWorkRamSize) {
+        Unpatchable refusal = Refused(FormatProblem::WorkRamSize, StateKind::Mesen);
+        refusal.workRamSize = found->length;
+        return refusal;
     }
-    if (file[flag] != 1 || flag + 9 > file.size()) return refused(FormatProblem::DamagedContainer);
+    StateLayout layout;
+    layout.kind = StateKind::Mesen;
+    layout.inPlace = true;
+    layout.workRam = records + found->at;
+    layout.workRamEnd = layout.workRam + kWorkRamSize;
+    return layout;
+}
+
+// Records compressed with zlib after the flag at `flag`: their sizes, then the stream.
+Located LocateDeflated(std::vector<std::uint8_t> packed, std::uint64_t flag) {
+    const std::span<const std::uint8_t> file(packed);
+    if (file[flag] != 1 || flag + 9 > file.size()) return Refused(FormatProblem::DamagedContainer);
     const std::uint64_t raw = U32(file, flag + 1), compressed = U32(file, flag + 5);
     const std::uint64_t stream = flag + 9;
     if (raw >= kMaxRecords || compressed >= kMaxRecords || compressed > file.size() - stream)
-        return refused(FormatProblem::DamagedContainer);
+        return Refused(FormatProblem::DamagedContainer);
     std::vector<std::uint8_t> content(static_cast<std::size_t>(raw));
     if (std::optional<CodecFailure> failed = Inflate(file.subspan(stream, compressed), content))
-        return refused(FormatProblem::DamagedCompression, StateKind::MesenCompressed, *failed);
+        return Refused(FormatProblem::DamagedCompression, StateKind::MesenCompressed, *failed);
     const std::optional<Found> found = FindWorkRam(content);
-    if (!found) return refused(FormatProblem::WorkRamNotFound);
+    if (!found) return Refused(FormatProblem::WorkRamNotFound);
     if (found->length != kWorkRamSize) {
-        Unpatchable refusal = refused(FormatProblem::WorkRamSize);
+        Unpatchable refusal = Refused(FormatProblem::WorkRamSize);
         refusal.workRamSize = found->length;
         return refusal;
     }
@@ -231,6 +213,32 @@ Located Locate(ByteSource& source) {
         return file;
     };
     return layout;
+}
+
+Located Locate(ByteSource& source) {
+    if (source.size() > kMaxState)
+        return Refused(FormatProblem::DamagedCompression, StateKind::MesenCompressed,
+                       CodecFailure{Compression::TooLarge, {}});
+    std::vector<std::uint8_t> packed(static_cast<std::size_t>(source.size()));
+    if (IoStatus io = source.ReadAt(0, packed); !io) return io;
+    const std::span<const std::uint8_t> file(packed);
+    // The format's version: 4, or 3 with the ROM's SHA-1 (40 characters) after it.
+    if (file.size() < 15) return Refused(FormatProblem::DamagedContainer);
+    const std::uint64_t format = U32(file, 7);
+    if (format == 8) return LocateMesenS(std::move(packed));
+    if (format != 3 && format != 4) return Refused(FormatProblem::UnknownVersion);
+    const std::uint64_t shift = format == 3 ? 40 : 0;
+    const std::uint64_t console = 11 + shift, picture = 31 + shift;
+    if (file.size() < picture + 4) return Refused(FormatProblem::DamagedContainer);
+    if (U32(file, console) != 0) return Refused(FormatProblem::OtherConsole);
+    const std::uint64_t pictureSize = U32(file, picture);
+    const std::uint64_t name = picture + 4 + pictureSize;
+    if (pictureSize > kMaxPicture || name + 4 > file.size())
+        return Refused(FormatProblem::DamagedContainer);
+    const std::uint64_t flag = name + 4 + U32(file, name);
+    if (flag >= file.size()) return Refused(FormatProblem::DamagedContainer);
+    if (file[flag] == 0) return LocateRaw(file, flag + 1);
+    return LocateDeflated(std::move(packed), flag);
 }
 
 }  // namespace

@@ -32,6 +32,13 @@ bool IsRastate(Head head) { return StartsWith(head, kRastateMagic); }
 // bsnes cores, Mesen-S's data, and snes9x2005's raw memory, known by its size alone.
 constexpr std::array<const Unit*, 4> kCores{&kSnapshot, &kBst1, &kMesen, &kSnes9x2005};
 
+// What RZIP may hold: a RASTATE container, or the data of one of those cores bare.
+constexpr std::array<const Unit*, kCores.size() + 1> kInRzip = [] {
+    std::array<const Unit*, kCores.size() + 1> units{&kRastate};
+    for (std::size_t i = 0; i < kCores.size(); ++i) units[i + 1] = kCores[i];
+    return units;
+}();
+
 // The emulator whose name the data of a core the editor does not read begins with, where it
 // is one of these; else nothing, as no core is guessed.
 std::string CoreNamedBy(ByteSource& core) {
@@ -195,8 +202,7 @@ Located LocateRzip(ByteSource& source) {
     const std::uint32_t chunkSize = content->chunkSize;
     MemorySource plain(content->bytes);
     std::string core = CoreNamedBy(plain);
-    const std::array<const Unit*, 5> inner{&kRastate, &kSnapshot, &kBst1, &kMesen, &kSnes9x2005};
-    Located located = LocateCompressed(std::move(content->bytes), std::move(packed), inner,
+    Located located = LocateCompressed(std::move(content->bytes), std::move(packed), kInRzip,
                                        StateKind::RetroArchCompressed,
                                        [version, chunkSize](std::span<const std::uint8_t> bytes) {
                                            return Rzip(bytes, version, chunkSize);

@@ -50,8 +50,7 @@ IoStatus TakeLock(OpenFile& file, const Context& context) {
 
 }  // namespace
 
-std::optional<Result> OpenLocked(const std::string& path, OpenMode mode, const Context& context,
-                                 OpenState& state) {
+Step OpenLocked(const std::string& path, OpenMode mode, const Context& context, OpenState& state) {
     for (int attempt = 0; attempt < kReopens; ++attempt) {
         Expected<std::unique_ptr<OpenFile>> opened = context.files.Open(path, mode);
         if (!opened) return Result::Of<Outcome::OpenFailed>(opened.error());
@@ -114,8 +113,8 @@ Expected<bool> Interrupted(OpenFile& file, const JournalRecord& record) {
 // removed. A journal of a file written since (J5), or one that does not fit the file's
 // format (J6), is removed and the file left alone. A dry run only says which it would be.
 // A result only when the undo failed.
-std::optional<Result> Recover(const std::string& path, OpenMode mode, const Located& located,
-                              OpenState& state, const Context& context) {
+Step Recover(const std::string& path, OpenMode mode, const Located& located, OpenState& state,
+             const Context& context) {
     const Journal journal(context.files, context.journalFolder);
     // A file whose format could not be read: only a journal of the whole file can be played
     // back onto it (J9); otherwise the read's failure is what there is to say.
@@ -212,9 +211,8 @@ void RemoveLeftovers(const OpenState& state, const Context& context, std::string
 
 }  // namespace
 
-std::optional<Result> OpenAndLocate(const std::string& path, OpenMode mode, std::uint64_t needed,
-                                    const Context& context, OpenState& state,
-                                    std::string& leftover) {
+Step OpenAndLocate(const std::string& path, OpenMode mode, std::uint64_t needed,
+                   const Context& context, OpenState& state, std::string& leftover) {
     if (auto failed = OpenLocked(path, mode, context, state)) return failed;
     state.resolved = context.files.Resolve(path);
     // The format first: a journal is played back only inside its work RAM (J6), which no

@@ -49,8 +49,8 @@ std::vector<JournalRange> Differences(const std::vector<ByteRange>& originals,
     return runs;
 }
 
-std::optional<Result> CheckBasis(const std::string& path, const std::optional<Basis>& basis,
-                                 const FieldBytes& found) {
+Step CheckBasis(const std::string& path, const std::optional<Basis>& basis,
+                const FieldBytes& found) {
     if (basis && basis->path == path && basis->fieldBytes == found) return std::nullopt;
     return Result::Of<Outcome::Changed>({found, FieldTexts(found), !basis || basis->path != path});
 }
@@ -82,8 +82,8 @@ namespace {
 // Right before the first write, once more: the file must be as it was read at the open (the
 // plan's ranges as `originals`, its identity, length and time, and its name leading to it).
 // A result when it is not: Changed when the values are not, else WrittenMeanwhile.
-std::optional<Result> ChangedSinceTheOpen(const std::vector<ByteRange>& originals, OpenState& state,
-                                          const Context& context) {
+Step ChangedSinceTheOpen(const std::vector<ByteRange>& originals, OpenState& state,
+                         const Context& context) {
     const FileStatus& before = state.opened;
     const Expected<FileStatus> asked = state.file->Status();
     if (!asked) return Result::Of<Outcome::ReadFailed>(asked.error());
@@ -118,8 +118,8 @@ Result JournalNotWritten(const IoStatus& status, const Context& context) {
     return Result::Of<Outcome::JournalFailed>({status, context.journalFolder});
 }
 
-std::optional<Result> JournalGone(const Journal& journal, const std::string& name,
-                                  const FieldBytes& wrote, const Context& context) {
+Step JournalGone(const Journal& journal, const std::string& name, const FieldBytes& wrote,
+                 const Context& context) {
     const RemoveResult removed = journal.Remove(name);
     if (removed.state == RemoveResult::State::Removed) return std::nullopt;
     JournalLeft left;
@@ -130,6 +130,59 @@ std::optional<Result> JournalGone(const Journal& journal, const std::string& nam
                ? Result::Of<Outcome::JournalUnsynced>(std::move(left))
                : Result::Of<Outcome::JournalKept>(std::move(left));
 }
+
+namespace {
+
+// After a patch in place, durable and its journal gone: "Saved" means that the file at that
+// name holds the bytes, at the length it had, and nothing but this save wrote it since the
+// open. `written`: the file's status after the last write.
+Result Checked(JournalRecord record, const std::vector<ByteRange>& planned,
+               const FileStatus& written, OpenState& state, const Context& context,
+               const Keep& keep) {
+    OpenFile& file = *state.file;
+    const FileStatus& before = state.opened;
+    const std::uint64_t workRam = state.layout.workRam;
+    const FieldBytes wrote = FieldBytesIn(planned, workRam);
+    const Expected<FileStatus> asked = file.Status();
+    if (!asked) return WrittenButFailed<Outcome::StatusFailed>(asked.error(), wrote);  // unsure
+    const FileStatus& now = *asked;
+    bool alongside = false;
+    FieldBytes held = wrote;
+    if (now.links != 0 && now.size == before.size) {
+        std::vector<ByteRange> after = planned;
+        if (IoStatus status = ReadRanges(file, after, after.size()); !status)
+            return WrittenButFailed<Outcome::StatusFailed>(status, wrote);
+        const Expected<std::uint64_t> again =
+            Fingerprint(file, record.fingerprinted, record.ranges);
+        if (!again) return WrittenButFailed<Outcome::StatusFailed>(again.error(), wrote);
+        alongside =
+            after != planned || *again != record.fingerprint || now.modified != written.modified;
+        held = FieldBytesIn(after, workRam);
+    }
+    const IoStatus closed = file.Close();
+    if (now.links == 0) return Result::Of<Outcome::Unlinked>({wrote});
+    if (now.size != before.size) {
+        Resized resized;
+        resized.fieldBytes = wrote;
+        resized.sizeBefore = before.size;
+        resized.sizeNow = now.size;
+        return Result::Of<Outcome::Resized>(std::move(resized));
+    }
+    if (alongside) return Result::Of<Outcome::WrittenAlongside>({held, FieldTexts(held), false});
+    if (!closed) return WrittenButFailed<Outcome::CloseFailed>(closed, wrote);
+    HistoryEntry entry;
+    entry.kind = HistoryEntry::Kind::InPlace;
+    entry.saved = record.started;
+    entry.undoes = keep.undoes;
+    entry.program = context.program;
+    entry.path = state.resolved;
+    entry.before = keep.before;
+    entry.after = wrote;
+    entry.patch = std::move(record);
+    return Kept(Result::Of<Outcome::Saved>({wrote}), entry, context);
+}
+
+}  // namespace
 
 Result PatchInPlace(const std::vector<JournalRange>& writes,
                     const std::vector<ByteRange>& originals, const std::vector<ByteRange>& planned,
@@ -182,44 +235,7 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
     const FieldBytes wrote = FieldBytesIn(planned, workRam);
     if (auto left = JournalGone(journal, journalName, wrote, context)) return *left;
 
-    // "Saved" means that the file at that name holds the bytes, at the length it had, and
-    // nothing but this save wrote it since the open.
-    const Expected<FileStatus> asked = file.Status();
-    if (!asked) return WrittenButFailed<Outcome::StatusFailed>(asked.error(), wrote);  // unsure
-    const FileStatus& now = *asked;
-    bool alongside = false;
-    FieldBytes held = wrote;
-    if (now.links != 0 && now.size == before.size) {
-        std::vector<ByteRange> after = planned;
-        if (IoStatus status = ReadRanges(file, after, after.size()); !status)
-            return WrittenButFailed<Outcome::StatusFailed>(status, wrote);
-        const Expected<std::uint64_t> again = Fingerprint(file, record.fingerprinted, writes);
-        if (!again) return WrittenButFailed<Outcome::StatusFailed>(again.error(), wrote);
-        alongside =
-            after != planned || *again != record.fingerprint || now.modified != written->modified;
-        held = FieldBytesIn(after, workRam);
-    }
-    const IoStatus closed = file.Close();
-    if (now.links == 0) return Result::Of<Outcome::Unlinked>({wrote});
-    if (now.size != before.size) {
-        Resized resized;
-        resized.fieldBytes = wrote;
-        resized.sizeBefore = before.size;
-        resized.sizeNow = now.size;
-        return Result::Of<Outcome::Resized>(std::move(resized));
-    }
-    if (alongside) return Result::Of<Outcome::WrittenAlongside>({held, FieldTexts(held), false});
-    if (!closed) return WrittenButFailed<Outcome::CloseFailed>(closed, wrote);
-    HistoryEntry entry;
-    entry.kind = HistoryEntry::Kind::InPlace;
-    entry.saved = record.started;
-    entry.undoes = keep.undoes;
-    entry.program = context.program;
-    entry.path = state.resolved;
-    entry.before = keep.before;
-    entry.after = wrote;
-    entry.patch = std::move(record);
-    return Kept(Result::Of<Outcome::Saved>({wrote}), entry, context);
+    return Checked(std::move(record), planned, *written, state, context, keep);
 }
 
 }  // namespace kelvane::Process::steps

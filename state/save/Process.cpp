@@ -58,10 +58,45 @@ Result Save(const std::string& path, const SavePlan& ramPlan, const std::optiona
 }  // namespace
 
 bool WrittenWithAWarning(Outcome outcome) {
-    return outcome == Outcome::CloseFailed || outcome == Outcome::StatusFailed ||
-           outcome == Outcome::OtherNamesKept || outcome == Outcome::JournalKept ||
-           outcome == Outcome::JournalUnsynced || outcome == Outcome::FolderUnsynced ||
-           outcome == Outcome::Resized || outcome == Outcome::OverwroteChange;
+    // Every outcome named, so that a new one cannot be left out unseen.
+    switch (outcome) {
+        case Outcome::CloseFailed:
+        case Outcome::StatusFailed:
+        case Outcome::OtherNamesKept:
+        case Outcome::JournalKept:
+        case Outcome::JournalUnsynced:
+        case Outcome::FolderUnsynced:
+        case Outcome::Resized:
+        case Outcome::OverwroteChange:
+            return true;
+        case Outcome::NoFile:
+        case Outcome::Loaded:
+        case Outcome::Saved:
+        case Outcome::InvalidEntry:
+        case Outcome::NotAState:
+        case Outcome::TooShort:
+        case Outcome::Changed:
+        case Outcome::OpenFailed:
+        case Outcome::ReadFailed:
+        case Outcome::WriteFailed:
+        case Outcome::Unlinked:
+        case Outcome::DryRun:
+        case Outcome::BadSnapshot:
+        case Outcome::Recovered:
+        case Outcome::RecoveryFailed:
+        case Outcome::JournalFailed:
+        case Outcome::Busy:
+        case Outcome::Held:
+        case Outcome::NotRewritten:
+        case Outcome::NotCompressed:
+        case Outcome::WrittenMeanwhile:
+        case Outcome::JournalFolderUnsafe:
+        case Outcome::WrittenAlongside:
+        case Outcome::NothingToUndo:
+        case Outcome::SavedSince:
+            return false;
+    }
+    return false;  // no outcome gets here
 }
 
 const FieldBytes* WrittenFieldBytes(const Result& result) {

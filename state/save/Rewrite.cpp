@@ -65,6 +65,44 @@ HistoryEntry WrittenAnewEntry(const std::vector<std::uint8_t>& bytes, const Fiel
     return entry;
 }
 
+// After a state written into itself, durable and its journal gone: "Saved" only for the
+// file at its name holding exactly these bytes, written by nobody else. `after`: the file's
+// status after the last write.
+Result CheckedAfterItself(const std::vector<std::uint8_t>& bytes, const FieldBytes& written,
+                          const FileStatus& after, OpenState& state, const Context& context,
+                          const Keep& keep) {
+    OpenFile& file = *state.file;
+    const Expected<FileStatus> asked = file.Status();
+    if (!asked) return WrittenButFailed<Outcome::StatusFailed>(asked.error(), written);
+    const FileStatus& now = *asked;
+    if (now.links == 0) return Result::Of<Outcome::Unlinked>({written});
+    if (now.size != bytes.size()) {
+        Resized resized;
+        resized.fieldBytes = written;
+        resized.sizeBefore = bytes.size();
+        resized.sizeNow = now.size;
+        return Result::Of<Outcome::Resized>(std::move(resized));
+    }
+    std::vector<std::uint8_t> held(bytes.size());
+    if (IoStatus status = file.ReadAt(0, held); !status)
+        return WrittenButFailed<Outcome::StatusFailed>(status, written);
+    if (held != bytes || now.modified != after.modified) {
+        // Another program wrote the file during the save. A state still (its save, or this
+        // one): it stays, and the words say so.
+        if (const std::optional<FieldBytes> fields = FieldBytesNow(state, context))
+            return Result::Of<Outcome::WrittenAlongside>({*fields, FieldTexts(*fields), false});
+        // A mix of its bytes and this save's, which no emulator would read: this save whole,
+        // and that program's write is lost.
+        if (!WriteWhole(file, bytes))
+            return Result::Of<Outcome::WrittenAlongside>({written, FieldTexts(written), false});
+        return Result::Of<Outcome::OverwroteChange>({written});
+    }
+    if (IoStatus closed = file.Close(); !closed)
+        return WrittenButFailed<Outcome::CloseFailed>(closed, written);
+    return Kept(Result::Of<Outcome::Saved>({written}),
+                WrittenAnewEntry(bytes, written, state, context, keep), context);
+}
+
 // Where no new file can take the state's name (the system will not replace a file that is
 // open), the new coding is written into the state itself, under a journal of the whole file
 // (J9): either all of it reaches the disk and the journal goes, or the old file is put back.
@@ -121,36 +159,7 @@ Result RewriteInPlace(const std::vector<std::uint8_t>& bytes, const FieldBytes& 
 
     if (auto left = JournalGone(journal, journalName, written, context)) return *left;
 
-    // "Saved" only for the file at its name holding exactly these bytes, written by nobody else.
-    const Expected<FileStatus> asked = file.Status();
-    if (!asked) return WrittenButFailed<Outcome::StatusFailed>(asked.error(), written);
-    const FileStatus& now = *asked;
-    if (now.links == 0) return Result::Of<Outcome::Unlinked>({written});
-    if (now.size != bytes.size()) {
-        Resized resized;
-        resized.fieldBytes = written;
-        resized.sizeBefore = bytes.size();
-        resized.sizeNow = now.size;
-        return Result::Of<Outcome::Resized>(std::move(resized));
-    }
-    std::vector<std::uint8_t> held(bytes.size());
-    if (IoStatus status = file.ReadAt(0, held); !status)
-        return WrittenButFailed<Outcome::StatusFailed>(status, written);
-    if (held != bytes || now.modified != after->modified) {
-        // Another program wrote the file during the save. A state still (its save, or this
-        // one): it stays, and the words say so.
-        if (const std::optional<FieldBytes> fields = FieldBytesNow(state, context))
-            return Result::Of<Outcome::WrittenAlongside>({*fields, FieldTexts(*fields), false});
-        // A mix of its bytes and this save's, which no emulator would read: this save whole,
-        // and that program's write is lost.
-        if (!WriteWhole(file, bytes))
-            return Result::Of<Outcome::WrittenAlongside>({written, FieldTexts(written), false});
-        return Result::Of<Outcome::OverwroteChange>({written});
-    }
-    if (IoStatus closed = file.Close(); !closed)
-        return WrittenButFailed<Outcome::CloseFailed>(closed, written);
-    return Kept(Result::Of<Outcome::Saved>({written}),
-                WrittenAnewEntry(bytes, written, state, context, keep), context);
+    return CheckedAfterItself(bytes, written, *after, state, context, keep);
 }
 
 }  // namespace

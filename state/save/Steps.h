@@ -23,6 +23,20 @@ Result WrittenButFailed(const IoStatus& status, const FieldBytes& bytes) {
     return Result::Of<kOutcome>(std::move(written));
 }
 
+// What a step of a load, a save or an undo gives: nothing when the course goes on, or the
+// result the course ends with, which the caller returns. It cannot be dropped unseen.
+class [[nodiscard]] Step {
+  public:
+    Step() = default;  // the course goes on
+    Step(std::nullopt_t) {}
+    Step(Result result) : result_(std::move(result)) {}  // the course ends with `result`
+    explicit operator bool() const { return result_.has_value(); }
+    const Result& operator*() const { return *result_; }
+
+  private:
+    std::optional<Result> result_;
+};
+
 // A state open and locked against other editors' saves, with what it is and where it is.
 struct OpenState {
     std::unique_ptr<OpenFile> file;
@@ -57,15 +71,13 @@ IoStatus ReadRanges(OpenFile& file, std::vector<ByteRange>& ranges, std::size_t 
 // Opens the file at `path` and locks it. A lock is the lock of one file: if another file
 // took the name while the lock was awaited (a rewrite renames a new file over the old), the
 // name is opened again.
-std::optional<Result> OpenLocked(const std::string& path, OpenMode mode, const Context& context,
-                                 OpenState& state);
+Step OpenLocked(const std::string& path, OpenMode mode, const Context& context, OpenState& state);
 
 // Opens and locks the file, undoes an interrupted earlier save into it, tells its format and
 // where its work RAM lies, and checks that the work RAM reaches `needed` bytes (in a ZSNES
 // state, that the file does); a result only when it fails.
-std::optional<Result> OpenAndLocate(const std::string& path, OpenMode mode, std::uint64_t needed,
-                                    const Context& context, OpenState& state,
-                                    std::string& leftover);
+Step OpenAndLocate(const std::string& path, OpenMode mode, std::uint64_t needed,
+                   const Context& context, OpenState& state, std::string& leftover);
 
 // What a call found of an interrupted earlier save and of leftovers, on any result.
 Result Noted(Result result, const OpenState& state, const std::string& leftover);
@@ -89,8 +101,8 @@ std::vector<JournalRange> Differences(const std::vector<ByteRange>& originals,
                                       const std::vector<ByteRange>& planned);
 
 // The values about to be overwritten must be the ones the caller loaded from this file.
-std::optional<Result> CheckBasis(const std::string& path, const std::optional<Basis>& basis,
-                                 const FieldBytes& found);
+Step CheckBasis(const std::string& path, const std::optional<Basis>& basis,
+                const FieldBytes& found);
 
 // What a save would change: file offsets where the file is patched in place, work-RAM
 // addresses where it would be written anew.
@@ -110,8 +122,8 @@ Result JournalNotWritten(const IoStatus& status, const Context& context);
 
 // Removes the journal of a save that is durable; a result when it is left behind, which would
 // undo the save at the next open, or its removal is not surely on disk.
-std::optional<Result> JournalGone(const Journal& journal, const std::string& name,
-                                  const FieldBytes& wrote, const Context& context);
+Step JournalGone(const Journal& journal, const std::string& name, const FieldBytes& wrote,
+                 const Context& context);
 
 // A file patched in place, under a journal: either every byte of `writes` reaches the disk
 // and the journal goes, or the bytes already written are put back. `originals` are the
