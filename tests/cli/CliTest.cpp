@@ -368,7 +368,7 @@ TEST_F(CliTest, UndoTakesBackTheSavesOfSetAndHistoryListsThem) {
     // The emulator saves the slot after the tool did: the undo would lose that.
     ASSERT_EQ(RunCli(dir, {"set", "a.zst", "--rockets-left", "8", "-q"}).status, 0);
     Bytes emulators = ReadFile(dir / "a.zst");
-    emulators[3091 + 70000] ^= 0x10;  // the game ran on
+    emulators[kZsnesWorkRam + 70000] ^= 0x10;  // the game ran on
     WriteFile(dir / "a.zst", emulators);
     const CliRun refused = RunCli(dir, {"undo", "a.zst"});
     EXPECT_EQ(refused.status, 1);
@@ -639,7 +639,7 @@ TEST_F(CliTest, AValueNoBoxHoldsIsRefusedOnceBeforeAnyFile) {
 }
 
 TEST_F(CliTest, SnapshotsOfSnes9xToo) {
-    const Bytes ram(a.begin() + 3091, a.begin() + 3091 + 131072);  // a's work RAM
+    const Bytes ram(a.begin() + kZsnesWorkRam, a.begin() + kZsnesWorkRam + 131072);  // a's work RAM
     WriteFile(dir / "game.000", MakeSnapshot(ram));
     const CliRun show = RunCli(dir, {"show", "--json", "game.000"});
     EXPECT_EQ(show.status, 0) << show.err;
@@ -902,7 +902,7 @@ TEST_F(CliTest, OnlyALoadOrSaveRemovesTheJournalsOfFilesGoneForAMonth) {
 // would be written anew and names work-RAM addresses. A set that changes nothing writes
 // nothing, and says so.
 TEST_F(CliTest, ADryRunOfACompressedStateNamesWorkRamAddresses) {
-    Bytes ram(a.begin() + 3091, a.begin() + 3091 + 131072);
+    Bytes ram(a.begin() + kZsnesWorkRam, a.begin() + kZsnesWorkRam + 131072);
     WriteFile(dir / "game.state", MakeRetroArchState(MakeSnapshot(ram, {false}), {true, true, 2}));
     const Bytes before = ReadFile(dir / "game.state");
     const CliRun run = RunCli(dir, {"set", "game.state", "--rockets-left", "301", "--dry-run"});
@@ -944,7 +944,7 @@ TEST_F(CliTest, SeveralFilesEndWithACountAndQuietPrintsOnlyErrors) {
 // A save that wrote the values but ends with a warning is counted as such, not as saved nor
 // as refused, and the run exits 1 so that a script looks.
 TEST_F(CliTest, ASaveWithAWarningIsCountedAndExitsOne) {
-    Bytes ram(a.begin() + 3091, a.begin() + 3091 + 131072);
+    Bytes ram(a.begin() + kZsnesWorkRam, a.begin() + kZsnesWorkRam + 131072);
     WriteFile(dir / "game.000", MakeSnapshot(ram));
     ASSERT_EQ(link((dir / "game.000").c_str(), (dir / "copy.000").c_str()), 0);
     const CliRun run = RunCli(dir, {"set", "b.zs1", "game.000", "--rockets-left", "7"});

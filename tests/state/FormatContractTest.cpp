@@ -26,7 +26,7 @@ namespace {
 using namespace kelvane::fixtures;
 using Outcome = Process::Outcome;
 
-constexpr std::size_t kZsnes = 3091;
+constexpr std::size_t kZsnes = kZsnesWorkRam;
 
 // A state as its format lays it out once its codings are undone: where its work RAM lies.
 struct Opened {

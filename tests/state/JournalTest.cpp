@@ -472,9 +472,9 @@ TEST(FingerprintTest, CoversTheHeadAndTheWorkRamOnly) {
     };
     for (const Case& c : {
              // A ZSNES state: its work RAM begins inside the head, and ends before the file.
-             Case{"Zsnes", 275000, 3091, 275000, {{0, 3091 + 131072}}},
+             Case{"Zsnes", 275000, kZsnesWorkRam, 275000, {{0, kZsnesWorkRam + 131072}}},
              Case{"Snapshot", 400000, 9000, 9000 + 131072, {{0, 4096}, {9000, 131072}}},
-             Case{"ShortFile", 3000, 3091, 3000, {{0, 3000}}},
+             Case{"ShortFile", 3000, kZsnesWorkRam, 3000, {{0, 3000}}},
              Case{"WorkRamCutShort", 50000, 9000, 50000, {{0, 4096}, {9000, 41000}}},
          }) {
         EXPECT_EQ(FingerprintExtents(c.size, c.workRam, c.workRamEnd), c.want) << c.name;

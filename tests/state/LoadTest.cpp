@@ -79,7 +79,7 @@ TEST_F(LoadTest, ReadsOnlyTheSignatureAndTheSixteenFieldBytes) {
     FaultyFileLayer files;
     ASSERT_EQ(Process::LoadStateFile(MakeState(state), {files}).outcome(), Outcome::Loaded);
     // Each read lies in the signature or in a field.
-    const std::vector<ByteRange> allowed = Shifted(FieldRanges(), 3091);
+    const std::vector<ByteRange> allowed = Shifted(FieldRanges(), kZsnesWorkRam);
     for (const CallRecord& call : files.calls()) {
         if (call.call != Call::ReadAt || call.own) continue;
         const bool inSignature = call.offset + call.length <= 21;

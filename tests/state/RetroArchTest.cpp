@@ -23,7 +23,7 @@ namespace {
 using namespace kelvane::fixtures;
 using Outcome = Process::Outcome;
 
-constexpr std::size_t kZsnes = 3091;
+constexpr std::size_t kZsnes = kZsnesWorkRam;
 
 struct Nesting {
     const char* name;

@@ -24,8 +24,8 @@ namespace {
 using namespace kelvane::fixtures;
 using Outcome = Process::Outcome;
 
-// The work RAM a ZSNES state keeps at 3091: the test's file offsets less that.
-constexpr std::uint64_t kZsnes = 3091;
+// Where a ZSNES state keeps its work RAM: the test's file offsets less that.
+constexpr std::uint64_t kZsnes = kZsnesWorkRam;
 
 class SnapshotTest : public ::testing::Test {
   protected:
@@ -92,7 +92,7 @@ TEST_P(SnapshotEditTest, ChangesExactlyTheWorkRamBytesAndNothingElse) {
 
     ASSERT_EQ(Process::SaveStateFile(path, model, Loaded(path)).outcome(), Outcome::Saved);
 
-    // What the same save leaves in a ZSNES state, 3091 bytes earlier in the work RAM.
+    // What the same save leaves in a ZSNES state, kZsnesWorkRam bytes earlier in the work RAM.
     std::map<std::uint64_t, std::uint8_t> expected = ExpectedPatchBytes(model);
     const std::uint8_t fields[16] = {0x2C, 1, 5, 0, 10, 0, 20, 0, 0, 0, 7, 0, 12, 34, 56, 7};
     for (std::size_t i = 0; i < 16; ++i) expected[kFieldByteOffsets[i]] = fields[i];

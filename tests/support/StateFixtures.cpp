@@ -38,7 +38,7 @@ Bytes SeededState(std::size_t size, std::uint32_t seed) {
 
 Bytes ZsnesStateAround(const Bytes& ram, std::uint32_t seed) {
     Bytes state = SeededState(kStateSize, seed);
-    std::copy(ram.begin(), ram.end(), state.begin() + 3091);  // where ZSNES keeps its work RAM
+    std::copy(ram.begin(), ram.end(), state.begin() + kZsnesWorkRam);
     return state;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "fields/FieldMap.h"  // kZsnesWorkRam, where a ZSNES state keeps the work RAM
+
 namespace kelvane::fixtures {
 
 using Bytes = std::vector<std::uint8_t>;

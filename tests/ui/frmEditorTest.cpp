@@ -1306,7 +1306,8 @@ void frmEditorTest::openingAFileWhoseSaveWasCutShortUndoesIt() {
 
 void frmEditorTest::opensAndSavesASnes9xSnapshot() {
     const Bytes state = ReadFile(MakeState("for-ram.zst", 22));
-    const Bytes ram(state.begin() + 3091, state.begin() + 3091 + 131072);
+    const Bytes ram(state.begin() + kelvane::kZsnesWorkRam,
+                    state.begin() + kelvane::kZsnesWorkRam + 131072);
     const auto path = dir_->path() / "game.frz";
     WriteFile(path, MakeSnapshot(ram));
     Open(path.string());
