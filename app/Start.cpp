@@ -21,7 +21,7 @@
 
 #include "Translations.h"
 #include "frmEditor.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace {
 
@@ -199,7 +199,7 @@ int RunEditor(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("kelvane-sse"));
     InstallTranslations(app);
-    kelvane::Process::RemoveOrphanJournals();
+    kelvane::save::RemoveOrphanJournals();
     helper.AwaitFonts();
     frmEditor editor;
     editor.show();

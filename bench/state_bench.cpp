@@ -19,7 +19,7 @@
 #include "StateFixtures.h"
 #include "fields/SavePlan.h"
 #include "formats/StateFormat.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 using namespace kelvane;
 using namespace kelvane::fixtures;
@@ -75,12 +75,12 @@ void CountCalls(benchmark::State& state, const FaultyFileLayer& files) {
 void BM_Load(benchmark::State& state) {
     const std::string path = StateFile(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const auto result = Process::LoadStateFile(path);
-        if (result.outcome() != Process::Outcome::Loaded) state.SkipWithError("load failed");
+        const auto result = save::LoadStateFile(path);
+        if (result.outcome() != save::Outcome::Loaded) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(result);
     }
     FaultyFileLayer counted;
-    (void)Process::LoadStateFile(path, {counted});  // for its file calls
+    (void)save::LoadStateFile(path, {counted});  // for its file calls
     CountCalls(state, counted);
     std::uint64_t floor = 0;
     for (const ByteRange& range : FieldRanges()) floor += range.bytes.size();
@@ -96,22 +96,21 @@ void BM_Save(benchmark::State& state) {
     FileLayer& files = flush ? SystemFiles() : static_cast<FileLayer&>(noFlush);
     // The first save writes the model's values; from then on each save changes the rockets
     // between two values, so that it writes (a save that changes no byte writes nothing).
-    auto basis =
-        Process::Basis{path, Process::LoadStateFile(path).As<Process::Values>().fieldBytes};
-    basis.fieldBytes = Process::SaveStateFile(path, model, basis).As<Process::Written>().fieldBytes;
+    auto basis = save::Basis{path, save::LoadStateFile(path).As<save::Values>().fieldBytes};
+    basis.fieldBytes = save::SaveStateFile(path, model, basis).As<save::Written>().fieldBytes;
     EditorModel other = model;
     for (auto _ : state) {
         other.texts[0] = other.texts[0] == "300" ? "301" : "300";
-        const auto saved = Process::SaveStateFile(path, other, basis, {files});
-        if (saved.outcome() != Process::Outcome::Saved) {
+        const auto saved = save::SaveStateFile(path, other, basis, {files});
+        if (saved.outcome() != save::Outcome::Saved) {
             state.SkipWithError("save failed");
             break;
         }
-        basis.fieldBytes = saved.As<Process::Written>().fieldBytes;
+        basis.fieldBytes = saved.As<save::Written>().fieldBytes;
     }
     FaultyFileLayer counted;
     other.texts[0] = other.texts[0] == "300" ? "301" : "300";
-    (void)Process::SaveStateFile(path, other, basis, {counted});  // a save that writes
+    (void)save::SaveStateFile(path, other, basis, {counted});  // a save that writes
     CountCalls(state, counted);
     const SavePlan plan = PlanSave(model, ".");
     std::uint64_t floor = 0;
@@ -157,8 +156,8 @@ const std::string& SnapshotFile() {
 
 void BM_LoadSnapshot(benchmark::State& state) {
     for (auto _ : state) {
-        const auto result = Process::LoadStateFile(SnapshotFile());
-        if (result.outcome() != Process::Outcome::Loaded) state.SkipWithError("load failed");
+        const auto result = save::LoadStateFile(SnapshotFile());
+        if (result.outcome() != save::Outcome::Loaded) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(result);
     }
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(SnapshotFile()));
@@ -166,19 +165,19 @@ void BM_LoadSnapshot(benchmark::State& state) {
 
 void BM_SaveSnapshot(benchmark::State& state) {
     const EditorModel model = EverythingOn();
-    auto basis = Process::Basis{
-        SnapshotFile(), Process::LoadStateFile(SnapshotFile()).As<Process::Values>().fieldBytes};
+    auto basis = save::Basis{SnapshotFile(),
+                             save::LoadStateFile(SnapshotFile()).As<save::Values>().fieldBytes};
     basis.fieldBytes =
-        Process::SaveStateFile(SnapshotFile(), model, basis).As<Process::Written>().fieldBytes;
+        save::SaveStateFile(SnapshotFile(), model, basis).As<save::Written>().fieldBytes;
     EditorModel other = model;
     for (auto _ : state) {
         other.texts[0] = other.texts[0] == "300" ? "301" : "300";
-        const auto saved = Process::SaveStateFile(SnapshotFile(), other, basis);
-        if (saved.outcome() != Process::Outcome::Saved) {
+        const auto saved = save::SaveStateFile(SnapshotFile(), other, basis);
+        if (saved.outcome() != save::Outcome::Saved) {
             state.SkipWithError("save failed");
             break;
         }
-        basis.fieldBytes = saved.As<Process::Written>().fieldBytes;
+        basis.fieldBytes = saved.As<save::Written>().fieldBytes;
     }
 }
 
@@ -213,8 +212,8 @@ const std::string& RetroArchFile(int version) {
 void BM_LoadRetroArch(benchmark::State& state) {
     const std::string& path = RetroArchFile(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const auto result = Process::LoadStateFile(path);
-        if (result.outcome() != Process::Outcome::Loaded) state.SkipWithError("load failed");
+        const auto result = save::LoadStateFile(path);
+        if (result.outcome() != save::Outcome::Loaded) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(result);
     }
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
@@ -224,18 +223,17 @@ void BM_LoadRetroArch(benchmark::State& state) {
 // on each round, so that every save changes a byte and is written.
 void SaveInTurns(benchmark::State& state, const std::string& path) {
     const EditorModel model = EverythingOn();
-    auto basis =
-        Process::Basis{path, Process::LoadStateFile(path).As<Process::Values>().fieldBytes};
-    basis.fieldBytes = Process::SaveStateFile(path, model, basis).As<Process::Written>().fieldBytes;
+    auto basis = save::Basis{path, save::LoadStateFile(path).As<save::Values>().fieldBytes};
+    basis.fieldBytes = save::SaveStateFile(path, model, basis).As<save::Written>().fieldBytes;
     EditorModel other = model;
     for (auto _ : state) {
         other.texts[0] = other.texts[0] == "300" ? "301" : "300";
-        const auto result = Process::SaveStateFile(path, other, basis);
-        if (result.outcome() != Process::Outcome::Saved) {
+        const auto result = save::SaveStateFile(path, other, basis);
+        if (result.outcome() != save::Outcome::Saved) {
             state.SkipWithError("save failed");
             break;
         }
-        basis.fieldBytes = result.As<Process::Written>().fieldBytes;
+        basis.fieldBytes = result.As<save::Written>().fieldBytes;
     }
 }
 
@@ -270,7 +268,7 @@ void BM_RewriteWays(benchmark::State& state) {
     struct Way {
         std::string path;
         bool intoItself;
-        Process::Basis basis;
+        save::Basis basis;
         double seconds = 0, read = 0, written = 0, journal = 0, flushes = 0;
     };
     Way ways[2] = {{(Folder() / "atomic.state").string(), false, {}},
@@ -278,7 +276,7 @@ void BM_RewriteWays(benchmark::State& state) {
     EditorModel model = EverythingOn();
     for (Way& way : ways) {
         WriteFile(way.path, original);
-        way.basis = {way.path, Process::LoadStateFile(way.path).As<Process::Values>().fieldBytes};
+        way.basis = {way.path, save::LoadStateFile(way.path).As<save::Values>().fieldBytes};
     }
     std::int64_t rounds = 0;
     for (auto _ : state) {
@@ -287,14 +285,14 @@ void BM_RewriteWays(benchmark::State& state) {
             FaultyFileLayer files;
             files.replacesOpenNames = !way.intoItself;
             const auto start = std::chrono::steady_clock::now();
-            const auto saved = Process::SaveStateFile(way.path, model, way.basis, {files});
+            const auto saved = save::SaveStateFile(way.path, model, way.basis, {files});
             way.seconds +=
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (saved.outcome() != Process::Outcome::Saved) {
+            if (saved.outcome() != save::Outcome::Saved) {
                 state.SkipWithError("save failed");
                 return;
             }
-            way.basis.fieldBytes = saved.As<Process::Written>().fieldBytes;
+            way.basis.fieldBytes = saved.As<save::Written>().fieldBytes;
             way.read += static_cast<double>(files.Bytes(Call::ReadAt));
             way.written += static_cast<double>(files.Bytes(Call::WriteAt) +
                                                (way.intoItself ? 0 : files.Bytes(Call::Replace)));
@@ -345,8 +343,8 @@ const std::string& CodedFile(int kind) {
 void BM_LoadCoded(benchmark::State& state) {
     const std::string& path = CodedFile(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const auto result = Process::LoadStateFile(path);
-        if (result.outcome() != Process::Outcome::Loaded) state.SkipWithError("load failed");
+        const auto result = save::LoadStateFile(path);
+        if (result.outcome() != save::Outcome::Loaded) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(result);
     }
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));

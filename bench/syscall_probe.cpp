@@ -3,20 +3,20 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: syscall_probe FILE\n");
         return 2;
     }
-    namespace Process = kelvane::Process;
-    const auto loaded = Process::LoadStateFile(argv[1]);
-    if (loaded.outcome() != Process::Outcome::Loaded) return 1;
+    namespace save = kelvane::save;
+    const auto loaded = save::LoadStateFile(argv[1]);
+    if (loaded.outcome() != save::Outcome::Loaded) return 1;
     kelvane::EditorModel model;
-    model.texts = loaded.As<Process::Values>().texts;
+    model.texts = loaded.As<save::Values>().texts;
     kelvane::bench::SwitchEverythingOn(model);
-    const auto saved = Process::SaveStateFile(
-        argv[1], model, Process::Basis{argv[1], loaded.As<Process::Values>().fieldBytes});
-    return saved.outcome() == Process::Outcome::Saved ? 0 : 1;
+    const auto saved = save::SaveStateFile(
+        argv[1], model, save::Basis{argv[1], loaded.As<save::Values>().fieldBytes});
+    return saved.outcome() == save::Outcome::Saved ? 0 : 1;
 }

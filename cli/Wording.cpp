@@ -48,7 +48,7 @@ std::string Say(const words::Description& description, const std::string& file) 
 
 std::string BoxName(std::size_t field) { return std::string(kFieldWords.at(field).boxName); }
 
-std::string RecoveryNote(const Process::Result& result, const std::string& file) {
+std::string RecoveryNote(const save::Result& result, const std::string& file) {
     return Say(words::DescribeRecovery(result), file);
 }
 
@@ -71,17 +71,17 @@ std::string LocalTime(std::int64_t nanoseconds) {
     return text;
 }
 
-std::string UndoOutcome(const Process::Result& result, const std::string& file) {
+std::string UndoOutcome(const save::Result& result, const std::string& file) {
     return Say(words::DescribeUndo(result, result.undid ? LocalTime(result.undid) : std::string(),
                                    DefaultJournalFolder()),
                file);
 }
 
-std::string LeftoverNote(const Process::Result& result) {
+std::string LeftoverNote(const save::Result& result) {
     return Say(words::DescribeLeftover(result), {});
 }
 
-std::string LoadFailed(const Process::Result& result, const std::string& file, bool forSave) {
+std::string LoadFailed(const save::Result& result, const std::string& file, bool forSave) {
     return Say(
         words::DescribeLoadFailure(result, forSave ? words::UnchangedAfterSave(result) : nullptr),
         file);
@@ -95,9 +95,9 @@ std::string BoxRefused(std::size_t field, const std::string& text,
            " No file was opened; every file is as it was.";
 }
 
-std::string SaveOutcome(const Process::Result& result, const std::string& file,
+std::string SaveOutcome(const save::Result& result, const std::string& file,
                         const std::string& text, const std::string& decimalSeparator) {
-    const auto* refused = result.If<Process::Refused>();
+    const auto* refused = result.If<save::Refused>();
     const words::RefusedBox box{refused ? BoxName(refused->field) : std::string(), text};
     return Say(words::DescribeSave(result, box, decimalSeparator, DefaultJournalFolder()), file);
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane::cli {
 
@@ -12,7 +12,7 @@ namespace kelvane::cli {
 std::string BoxName(std::size_t field);
 
 // What a load or a save found of an interrupted earlier save; empty if nothing.
-std::string RecoveryNote(const Process::Result& result, const std::string& file);
+std::string RecoveryNote(const save::Result& result, const std::string& file);
 
 // After a load: the values this game never keeps, as the window says it; empty for a state
 // whose values are all the game's own.
@@ -23,13 +23,13 @@ std::string AnotherGameNote(const FieldBytes& loaded, const std::string& file);
 std::string LocalTime(std::int64_t nanoseconds);
 
 // What an undo did, or why it did nothing.
-std::string UndoOutcome(const Process::Result& result, const std::string& file);
+std::string UndoOutcome(const save::Result& result, const std::string& file);
 
 // A temporary file of an earlier save that could not be removed; empty if none.
-std::string LeftoverNote(const Process::Result& result);
+std::string LeftoverNote(const save::Result& result);
 
 // Why a load gave no values; `forSave`: the load of a save, which then wrote nothing.
-std::string LoadFailed(const Process::Result& result, const std::string& file, bool forSave);
+std::string LoadFailed(const save::Result& result, const std::string& file, bool forSave);
 
 // A text that no file could take into the box of `field`, said once for all the files named:
 // the box's rule, and that no file was opened.
@@ -37,7 +37,7 @@ std::string BoxRefused(std::size_t field, const std::string& text,
                        const std::string& decimalSeparator);
 
 // What a save did; `text` is the refused box's text, `decimalSeparator` the one in use.
-std::string SaveOutcome(const Process::Result& result, const std::string& file,
+std::string SaveOutcome(const save::Result& result, const std::string& file,
                         const std::string& text, const std::string& decimalSeparator);
 
 }  // namespace kelvane::cli

@@ -31,7 +31,7 @@
 #include "Wording.h"
 #include "fields/NumberRules.h"
 #include "save/Journal.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace {
 
@@ -214,7 +214,7 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows) {
 }
 
 // Says on standard error what a call found of an interrupted save or a rewrite's leftover.
-void Notes(const Process::Result& result, const std::string& file) {
+void Notes(const save::Result& result, const std::string& file) {
     if (const std::string note = cli::RecoveryNote(result, file); !note.empty())
         std::cerr << "kelvane-sse-cli: " << note << '\n';
     if (const std::string note = cli::LeftoverNote(result); !note.empty())
@@ -222,8 +222,8 @@ void Notes(const Process::Result& result, const std::string& file) {
 }
 
 // Loads the file; says so on standard error if that undid an interrupted save.
-Process::Result Load(const std::string& file, const Process::Context& context = {}) {
-    const auto result = Process::LoadStateFile(file, context);
+save::Result Load(const std::string& file, const save::Context& context = {}) {
+    const auto result = save::LoadStateFile(file, context);
     Notes(result, file);
     return result;
 }
@@ -232,11 +232,11 @@ Process::Result Load(const std::string& file, const Process::Context& context = 
 int Show(const std::vector<std::string>& files, bool json, bool quiet, const std::string& entry) {
     int status = 0;
     std::vector<std::vector<std::string>> rows;
-    Process::Context context;
+    save::Context context;
     context.entry = entry;
     for (const std::string& file : files) {
         const auto result = Load(file, context);
-        if (result.outcome() != Process::Outcome::Loaded) {
+        if (result.outcome() != save::Outcome::Loaded) {
             const std::string why = cli::LoadFailed(result, file, false);
             if (json) {
                 std::cout << "{" << FileJson(file) << ", \"error\": " << JsonString(why) << "}\n";
@@ -246,7 +246,7 @@ int Show(const std::vector<std::string>& files, bool json, bool quiet, const std
             status = 1;
             continue;
         }
-        const auto& values = result.As<Process::Values>();
+        const auto& values = result.As<save::Values>();
         const auto texts = Shown(values.texts);
         const std::string caution = cli::AnotherGameNote(values.fieldBytes, file);
         if (json) {
@@ -376,27 +376,27 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
     for (const std::string& file : files) {
         // The lock from the load to the save: another editor's save cannot come in between,
         // so the save writes over exactly the values this load read. A dry run only reads.
-        Process::Hold hold;
-        Process::Context context{SystemFiles(), separator, edits.dryRun};
+        save::Hold hold;
+        save::Context context{SystemFiles(), separator, edits.dryRun};
         context.entry = edits.entry;
         context.program = "kelvane-sse-cli";
         context.keepHistory = true;
         if (!edits.dryRun) {
-            const auto held = Process::HoldStateFile(file, hold);
-            if (held.outcome() != Process::Outcome::Held) {
+            const auto held = save::HoldStateFile(file, hold);
+            if (held.outcome() != save::Outcome::Held) {
                 refuse(cli::LoadFailed(held, file, true));
                 continue;
             }
             context.hold = &hold;
         }
         const auto loaded = Load(file, context);
-        if (loaded.outcome() != Process::Outcome::Loaded) {
+        if (loaded.outcome() != save::Outcome::Loaded) {
             refuse(cli::LoadFailed(loaded, file, true));
             continue;
         }
         // What the file holds, but for what the options name; minutes, seconds and "Msec"
         // as typed into the window, where they hold at 59.
-        const auto& values = loaded.As<Process::Values>();
+        const auto& values = loaded.As<save::Values>();
         if (const std::string caution = cli::AnotherGameNote(values.fieldBytes, file);
             !caution.empty() && !edits.quiet) {
             std::cerr << "kelvane-sse-cli: " << caution << '\n';
@@ -412,11 +412,11 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
         if (edits.statue == "dont-change") model.statue = StatueChoice::DontChange;
 
         const auto result =
-            Process::SaveStateFile(file, model, Process::Basis{file, values.fieldBytes}, context);
-        if (result.outcome() == Process::Outcome::DryRun) {
+            save::SaveStateFile(file, model, save::Basis{file, values.fieldBytes}, context);
+        if (result.outcome() == save::Outcome::DryRun) {
             ++saved;
             if (edits.quiet) continue;
-            const auto& plan = result.As<Process::Changes>();
+            const auto& plan = result.As<save::Changes>();
             const std::size_t n = plan.changes.size();
             std::printf("%s: %zu %s would change\n", file.c_str(), n, n == 1 ? "byte" : "bytes");
             // A compressed file has no file offset for a work-RAM byte: it is written anew.
@@ -428,20 +428,20 @@ int Set(const std::vector<std::string>& files, const Edits& edits) {
                     static_cast<unsigned long long>(change.offset),
                     static_cast<unsigned long long>(change.offset), change.before, change.after);
             }
-        } else if (result.outcome() == Process::Outcome::Saved) {
+        } else if (result.outcome() == save::Outcome::Saved) {
             ++saved;
             if (edits.quiet) continue;
-            if (result.As<Process::Written>().nothingChanged)
+            if (result.As<save::Written>().nothingChanged)
                 std::cout << "The file: " << file
                           << " already holds these values; nothing was written\n";
             else
                 std::cout << cli::SaveOutcome(result, file, {}, separator) << '\n';
         } else {
-            const auto* invalid = result.If<Process::Refused>();
+            const auto* invalid = result.If<save::Refused>();
             const std::string text = invalid ? model.texts[invalid->field] : "";
             std::cerr << "kelvane-sse-cli: " << cli::SaveOutcome(result, file, text, separator)
                       << '\n';
-            ++(Process::WrittenWithAWarning(result.outcome()) ? warned : refused);
+            ++(save::WrittenWithAWarning(result.outcome()) ? warned : refused);
         }
     }
     if (files.size() > 1 && !edits.quiet) {
@@ -461,12 +461,12 @@ int Diff(const std::string& first, const std::string& second, bool json) {
     for (std::size_t i = 0; i < 2; ++i) {
         const std::string& file = i == 0 ? first : second;
         const auto result = Load(file);
-        if (result.outcome() != Process::Outcome::Loaded) {
+        if (result.outcome() != save::Outcome::Loaded) {
             std::cerr << "kelvane-sse-cli: " << cli::LoadFailed(result, file, false) << '\n';
             status = 2;
             continue;
         }
-        texts[i] = Shown(result.As<Process::Values>().texts);
+        texts[i] = Shown(result.As<save::Values>().texts);
     }
     if (status != 0) return status;
     std::vector<std::size_t> differ;
@@ -494,13 +494,13 @@ int Diff(const std::string& first, const std::string& second, bool json) {
 
 // Undoes the newest kept save of the file that is not undone yet.
 int Undo(const std::string& file) {
-    Process::Context context;
+    save::Context context;
     context.program = "kelvane-sse-cli";
     context.keepHistory = true;
-    const auto result = Process::UndoLastSave(file, context);
+    const auto result = save::UndoLastSave(file, context);
     Notes(result, file);
     const std::string said = cli::UndoOutcome(result, file);
-    if (result.outcome() == Process::Outcome::Saved) {
+    if (result.outcome() == save::Outcome::Saved) {
         std::cout << said << '\n';
         return 0;
     }
@@ -549,7 +549,7 @@ std::string HistoryJson(const std::string& file, const HistoryEntry& entry, bool
 // each changed of the ten values; the one the next undo takes back is marked. With `json`,
 // a line of JSON a save (none when none is kept).
 int ShowHistory(const std::string& file, bool json) {
-    const auto saves = Process::SavesOf(file);
+    const auto saves = save::SavesOf(file);
     if (!saves) {
         const std::string why =
             "the saves of " + file + " that are kept cannot be read: " + saves.error().reason;
@@ -840,7 +840,7 @@ int main(int argc, char** argv) {
         edits.fromJson = std::get<JsonValues>(std::move(read));
     }
     // Only a command that loads or saves sweeps the journal folder; a dry run changes nothing.
-    if (!history->parsed() && (!set->parsed() || !edits.dryRun)) Process::RemoveOrphanJournals();
+    if (!history->parsed() && (!set->parsed() || !edits.dryRun)) save::RemoveOrphanJournals();
     int status = 0;
     if (show->parsed()) {
         status = Show(showFiles, json, showQuiet, showEntry);

@@ -62,7 +62,7 @@ MessageText Show(const kelvane::words::Description& description, const QString& 
 
 }  // namespace
 
-using kelvane::Process::Result;
+using kelvane::save::Result;
 
 MessageText Messages::Recovery(const Result& result, const QString& file) {
     return Show(kelvane::words::DescribeRecovery(result), file);

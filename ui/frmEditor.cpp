@@ -34,7 +34,7 @@
 #include "Twips.h"
 #include "ValueBox.h"
 #include "fields/NumberRules.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace {
 
@@ -666,10 +666,10 @@ const QString& frmEditor::saveFile() const {
 void frmEditor::LoadCurrentFile() {
     if (fileName_.isEmpty()) return;
     const std::string path = CorePath(fileName_);
-    kelvane::Process::Result result;
+    kelvane::save::Result result;
     {
         BusyCursor busy;
-        result = kelvane::Process::LoadStateFile(path, {files_});
+        result = kelvane::save::LoadStateFile(path, {files_});
     }
     if (const MessageText recovered = Messages::Recovery(result, fileName_);
         !recovered.title.isEmpty()) {
@@ -677,16 +677,16 @@ void frmEditor::LoadCurrentFile() {
     }
     if (const MessageText leftover = Messages::Leftover(result); !leftover.title.isEmpty())
         dialogs_->ShowMessage(this, leftover.title, leftover.text);
-    if (result.outcome() != kelvane::Process::Outcome::Loaded) {
+    if (result.outcome() != kelvane::save::Outcome::Loaded) {
         // The values shown still belong to the file they came from: Save keeps writing there.
         const MessageText message = Messages::LoadFailed(result, fileName_, loadedFile_);
         dialogs_->ShowMessage(this, message.title, message.text);
         return;
     }
-    const auto& values = result.As<kelvane::Process::Values>();
+    const auto& values = result.As<kelvane::save::Values>();
     ShowTexts(values.texts);
     loadedFile_ = fileName_;
-    basis_ = kelvane::Process::Basis{path, values.fieldBytes};
+    basis_ = kelvane::save::Basis{path, values.fieldBytes};
     // Values this game never keeps: likely another game's state, which a save would write
     // into all the same. Said once, after the values are on view.
     QStringList names;
@@ -717,28 +717,28 @@ QList<Messages::Difference> frmEditor::Differences(
     return differences;
 }
 
-kelvane::Process::Result frmEditor::SaveAsked(const QString& file, const std::string& path,
-                                              const kelvane::EditorModel& model) {
-    using kelvane::Process::Outcome;
+kelvane::save::Result frmEditor::SaveAsked(const QString& file, const std::string& path,
+                                           const kelvane::EditorModel& model) {
+    using kelvane::save::Outcome;
     const std::string separator = QLocale().decimalPoint().toStdString();
-    std::optional<kelvane::Process::Basis> basis = basis_;
+    std::optional<kelvane::save::Basis> basis = basis_;
     for (;;) {
-        kelvane::Process::Result result;
+        kelvane::save::Result result;
         {
             BusyCursor busy;
-            result = kelvane::Process::SaveStateFile(path, model, basis, SaveContext(separator));
+            result = kelvane::save::SaveStateFile(path, model, basis, SaveContext(separator));
         }
         // A save that undid an interrupted one says so itself; a journal found stale is told
         // on its own.
-        if (result.recovery == kelvane::Process::Recovery::Stale ||
-            result.recovery == kelvane::Process::Recovery::Misfit) {
+        if (result.recovery == kelvane::save::Recovery::Stale ||
+            result.recovery == kelvane::save::Recovery::Misfit) {
             const MessageText stale = Messages::Recovery(result, file);
             dialogs_->ShowMessage(this, stale.title, stale.text);
         }
         if (const MessageText leftover = Messages::Leftover(result); !leftover.title.isEmpty())
             dialogs_->ShowMessage(this, leftover.title, leftover.text);
         if (result.outcome() != Outcome::Changed) return result;
-        const auto& found = result.As<kelvane::Process::Changed>();
+        const auto& found = result.As<kelvane::save::Changed>();
 
         // Nothing was written: say what changed in the file since the load, as it holds it
         // now (a value the window holds at 59 only if its byte changed); for values that came
@@ -749,27 +749,27 @@ kelvane::Process::Result frmEditor::SaveAsked(const QString& file, const std::st
         const MessageText question = Messages::FileChanged(found.otherFile, file, differences);
         if (!dialogs_->AskSaveAnyway(this, question.title, question.text)) return result;
         // Over exactly what the user was shown; should the file change again, ask again.
-        basis = kelvane::Process::Basis{path, found.fieldBytes};
+        basis = kelvane::save::Basis{path, found.fieldBytes};
     }
 }
 
 void frmEditor::mnuFileSave_Click() {
-    using kelvane::Process::Outcome;
+    using kelvane::save::Outcome;
     const QString file = saveFile();
     if (file.isEmpty()) return;
     const std::string path = CorePath(file);
     const kelvane::EditorModel model = GatherModel();
-    const kelvane::Process::Result result = SaveAsked(file, path, model);
+    const kelvane::save::Result result = SaveAsked(file, path, model);
     if (result.outcome() == Outcome::Changed) return;  // the user cancelled: nothing was written
     // Saved, or saved with a warning: the file holds the values written.
-    if (const kelvane::FieldBytes* written = kelvane::Process::WrittenFieldBytes(result)) {
-        basis_ = kelvane::Process::Basis{path, *written};
+    if (const kelvane::FieldBytes* written = kelvane::save::WrittenFieldBytes(result)) {
+        basis_ = kelvane::save::Basis{path, *written};
         const auto boxes = ValueBoxes();
         for (std::size_t i = 0; i < boxes.size(); ++i) shownTexts_[i] = boxes[i]->text();
         keptOver_.reset();
     }
     Messages::Box refused;
-    if (const auto* invalid = result.If<kelvane::Process::Refused>()) {
+    if (const auto* invalid = result.If<kelvane::save::Refused>()) {
         const ValueBox* box = ValueBoxes()[invalid->field];
         refused = {box->accessibleName(), box->text()};
     }
@@ -807,20 +807,20 @@ void frmEditor::CheckTheFileAgain() {
     if (checking_ || !basis_ || loadedFile_.isEmpty() || QApplication::activeModalWidget()) return;
     // A glance, not a wait: a file another program is saving right now is looked at on the
     // next return, or by Save.
-    kelvane::Process::Context glance{files_};
+    kelvane::save::Context glance{files_};
     glance.lockPatience = std::chrono::milliseconds(0);
     checking_ = true;
-    const kelvane::Process::Result result = kelvane::Process::LoadStateFile(basis_->path, glance);
+    const kelvane::save::Result result = kelvane::save::LoadStateFile(basis_->path, glance);
     checking_ = false;
     // A file that cannot be read now is told when it is saved into, not on every return.
-    if (result.outcome() != kelvane::Process::Outcome::Loaded) return;
+    if (result.outcome() != kelvane::save::Outcome::Loaded) return;
     if (const MessageText recovered = Messages::Recovery(result, loadedFile_);
         !recovered.title.isEmpty()) {
         checking_ = true;
         dialogs_->ShowMessage(this, recovered.title, recovered.text);
         checking_ = false;
     }
-    const auto& values = result.As<kelvane::Process::Values>();
+    const auto& values = result.As<kelvane::save::Values>();
     if (values.fieldBytes == basis_->fieldBytes || (keptOver_ && *keptOver_ == values.fieldBytes))
         return;
     const QList<Messages::Difference> differences =
@@ -833,14 +833,14 @@ void frmEditor::CheckTheFileAgain() {
     checking_ = true;  // the message's own activations are no return from the emulator
     if (!edited) {
         ShowTexts(values.texts);
-        basis_ = kelvane::Process::Basis{path, values.fieldBytes};
+        basis_ = kelvane::save::Basis{path, values.fieldBytes};
         const MessageText told = Messages::SavedWhileAway(loadedFile_, differences, true);
         dialogs_->ShowMessage(this, told.title, told.text);
     } else {
         const MessageText asked = Messages::SavedWhileAway(loadedFile_, differences, false);
         if (dialogs_->AskShowFileValues(this, asked.title, asked.text)) {
             ShowTexts(values.texts);
-            basis_ = kelvane::Process::Basis{path, values.fieldBytes};
+            basis_ = kelvane::save::Basis{path, values.fieldBytes};
         } else {
             keptOver_ = values.fieldBytes;  // Save asks again before it writes over them
         }
@@ -855,8 +855,8 @@ void frmEditor::mnuFileExit_Click() {
 
 void frmEditor::mnuFileAbout_Click() { dialogs_->ShowAbout(this); }
 
-kelvane::Process::Context frmEditor::SaveContext(const std::string& separator) const {
-    kelvane::Process::Context context{files_, separator};
+kelvane::save::Context frmEditor::SaveContext(const std::string& separator) const {
+    kelvane::save::Context context{files_, separator};
     context.program = "kelvane-sse";
     context.keepHistory = true;
     return context;
@@ -869,14 +869,14 @@ void frmEditor::mnuFileUndo_Click() {
     if (file.isEmpty()) return;
     const std::string path = CorePath(file);
     const std::string separator = QLocale().decimalPoint().toStdString();
-    kelvane::Process::Result result;
+    kelvane::save::Result result;
     {
         BusyCursor busy;
-        result = kelvane::Process::UndoLastSave(path, SaveContext(separator));
+        result = kelvane::save::UndoLastSave(path, SaveContext(separator));
     }
     const MessageText message = Messages::Undone(result, file);
     dialogs_->ShowMessage(this, message.title, message.text);
-    if (result.outcome() == kelvane::Process::Outcome::Saved) {
+    if (result.outcome() == kelvane::save::Outcome::Saved) {
         fileName_ = file;
         LoadCurrentFile();
     }

@@ -12,7 +12,7 @@
 #include "Messages.h"
 #include "disk/FileLayer.h"
 #include "fields/EditorModel.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 class QAbstractButton;
 class QAction;
@@ -102,8 +102,8 @@ class frmEditor : public QMainWindow {
         const std::array<std::string, kelvane::kFieldCount>& texts,
         const kelvane::FieldBytes& found, const kelvane::FieldBytes* since) const;
     // Runs the save; asks before it writes over values the user did not see.
-    kelvane::Process::Result SaveAsked(const QString& file, const std::string& path,
-                                       const kelvane::EditorModel& model);
+    kelvane::save::Result SaveAsked(const QString& file, const std::string& path,
+                                    const kelvane::EditorModel& model);
     std::array<QAbstractButton*, kelvane::kCheckCount> CheckButtons() const;
 
     // Event handlers.
@@ -119,7 +119,7 @@ class frmEditor : public QMainWindow {
     void mnuFileExit_Click();
     void mnuFileAbout_Click();
     void mnuFileUndo_Click();
-    kelvane::Process::Context SaveContext(const std::string& separator) const;
+    kelvane::save::Context SaveContext(const std::string& separator) const;
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;
@@ -129,7 +129,7 @@ class frmEditor : public QMainWindow {
     QString fileName_;
     QString loadedFile_;  // the file the values shown were loaded from
     // The file the boxes were last loaded from or saved into, and its field bytes then.
-    std::optional<kelvane::Process::Basis> basis_;
+    std::optional<kelvane::save::Basis> basis_;
     // The boxes' texts as they were then: any other text is an edit of the user's.
     std::array<QString, kelvane::kFieldCount> shownTexts_;
     // The field bytes of the file the user chose to keep the boxes over, so as to ask once.

@@ -6,8 +6,8 @@
 namespace kelvane::words {
 namespace {
 
-using Process::Outcome;
-using Process::Result;
+using save::Outcome;
+using save::Result;
 namespace s = sentences;
 
 // Why a file call failed: our words where we have them, else the system's.
@@ -90,7 +90,7 @@ Line Unusable(const Result& result) {
             return Say(s::kNoWorkRam, {file, Kind(bad.kind)});
         }
         case Outcome::TooShort: {
-            const auto& tooShort = result.As<Process::TooShort>();
+            const auto& tooShort = result.As<save::TooShort>();
             return Say(s::kTooShortForTheGame,
                        {file, Arg::Count(tooShort.size), Arg::Count(tooShort.needed)});
         }
@@ -99,7 +99,7 @@ Line Unusable(const Result& result) {
         case Outcome::Busy:
             return Say(s::kLockedNow, {file});
         case Outcome::JournalFolderUnsafe: {
-            const auto& failed = result.As<Process::FolderFailure>();
+            const auto& failed = result.As<save::FolderFailure>();
             return Say(s::kJournalFolderUnsafe,
                        {file, Arg::Of(failed.folder), Reason(failed.failure)});
         }
@@ -173,14 +173,14 @@ Description SaveDescription(const Result& result, const RefusedBox& box,
     const auto journalIn = [&](const std::string& folder) {
         return Arg::Of(folder.empty() ? journalFolder : folder);
     };
-    const auto failure = [&] { return Reason(result.As<Process::WrittenBut>().failure); };
+    const auto failure = [&] { return Reason(result.As<save::WrittenBut>().failure); };
     switch (result.outcome()) {
         case Outcome::NoFile:
             return One(s::kNotSaved, Say(s::kNoFileNamed));
         case Outcome::Saved:
             return One(s::kSaved, Say(s::kSavedSuccessfully, {file}));
         case Outcome::InvalidEntry: {
-            const std::size_t field = result.As<Process::Refused>().field;
+            const std::size_t field = result.As<save::Refused>().field;
             const Arg name = Arg::Given(box.name), text = Arg::Given(box.text);
             if (kFieldMap.at(field).encoding == Encoding::Count)
                 return Refused(s::kNotSaved, Say(s::kCountRefused, {name, text}), unchanged);
@@ -189,7 +189,7 @@ Description SaveDescription(const Result& result, const RefusedBox& box,
                            unchanged);
         }
         case Outcome::WriteFailed: {
-            const auto& notWritten = result.As<Process::NotWritten>();
+            const auto& notWritten = result.As<save::NotWritten>();
             return One(s::kNotSaved, Say(notWritten.restored ? s::kPutBack : s::kNotPutBack,
                                          {file, Reason(notWritten.failure)}));
         }
@@ -198,11 +198,11 @@ Description SaveDescription(const Result& result, const RefusedBox& box,
         case Outcome::FolderUnsynced:
             return One(s::kSavedWithWarning, Say(s::kFolderUnsynced, {file, failure()}));
         case Outcome::JournalUnsynced:
-            return One(s::kSavedWithWarning,
-                       Say(s::kJournalUnsynced,
-                           {file, Reason(result.As<Process::JournalLeft>().failure)}));
+            return One(
+                s::kSavedWithWarning,
+                Say(s::kJournalUnsynced, {file, Reason(result.As<save::JournalLeft>().failure)}));
         case Outcome::NotRewritten: {
-            const auto& folder = result.As<Process::FolderFailure>();
+            const auto& folder = result.As<save::FolderFailure>();
             return Refused(
                 s::kNotSaved,
                 Say(s::kNotRewritten, {file, Arg::Of(folder.folder), Reason(folder.failure)}),
@@ -223,11 +223,11 @@ Description SaveDescription(const Result& result, const RefusedBox& box,
         case Outcome::OtherNamesKept:
             return One(s::kSavedWithWarning,
                        Say(s::kOtherNamesKept,
-                           {file, Arg::Count(result.As<Process::LinksLeft>().otherNames)}));
+                           {file, Arg::Count(result.As<save::LinksLeft>().otherNames)}));
         case Outcome::CloseFailed:
             return One(s::kSavedWithWarning, Say(s::kCloseFailed, {file, failure()}));
         case Outcome::Resized: {
-            const auto& resized = result.As<Process::Resized>();
+            const auto& resized = result.As<save::Resized>();
             return One(s::kSaveUncertain, Say(s::kResized, {file, Arg::Count(resized.sizeBefore),
                                                             Arg::Count(resized.sizeNow)}));
         }
@@ -238,7 +238,7 @@ Description SaveDescription(const Result& result, const RefusedBox& box,
         case Outcome::RecoveryFailed:
             return One(s::kNotSaved, UndoFailed(result));
         case Outcome::JournalFailed: {
-            const auto& folder = result.As<Process::FolderFailure>();
+            const auto& folder = result.As<save::FolderFailure>();
             if (folder.failure.problem == IoProblem::Unnamed)
                 return Refused(s::kNotSaved, Say(s::kNoJournalFolder, {file}), unchanged);
             return Refused(
@@ -247,7 +247,7 @@ Description SaveDescription(const Result& result, const RefusedBox& box,
                 unchanged);
         }
         case Outcome::JournalKept: {
-            const auto& left = result.As<Process::JournalLeft>();
+            const auto& left = result.As<save::JournalLeft>();
             return One(s::kSavedWithWarning,
                        Say(s::kJournalKept, {file, Reason(left.failure), journalIn(left.folder)}));
         }
@@ -312,21 +312,21 @@ Description DescribeRecovery(const Result& result) {
     const bool elsewhere = !result.recoveredAs.empty();
     const Arg as = Arg::Of(result.recoveredAs);
     switch (result.recovery) {
-        case Process::Recovery::None:
+        case save::Recovery::None:
             return {};
-        case Process::Recovery::Undone:
+        case save::Recovery::Undone:
             return One(s::kTitleUndone, elsewhere ? Say(s::kUndoneUnderAnotherName, {file, as})
                                                   : Say(s::kUndone, {file}));
-        case Process::Recovery::Stale:
+        case save::Recovery::Stale:
             return One(s::kTitleJournalRemoved,
                        elsewhere ? Say(s::kJournalOfANewerSaveElsewhere, {file, as})
                                  : Say(s::kJournalOfANewerSave, {file}));
-        case Process::Recovery::Misfit:
+        case save::Recovery::Misfit:
             return One(s::kTitleJournalRemoved, Say(s::kJournalMisfit, {file}));
         // What only a dry run of the terminal tool says.
-        case Process::Recovery::WouldUndo:
+        case save::Recovery::WouldUndo:
             return One(nullptr, Say(s::kDryRunWouldUndo, {file}));
-        case Process::Recovery::WouldRemove:
+        case save::Recovery::WouldRemove:
             return One(nullptr, Say(s::kDryRunWouldRemove, {file}));
     }
     return {};

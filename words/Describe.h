@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane::words {
 
@@ -55,22 +55,22 @@ struct RefusedBox {
 
 // After a save. `decimalSeparator`: the one the time boxes take; `journalFolder`: where the
 // journals go, for an outcome that names no folder of its own.
-Description DescribeSave(const Process::Result& result, const RefusedBox& box,
+Description DescribeSave(const save::Result& result, const RefusedBox& box,
                          const std::string& decimalSeparator, const std::string& journalFolder);
 
-// After an undo of a save (Process::UndoLastSave). `when`: the time that save was made, as
+// After an undo of a save (save::UndoLastSave). `when`: the time that save was made, as
 // the front end writes times.
-Description DescribeUndo(const Process::Result& result, const std::string& when,
+Description DescribeUndo(const save::Result& result, const std::string& when,
                          const std::string& journalFolder);
 
 // After a load that gave no values. `unchanged`: the sentence the message ends with, on a
 // line of its own (that the boxes kept their values, or that nothing was saved), or none;
 // `saveFile`: the file Save still writes into when it is another (empty: none).
-Description DescribeLoadFailure(const Process::Result& result, const char* unchanged,
+Description DescribeLoadFailure(const save::Result& result, const char* unchanged,
                                 const std::string& saveFile = {});
 
 // What a load or a save found of an interrupted earlier save (empty: nothing to say).
-Description DescribeRecovery(const Process::Result& result);
+Description DescribeRecovery(const save::Result& result);
 
 // After a load: the values this game never keeps, each with the name of its box as the front
 // end names it (UTF-8). Empty for a state whose values are all the game's own.
@@ -78,10 +78,10 @@ Description DescribeAnotherGame(const FieldBytes& loaded,
                                 const std::array<std::string, kFieldCount>& boxNames);
 
 // A temporary file of an earlier save that could not be removed (empty: none).
-Description DescribeLeftover(const Process::Result& result);
+Description DescribeLeftover(const save::Result& result);
 
 // What a refusal adds after a save: that the file is as it was, or (when it is gone) only
 // that nothing was saved.
-const char* UnchangedAfterSave(const Process::Result& result);
+const char* UnchangedAfterSave(const save::Result& result);
 
 }  // namespace kelvane::words

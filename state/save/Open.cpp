@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace kelvane::Process::steps {
+namespace kelvane::save::steps {
 
 namespace {
 
@@ -278,4 +278,4 @@ Result Load(const std::string& path, const Context& context) {
                  leftover);
 }
 
-}  // namespace kelvane::Process::steps
+}  // namespace kelvane::save::steps

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace kelvane::Process::steps {
+namespace kelvane::save::steps {
 
 void CopyRanges(const std::vector<std::uint8_t>& content, std::vector<ByteRange>& ranges) {
     for (ByteRange& range : ranges) {
@@ -238,4 +238,4 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
     return Checked(std::move(record), planned, *written, state, context, keep);
 }
 
-}  // namespace kelvane::Process::steps
+}  // namespace kelvane::save::steps

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace kelvane::Process::steps {
+namespace kelvane::save::steps {
 
 namespace {
 
@@ -221,4 +221,4 @@ Result Rewrite(const std::vector<JournalRange>& writes, const std::vector<ByteRa
     return Replace(*compressed, written, state, context, keep);
 }
 
-}  // namespace kelvane::Process::steps
+}  // namespace kelvane::save::steps

@@ -1,6 +1,6 @@
 // What the parts of a load, a save and an undo share: the open state of a file, and the
 // steps one part takes from another (Open.cpp, Patch.cpp, Rewrite.cpp, Undo.cpp; the calls
-// themselves are in Process.cpp). Only those files include this.
+// themselves are in Save.cpp). Only those files include this.
 #pragma once
 
 #include <memory>
@@ -10,9 +10,9 @@
 
 #include "fields/SavePlan.h"
 #include "formats/StateFormat.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
-namespace kelvane::Process::steps {
+namespace kelvane::save::steps {
 
 // Everything was written and made durable, but a later step failed: the file holds `bytes`.
 template <Outcome kOutcome>
@@ -152,4 +152,4 @@ Result Rewrite(const std::vector<JournalRange>& writes, const std::vector<ByteRa
 // that save left.
 Result Undo(const std::string& path, const Context& context);
 
-}  // namespace kelvane::Process::steps
+}  // namespace kelvane::save::steps

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace kelvane::Process::steps {
+namespace kelvane::save::steps {
 
 namespace {
 
@@ -98,4 +98,4 @@ Result Undo(const std::string& path, const Context& context) {
     return told(Replace(saved.previous, saved.before, state, context, {saved.after, saved.saved}));
 }
 
-}  // namespace kelvane::Process::steps
+}  // namespace kelvane::save::steps

@@ -27,7 +27,7 @@
 #include "StateFixtures.h"
 #include "fields/FieldMap.h"
 #include "save/Journal.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 extern char** environ;
 
@@ -786,7 +786,7 @@ TEST_F(CliTest, ADryRunTellsOfAnInterruptedSaveAndLeavesIt) {
     const pid_t child = fork();
     if (child == 0) {
         const std::string file = (dir / "a.zst").string();
-        const auto loaded = Process::LoadStateFile(file);
+        const auto loaded = save::LoadStateFile(file);
         EditorModel model;
         model.texts = TextsOf(loaded);
         model.texts[0] = "1";
@@ -795,9 +795,8 @@ TEST_F(CliTest, ADryRunTellsOfAnInterruptedSaveAndLeavesIt) {
         files.afterWrite = [](int written) {
             if (written == 3) _exit(0);
         };
-        Process::Context dying{files};
-        (void)Process::SaveStateFile(file, model, Process::Basis{file, FieldBytesOf(loaded)},
-                                     dying);
+        save::Context dying{files};
+        (void)save::SaveStateFile(file, model, save::Basis{file, FieldBytesOf(loaded)}, dying);
         _exit(3);
     }
     int status = 0;

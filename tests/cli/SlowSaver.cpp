@@ -12,7 +12,7 @@
 
 #include "FaultyFileLayer.h"
 #include "Results.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 int main(int argc, char* argv[]) {
     if (argc < 2 || argc > 4) return 2;
@@ -20,8 +20,8 @@ int main(int argc, char* argv[]) {
     const bool intoItself = argc == 4 && std::string(argv[3]) == "into-itself";
     using namespace kelvane;
     using namespace kelvane::results;
-    const auto loaded = Process::LoadStateFile(argv[1]);
-    if (loaded.outcome() != Process::Outcome::Loaded) return 1;
+    const auto loaded = save::LoadStateFile(argv[1]);
+    if (loaded.outcome() != save::Outcome::Loaded) return 1;
     EditorModel model;
     model.texts = {"300", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
     model.checks.fill(true);
@@ -39,9 +39,9 @@ int main(int argc, char* argv[]) {
             if (!std::fgets(line, sizeof line, stdin)) std::_Exit(3);
         }
     };
-    Process::Context context;
-    Process::Context slowed{slow, ".", false, context.journalFolder};
-    const auto saved = Process::SaveStateFile(
-        argv[1], model, Process::Basis{argv[1], FieldBytesOf(loaded)}, slowed);
-    return saved.outcome() == Process::Outcome::Saved ? 0 : 1;
+    save::Context context;
+    save::Context slowed{slow, ".", false, context.journalFolder};
+    const auto saved =
+        save::SaveStateFile(argv[1], model, save::Basis{argv[1], FieldBytesOf(loaded)}, slowed);
+    return saved.outcome() == save::Outcome::Saved ? 0 : 1;
 }

@@ -18,8 +18,8 @@
 namespace kelvane {
 namespace {
 
-using Process::Outcome;
-using Process::Result;
+using save::Outcome;
+using save::Result;
 
 Result Make(Outcome outcome, IoProblem problem = IoProblem::None, std::string reason = {}) {
     return results::MakeResult(outcome, IoStatus::Failed(problem, std::move(reason)));
@@ -42,7 +42,7 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
         const IoStatus full = IoStatus::System("No space left on device");
         cases.push_back({Result::Of<Outcome::WriteFailed>({full, restored}), ""});
     }
-    Process::Resized resized;
+    save::Resized resized;
     resized.sizeBefore = 275000;
     resized.sizeNow = 5621;
     cases.push_back({Result::Of<Outcome::Resized>(resized), ""});
@@ -57,7 +57,7 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
         cases.push_back({Result::Of<Outcome::BadSnapshot>(bad), ""});
     }
     Result recovered = Make(Outcome::Recovered);
-    recovered.recovery = Process::Recovery::Undone;
+    recovered.recovery = save::Recovery::Undone;
     cases.push_back({recovered, ""});
     cases.push_back({Make(Outcome::RecoveryFailed, IoProblem::System, "Input/output error"), ""});
     cases.push_back({Make(Outcome::JournalFailed, IoProblem::System, "Read-only file system"), ""});
@@ -83,7 +83,7 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
         cases.push_back({Result::Of<Outcome::BadSnapshot>(bad), ""});
     }
 
-    Process::LinksLeft links;
+    save::LinksLeft links;
     links.otherNames = 2;
     cases.push_back({Result::Of<Outcome::OtherNamesKept>(links), ""});
     cases.push_back({Result::Of<Outcome::WrittenAlongside>({}), ""});
@@ -108,7 +108,7 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
     for (const auto& [result, text] : cases) {
         SCOPED_TRACE(static_cast<int>(result.outcome()));
         Messages::Box box;
-        if (const auto* refused = result.If<Process::Refused>()) {
+        if (const auto* refused = result.If<save::Refused>()) {
             box = {QString::fromStdString(cli::BoxName(refused->field)),
                    QString::fromStdString(text)};
         }
@@ -141,8 +141,7 @@ TEST(CliWording, EveryOutcomeIsWordedAsInTheWindow) {
               std::string::npos)
         << unkeptWords;
     EXPECT_EQ(unkeptWords, OneLine(Messages::Saved(unkept, "x.zst", {}, ".").text));
-    for (auto recovery :
-         {Process::Recovery::Undone, Process::Recovery::Stale, Process::Recovery::Misfit}) {
+    for (auto recovery : {save::Recovery::Undone, save::Recovery::Stale, save::Recovery::Misfit}) {
         for (const char* as : {"", "/saves/slot1.zst"}) {
             Result loaded = Make(Outcome::Loaded);
             loaded.recovery = recovery;
@@ -198,7 +197,7 @@ TEST(CliWording, TitlesAndReasonsSayWhatHappened) {
 // Each sentence says what its outcome means, with a reason that is there: checked against
 // the meaning, not against the other front end, which fills the same sentence.
 TEST(CliWording, EachSentenceSaysWhatItsOutcomeMeans) {
-    Process::LinksLeft links;
+    save::LinksLeft links;
     links.otherNames = 1;
     const Unpatchable unsaid{FormatProblem::DamagedCompression,
                              StateKind::RetroArchCompressed,
@@ -219,10 +218,10 @@ TEST(CliWording, EachSentenceSaysWhatItsOutcomeMeans) {
                                CodecFailure{Compression::TrailingBytes, ""},
                                {}};
     Result otherName = Make(Outcome::Loaded);
-    otherName.recovery = Process::Recovery::Undone;
+    otherName.recovery = save::Recovery::Undone;
     otherName.recoveredAs = "/saves/slot1.zst";
     Result misfit = Make(Outcome::Loaded);
-    misfit.recovery = Process::Recovery::Misfit;
+    misfit.recovery = save::Recovery::Misfit;
     struct Case {
         const char* name;
         Result result;
@@ -316,7 +315,7 @@ TEST(CliWording, EachSentenceSaysWhatItsOutcomeMeans) {
 // Each outcome's words read only what its case carries: none of them asks a result for
 // another case's payload (which would end the program), and each says something.
 TEST(CliWording, EveryOutcomeIsWordedFromItsOwnPayload) {
-    for (int i = 0; i <= static_cast<int>(Process::kLastOutcome); ++i) {
+    for (int i = 0; i <= static_cast<int>(save::kLastOutcome); ++i) {
         const auto outcome = static_cast<Outcome>(i);
         SCOPED_TRACE(i);
         const Result result = Make(outcome, IoProblem::System, "Input/output error");

@@ -14,7 +14,7 @@
 #include "MesenStates.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 using namespace kelvane;
 using namespace kelvane::fixtures;
@@ -95,59 +95,59 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile(path, before);
     // No journal is left from an earlier input: each input stands alone.
     std::error_code ignored;
-    std::filesystem::remove_all(Process::Context{}.journalFolder, ignored);
+    std::filesystem::remove_all(save::Context{}.journalFolder, ignored);
     const bool isState = fileSize >= kStateSignature.size() &&
                          std::equal(kStateSignature.begin(), kStateSignature.end(), before.begin());
 
     // A load either gives the ten values the file holds, or says why it could not.
     FaultyFileLayer loadFiles(loadFault, keepFailing);
-    const auto load = Process::LoadStateFile(path, {loadFiles});
+    const auto load = save::LoadStateFile(path, {loadFiles});
     if (snapshot) {
         // A snapshot: whatever the load and the save make of it, a save that did not
         // succeed leaves it as it was.
-        std::optional<Process::Basis> basis;
-        if (load.outcome() == Process::Outcome::Loaded)
-            basis = Process::Basis{path, load.As<Process::Values>().fieldBytes};
+        std::optional<save::Basis> basis;
+        if (load.outcome() == save::Outcome::Loaded)
+            basis = save::Basis{path, load.As<save::Values>().fieldBytes};
         FaultyFileLayer saveFiles(saveFault, keepFailing);
-        const auto save = Process::SaveStateFile(path, model, basis, {saveFiles, separator});
-        const bool written = save.outcome() == Process::Outcome::Saved ||
-                             save.outcome() == Process::Outcome::CloseFailed;
-        const bool damaged = save.outcome() == Process::Outcome::WriteFailed &&
-                             !save.As<Process::NotWritten>().restored;
+        const auto save = save::SaveStateFile(path, model, basis, {saveFiles, separator});
+        const bool written =
+            save.outcome() == save::Outcome::Saved || save.outcome() == save::Outcome::CloseFailed;
+        const bool damaged =
+            save.outcome() == save::Outcome::WriteFailed && !save.As<save::NotWritten>().restored;
         if (!written && !damaged) Require(ReadFile(path) == before);
         return 0;
     }
-    if (load.outcome() == Process::Outcome::Loaded) {
+    if (load.outcome() == save::Outcome::Loaded) {
         Require(isState && fileSize >= kMinimumStateSize);
         for (std::size_t i = 0; i < kCountFields; ++i) {
             const unsigned value =
                 before[kFieldByteOffsets[2 * i]] + 256u * before[kFieldByteOffsets[2 * i + 1]];
-            Require(load.As<Process::Values>().texts[i] == std::to_string(value));
+            Require(load.As<save::Values>().texts[i] == std::to_string(value));
         }
     } else {
         Require(!isState || fileSize < kMinimumStateSize || loadFiles.failed());
     }
 
-    std::optional<Process::Basis> basis;
-    if (load.outcome() == Process::Outcome::Loaded) {
-        basis = Process::Basis{path, load.As<Process::Values>().fieldBytes};
+    std::optional<save::Basis> basis;
+    if (load.outcome() == save::Outcome::Loaded) {
+        basis = save::Basis{path, load.As<save::Values>().fieldBytes};
         if (staleBasis) basis->fieldBytes[0] ^= 1;
     }
     FaultyFileLayer saveFiles(saveFault, keepFailing);
-    const auto save = Process::SaveStateFile(path, model, basis, {saveFiles, separator});
+    const auto save = save::SaveStateFile(path, model, basis, {saveFiles, separator});
     const Bytes after = ReadFile(path);
     Require(after.size() == before.size());
-    if (save.outcome() == Process::Outcome::Saved) Require(isState && basis && !staleBasis);
+    if (save.outcome() == save::Outcome::Saved) Require(isState && basis && !staleBasis);
 
     const auto patches = ExpectedPatchBytes(model);
     std::set<std::uint64_t> allowed(kFieldByteOffsets.begin(), kFieldByteOffsets.end());
     for (const auto& [offset, value] : patches) allowed.insert(offset);
 
-    const bool written = save.outcome() == Process::Outcome::Saved ||
-                         save.outcome() == Process::Outcome::CloseFailed;
+    const bool written =
+        save.outcome() == save::Outcome::Saved || save.outcome() == save::Outcome::CloseFailed;
     const bool damaged =
-        save.outcome() == Process::Outcome::WriteFailed && !save.As<Process::NotWritten>().restored;
-    if (save.outcome() == Process::Outcome::WriteFailed && save.As<Process::NotWritten>().restored)
+        save.outcome() == save::Outcome::WriteFailed && !save.As<save::NotWritten>().restored;
+    if (save.outcome() == save::Outcome::WriteFailed && save.As<save::NotWritten>().restored)
         Require(after == before);
     for (std::uint64_t offset : ChangedOffsets(before, after)) {
         Require((written || damaged) && allowed.count(offset));

@@ -13,7 +13,7 @@
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane {
 
@@ -21,16 +21,16 @@ using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
-using Outcome = Process::Outcome;
-using Process::Recovery;
+using Outcome = save::Outcome;
+using save::Recovery;
 
 constexpr char kJournals[] = "/home/player/.local/state/kelvane-sse";
 constexpr char kGames[] = "/home/player/games";
 constexpr char kState[] = "/home/player/games/slot1";
 constexpr std::int64_t kHour = 3600ll * 1'000'000'000;
 
-Process::Context On(FileLayer& files, const char* journals = kJournals) {
-    return Process::Context{files, ".", false, journals};
+save::Context On(FileLayer& files, const char* journals = kJournals) {
+    return save::Context{files, ".", false, journals};
 }
 
 Bytes Zsnes(const Bytes& ram) { return ZsnesStateAround(ram, 81); }
@@ -39,15 +39,14 @@ Bytes Zsnes(const Bytes& ram) { return ZsnesStateAround(ram, 81); }
 // its writes into the state reached the disk, every change before them kept.
 MemoryFileLayer::World CutAfterWrites(MemoryFileLayer& disk, const std::string& path,
                                       const EditorModel& model, std::size_t writes) {
-    const auto loaded = Process::LoadStateFile(path, On(disk));
+    const auto loaded = save::LoadStateFile(path, On(disk));
     const Expected<FileStatus> state = disk.Identify(path);
     EXPECT_TRUE(state);
     const std::uint64_t object = state ? state->id.object : 0;
     const MemoryFileLayer::World start = disk.world();
     disk.ClearLog();
-    EXPECT_EQ(
-        Process::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}}, On(disk)).outcome(),
-        Outcome::Saved);
+    EXPECT_EQ(save::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}}, On(disk)).outcome(),
+              Outcome::Saved);
     std::size_t at = 0, seen = 0;
     for (std::size_t i = 0; i < disk.log().size() && seen < writes; ++i) {
         const auto& op = disk.log()[i];
@@ -100,19 +99,19 @@ class EmulatorTest : public ::testing::TestWithParam<EmulatorCase> {
         before = GetParam().make(ram);
         newer = GetParam().make(NewerRam(ram));
         disk.AddFile(kState, before);
-        const auto loaded = Process::LoadStateFile(kState, On(disk));
+        const auto loaded = save::LoadStateFile(kState, On(disk));
         ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
-        basis = Process::Basis{kState, FieldBytesOf(loaded)};
+        basis = save::Basis{kState, FieldBytesOf(loaded)};
         model.texts = TextsOf(loaded);
         model.texts[0] = "99";  // the user changes the rockets on the left, nothing else
         MemoryFileLayer other;
         other.AddFile("/newer", newer);
-        newerTexts = TextsOf(Process::LoadStateFile("/newer", On(other, "")));
+        newerTexts = TextsOf(save::LoadStateFile("/newer", On(other, "")));
     }
 
     MemoryFileLayer disk;
     Bytes before, newer;
-    Process::Basis basis;
+    save::Basis basis;
     EditorModel model;
     std::array<std::string, kFieldCount> newerTexts;
 };
@@ -129,7 +128,7 @@ TEST_P(EmulatorTest, ANewerSaveIsNeverPutBackAndCalledSaved) {
     const Expected<FileStatus> loaded = disk.Identify(kState);  // the emulator holds it open
     ASSERT_TRUE(loaded);
     const FileId loadedFile = loaded->id;
-    ASSERT_EQ(Process::SaveStateFile(kState, model, basis, On(disk)).outcome(), Outcome::Saved);
+    ASSERT_EQ(save::SaveStateFile(kState, model, basis, On(disk)).outcome(), Outcome::Saved);
     ASSERT_GT(calls, 3);
     const Expected<FileStatus> saved = disk.Identify(kState);
     ASSERT_TRUE(saved);
@@ -155,10 +154,10 @@ TEST_P(EmulatorTest, ANewerSaveIsNeverPutBackAndCalledSaved) {
                 if (GetParam().sameTime && old) run.SetModified(kState, old->modified);
             }
         };
-        const auto result = Process::SaveStateFile(kState, model, basis, On(run));
+        const auto result = save::SaveStateFile(kState, model, basis, On(run));
         ++seen[result.outcome()];
         run.onStateCall = nullptr;
-        const auto now = Process::LoadStateFile(kState, On(run));
+        const auto now = save::LoadStateFile(kState, On(run));
         ASSERT_EQ(now.outcome(), Outcome::Loaded);
         const auto texts = TextsOf(now);
         // No value the user left alone goes back to the older save's; but for a write into
@@ -260,7 +259,7 @@ TEST_P(ClockTest, AJournalIsJudgedByTheFileNotByTheClock) {
     if (c.since != Since::Nothing) after.WriteInPlace(kState, newer);
     if (c.fileTime != 0) after.SetModified(kState, disk.Now() + c.fileTime);
 
-    const auto opened = Process::LoadStateFile(kState, On(after));
+    const auto opened = save::LoadStateFile(kState, On(after));
     EXPECT_EQ(opened.outcome(), Outcome::Loaded);
     EXPECT_EQ(opened.recovery, c.expected);
     EXPECT_EQ(after.Contents(kState), c.since == Since::Nothing ? before : newer);
@@ -304,8 +303,8 @@ TEST_P(NameTest, AJournalIsFoundByTheFile) {
     ASSERT_NE(after.Contents(kState), before);
     c.rename(after);
 
-    Process::RemoveOrphanJournals(On(after));  // the program starts
-    const auto opened = Process::LoadStateFile(c.openedAs, On(after));
+    save::RemoveOrphanJournals(On(after));  // the program starts
+    const auto opened = save::LoadStateFile(c.openedAs, On(after));
     EXPECT_EQ(opened.recovery, Recovery::Undone);
     EXPECT_EQ(after.Contents(c.openedAs), before);
     EXPECT_EQ(opened.recoveredAs, c.otherName ? kState : "");
@@ -352,10 +351,10 @@ TEST(TwoJournalsTest, ANewFileAtTheNameKeepsTheRenamedOnesJournal) {
     EXPECT_NE(twice.Contents(kState), second);
     EXPECT_NE(twice.Contents(moved), first);
 
-    const auto now = Process::LoadStateFile(kState, On(twice));
+    const auto now = save::LoadStateFile(kState, On(twice));
     EXPECT_EQ(now.recovery, Recovery::Undone);
     EXPECT_EQ(twice.Contents(kState), second);
-    const auto before = Process::LoadStateFile(moved, On(twice));
+    const auto before = save::LoadStateFile(moved, On(twice));
     EXPECT_EQ(before.recovery, Recovery::Undone);
     EXPECT_EQ(before.recoveredAs, kState);
     EXPECT_EQ(twice.Contents(moved), first);
@@ -368,9 +367,9 @@ TEST(TwoJournalsTest, AnOversizedFileAtAJournalsNameBlocksNothing) {
     disk.AddFolder(kJournals, 0700);
     disk.AddFile(kState, Zsnes(SeededBytes(131072, 93)));
     disk.AddFile(Journal(disk, kJournals).PathFor(kState), Bytes((16u << 20) + 1, 0), 0600);
-    EXPECT_EQ(Process::LoadStateFile(kState, On(disk)).outcome(), Outcome::Loaded);
+    EXPECT_EQ(save::LoadStateFile(kState, On(disk)).outcome(), Outcome::Loaded);
     MemoryFileLayer cut(CutAfterWrites(disk, kState, SomeValues(), 1));
-    EXPECT_EQ(Process::LoadStateFile(kState, On(cut)).recovery, Recovery::Undone);
+    EXPECT_EQ(save::LoadStateFile(kState, On(cut)).recovery, Recovery::Undone);
 }
 
 // Journal folders and journals that are not the program's own, as another user (or a
@@ -408,17 +407,17 @@ TEST_P(HostileTest, NothingOfAnybodyElsesIsWrittenOrRemoved) {
     c.setUp(disk, state);
     const Bytes planted = disk.Contents(kPlanted);
 
-    Process::RemoveOrphanJournals(On(disk));
-    const auto loaded = Process::LoadStateFile(kState, On(disk));
+    save::RemoveOrphanJournals(On(disk));
+    const auto loaded = save::LoadStateFile(kState, On(disk));
     EditorModel model;
     model.texts = {"301", "6", "11", "21", "1", "8", "13", "35", "57", "8"};
     // The values the file holds, as they are (read with no journal folder at all).
-    const Process::Basis basis{kState, FieldBytesOf(Process::LoadStateFile(kState, On(disk, "")))};
-    const auto saved = Process::SaveStateFile(kState, model, basis, On(disk));
+    const save::Basis basis{kState, FieldBytesOf(save::LoadStateFile(kState, On(disk, "")))};
+    const auto saved = save::SaveStateFile(kState, model, basis, On(disk));
     if (c.refused) {
         EXPECT_EQ(loaded.outcome(), Outcome::JournalFolderUnsafe);
         EXPECT_EQ(saved.outcome(), Outcome::JournalFolderUnsafe);
-        EXPECT_EQ(saved.As<Process::FolderFailure>().folder, kJournals);
+        EXPECT_EQ(saved.As<save::FolderFailure>().folder, kJournals);
         EXPECT_EQ(disk.Contents(kState), state) << "nothing of the state written";
     } else {
         EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
@@ -497,7 +496,7 @@ TEST(CompressedTest, AJournalForACompressedStateIsRemovedUnplayed) {
     const Bytes state = MakeSnapshot(SeededBytes(131072, 87));
     disk.AddFile(kState, state);
     Plant(disk, 100);
-    const auto loaded = Process::LoadStateFile(kState, On(disk));
+    const auto loaded = save::LoadStateFile(kState, On(disk));
     EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
     EXPECT_EQ(loaded.recovery, Recovery::Misfit);
     EXPECT_EQ(disk.Contents(kState), state);
@@ -529,7 +528,7 @@ TEST(StaleJournalTest, OneThatCannotBeRemovedIsTold) {
     const Bytes newer = Zsnes(NewerRam(SeededBytes(131072, 89)));
     disk.WriteInPlace(kState, newer);  // the emulator saved since: the journal is stale
     StuckJournals files(disk);
-    const auto loaded = Process::LoadStateFile(kState, On(files));
+    const auto loaded = save::LoadStateFile(kState, On(files));
     EXPECT_EQ(loaded.outcome(), Outcome::RecoveryFailed);
     EXPECT_EQ(FailureOf(loaded).reason, "Read-only file system");
     EXPECT_EQ(disk.Contents(kState), newer);
@@ -544,11 +543,11 @@ TEST(LeftoverTest, ADryRunLeavesALeftoverAndTheNextLoadRemovesIt) {
     const std::string leftover =
         std::string(kGames) + "/.kelvane-sse-rewrite-" + NameTag(disk.Resolve(kState)) + "-killed";
     disk.AddFile(leftover, {1, 2, 3});
-    Process::Context dry = On(disk);
+    save::Context dry = On(disk);
     dry.dryRun = true;
-    EXPECT_EQ(Process::LoadStateFile(kState, dry).outcome(), Outcome::Loaded);
+    EXPECT_EQ(save::LoadStateFile(kState, dry).outcome(), Outcome::Loaded);
     EXPECT_TRUE(disk.Exists(leftover)) << "a dry run removes nothing";
-    EXPECT_EQ(Process::LoadStateFile(kState, On(disk)).outcome(), Outcome::Loaded);
+    EXPECT_EQ(save::LoadStateFile(kState, On(disk)).outcome(), Outcome::Loaded);
     EXPECT_FALSE(disk.Exists(leftover));
 }
 
@@ -557,13 +556,13 @@ TEST(NoFolderTest, ASaveWithoutAJournalFolderSaysWhy) {
     MemoryFileLayer disk;
     const Bytes state = Zsnes(SeededBytes(131072, 88));
     disk.AddFile(kState, state);
-    const auto loaded = Process::LoadStateFile(kState, On(disk, ""));
+    const auto loaded = save::LoadStateFile(kState, On(disk, ""));
     EditorModel model;
     model.texts = {"301", "6", "11", "21", "1", "8", "13", "35", "57", "8"};
     const auto saved =
-        Process::SaveStateFile(kState, model, {{kState, FieldBytesOf(loaded)}}, On(disk, ""));
+        save::SaveStateFile(kState, model, {{kState, FieldBytesOf(loaded)}}, On(disk, ""));
     EXPECT_EQ(saved.outcome(), Outcome::JournalFailed);
-    EXPECT_EQ(saved.As<Process::FolderFailure>().failure.problem, IoProblem::Unnamed);
+    EXPECT_EQ(saved.As<save::FolderFailure>().failure.problem, IoProblem::Unnamed);
     EXPECT_EQ(disk.Contents(kState), state);
 }
 

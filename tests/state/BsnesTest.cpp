@@ -10,7 +10,7 @@
 #include "StateFixtures.h"
 #include "fields/FieldMap.h"
 #include "formats/StateFormat.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane {
 
@@ -18,7 +18,7 @@ using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
-using Outcome = Process::Outcome;
+using Outcome = save::Outcome;
 
 EditorModel SomeValues() {
     EditorModel model;
@@ -40,17 +40,17 @@ class BsnesTest : public ::testing::Test {
 // The work RAM is found behind a save RAM of any size a cartridge has, and shows the same
 // values as the same work RAM in a ZSNES state.
 TEST_F(BsnesTest, FindsTheWorkRamBehindAnySaveRam) {
-    const auto zsnes = Process::LoadStateFile(Write(ZsnesStateAround(ram, 121)));
+    const auto zsnes = save::LoadStateFile(Write(ZsnesStateAround(ram, 121)));
     ASSERT_EQ(zsnes.outcome(), Outcome::Loaded);
     for (Lineage lineage : {Lineage::Bsnes, Lineage::Mercury, Lineage::Ares}) {
         for (std::size_t saveRam : {0u, 2048u, 65536u, 524288u}) {
             SCOPED_TRACE(std::to_string(static_cast<int>(lineage)) + ", save RAM " +
                          std::to_string(saveRam));
             const auto loaded =
-                Process::LoadStateFile(Write(MakeBsnesStream(ram, {lineage, saveRam, "v146"})));
+                save::LoadStateFile(Write(MakeBsnesStream(ram, {lineage, saveRam, "v146"})));
             ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
             EXPECT_EQ(TextsOf(loaded), TextsOf(zsnes));
-            EXPECT_EQ(loaded.As<Process::Values>().kind,
+            EXPECT_EQ(loaded.As<save::Values>().kind,
                       lineage == Lineage::Ares ? StateKind::Ares : StateKind::RetroArch);
         }
     }
@@ -68,14 +68,14 @@ class BsnesRefusalTest : public BsnesTest, public ::testing::WithParamInterface<
 // A stream whose layout does not hold is refused with what it is, and left byte for byte.
 TEST_P(BsnesRefusalTest, IsRefusedAndLeftByteForByte) {
     const Bytes bytes = GetParam().make(ram);
-    const auto loaded = Process::LoadStateFile(Write(bytes));
+    const auto loaded = save::LoadStateFile(Write(bytes));
     ASSERT_EQ(loaded.outcome(), Outcome::BadSnapshot);
     EXPECT_EQ(loaded.As<Unpatchable>().problem, GetParam().problem);
     EXPECT_EQ(loaded.As<Unpatchable>().kind, GetParam().kind);
     if (GetParam().problem == FormatProblem::UnknownVersion) {
         EXPECT_EQ(loaded.As<Unpatchable>().version, "108") << "the version it names";
     }
-    EXPECT_EQ(Process::SaveStateFile(path, SomeValues(), {{path, {}}}).outcome(),
+    EXPECT_EQ(save::SaveStateFile(path, SomeValues(), {{path, {}}}).outcome(),
               Outcome::BadSnapshot);
     EXPECT_EQ(ReadFile(path), bytes);
 }
@@ -156,13 +156,12 @@ TEST_F(BsnesTest, ACoreIsNamedOnlyWhereItsDataNamesIt) {
     const std::string magic = "MDFNSVST";
     std::copy(magic.begin(), magic.end(), core.begin());
     for (int rzip : {0, 2}) {
-        const auto named =
-            Process::LoadStateFile(Write(MakeRetroArchState(core, {true, true, rzip})));
+        const auto named = save::LoadStateFile(Write(MakeRetroArchState(core, {true, true, rzip})));
         ASSERT_EQ(named.outcome(), Outcome::BadSnapshot);
         EXPECT_EQ(named.As<Unpatchable>().core, "Mednafen");
     }
-    const auto unnamed = Process::LoadStateFile(
-        Write(MakeRetroArchState(SeededBytes(300000, 124), {true, true, 1})));
+    const auto unnamed =
+        save::LoadStateFile(Write(MakeRetroArchState(SeededBytes(300000, 124), {true, true, 1})));
     ASSERT_EQ(unnamed.outcome(), Outcome::BadSnapshot);
     EXPECT_EQ(unnamed.As<Unpatchable>().problem, FormatProblem::UnknownCore);
     EXPECT_EQ(unnamed.As<Unpatchable>().core, "");
@@ -182,7 +181,7 @@ TEST_F(BsnesTest, AStateCutShortAtAnyLengthIsRefusedAndLeftAsItIs) {
                 SCOPED_TRACE(std::to_string(size) + (coded ? " of a .bst" : ""));
                 const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
                 WriteFile(path, cut);
-                const auto loaded = Process::LoadStateFile(path);
+                const auto loaded = save::LoadStateFile(path);
                 ASSERT_NE(loaded.outcome(), Outcome::Loaded);
                 ASSERT_EQ(ReadFile(path), cut);
             }
@@ -195,10 +194,10 @@ TEST_F(BsnesTest, AStateCutShortAtAnyLengthIsRefusedAndLeftAsItIs) {
 TEST_F(BsnesTest, ABstIsCodedAgainWithItsHeaderAndPreview) {
     const BsnesShape shape{Lineage::Bsnes, 8192, "115.1"};
     const Bytes before = MakeBst(MakeBsnesStream(ram, shape), 5000);
-    const auto loaded = Process::LoadStateFile(Write(before));
+    const auto loaded = save::LoadStateFile(Write(before));
     ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
-    EXPECT_EQ(loaded.As<Process::Values>().kind, StateKind::Bsnes);
-    ASSERT_EQ(Process::SaveStateFile(path, SomeValues(), {{path, FieldBytesOf(loaded)}}).outcome(),
+    EXPECT_EQ(loaded.As<save::Values>().kind, StateKind::Bsnes);
+    ASSERT_EQ(save::SaveStateFile(path, SomeValues(), {{path, FieldBytesOf(loaded)}}).outcome(),
               Outcome::Saved);
     const Bytes after = ReadFile(path);
     EXPECT_TRUE(std::equal(after.begin(), after.begin() + 4, before.begin())) << "the magic";
@@ -208,7 +207,7 @@ TEST_F(BsnesTest, ABstIsCodedAgainWithItsHeaderAndPreview) {
     ASSERT_EQ(stream.size(), old.size());
     EXPECT_TRUE(std::equal(stream.begin(), stream.begin() + 24, old.begin()))
         << "the signature, the size and the version";
-    EXPECT_EQ(TextsOf(Process::LoadStateFile(path)), SomeValues().texts);
+    EXPECT_EQ(TextsOf(save::LoadStateFile(path)), SomeValues().texts);
 }
 
 // An archive edits the slot the user names, or its first quick-save slot: the values are that
@@ -219,23 +218,23 @@ TEST_F(BsnesTest, AnArchiveEditsTheSlotAskedFor) {
     const auto zsnes = [](const Bytes& work) {
         TempDir other;
         WriteFile(other / "x.zst", ZsnesStateAround(work, 126));
-        return TextsOf(Process::LoadStateFile((other / "x.zst").string()));
+        return TextsOf(save::LoadStateFile((other / "x.zst").string()));
     };
     for (const auto& [entry, work] : {std::pair<std::string, Bytes>{"", ram},
                                       {"Quick/Slot 2.bst", SeededBytes(131072, 77)},
                                       {"Managed/Boss.bst", SeededBytes(131072, 78)}}) {
         SCOPED_TRACE(entry);
         WriteFile(archive, before);
-        Process::Context context;
+        save::Context context;
         context.entry = entry;
-        const auto loaded = Process::LoadStateFile(archive, context);
+        const auto loaded = save::LoadStateFile(archive, context);
         ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
         const std::string edited = entry.empty() ? "Quick/Slot 1.bst" : entry;
         EXPECT_EQ(loaded.entry, edited);
-        EXPECT_EQ(loaded.As<Process::Values>().kind, StateKind::BsnesArchive);
+        EXPECT_EQ(loaded.As<save::Values>().kind, StateKind::BsnesArchive);
         EXPECT_EQ(TextsOf(loaded), zsnes(work));
-        const auto saved = Process::SaveStateFile(archive, SomeValues(),
-                                                  {{archive, FieldBytesOf(loaded)}}, context);
+        const auto saved =
+            save::SaveStateFile(archive, SomeValues(), {{archive, FieldBytesOf(loaded)}}, context);
         ASSERT_EQ(saved.outcome(), Outcome::Saved);
         EXPECT_EQ(saved.entry, edited);
         bool crcsHold = false;
@@ -250,7 +249,7 @@ TEST_F(BsnesTest, AnArchiveEditsTheSlotAskedFor) {
                 EXPECT_EQ(after[i].bytes, old[i].bytes) << after[i].name;
             }
         }
-        EXPECT_EQ(TextsOf(Process::LoadStateFile(archive, context)), SomeValues().texts);
+        EXPECT_EQ(TextsOf(save::LoadStateFile(archive, context)), SomeValues().texts);
     }
 }
 
@@ -261,13 +260,13 @@ TEST_F(BsnesTest, AnArchiveWithoutTheSlotAskedForIsRefused) {
     for (const auto& [bytes, entry] :
          {std::pair<Bytes, std::string>{noSlots, ""}, {MakeBsz(ram), "Quick/Slot 9.bst"}}) {
         WriteFile(archive, bytes);
-        Process::Context context;
+        save::Context context;
         context.entry = entry;
-        const auto loaded = Process::LoadStateFile(archive, context);
+        const auto loaded = save::LoadStateFile(archive, context);
         ASSERT_EQ(loaded.outcome(), Outcome::BadSnapshot);
         EXPECT_EQ(loaded.As<Unpatchable>().problem, FormatProblem::NoSuchEntry);
         EXPECT_EQ(loaded.As<Unpatchable>().entry, entry);
-        EXPECT_EQ(Process::SaveStateFile(archive, SomeValues(), {{archive, {}}}, context).outcome(),
+        EXPECT_EQ(save::SaveStateFile(archive, SomeValues(), {{archive, {}}}, context).outcome(),
                   Outcome::BadSnapshot);
         EXPECT_EQ(ReadFile(archive), bytes);
     }
@@ -275,7 +274,7 @@ TEST_F(BsnesTest, AnArchiveWithoutTheSlotAskedForIsRefused) {
     Bytes damaged = MakeBsz(ram);
     damaged[damaged.size() - 6] ^= 0x40;
     WriteFile(archive, damaged);
-    const auto loaded = Process::LoadStateFile(archive);
+    const auto loaded = save::LoadStateFile(archive);
     ASSERT_EQ(loaded.outcome(), Outcome::BadSnapshot);
     EXPECT_EQ(loaded.As<Unpatchable>().problem, FormatProblem::DamagedContainer);
 }

@@ -12,7 +12,7 @@
 #include "MemoryFileLayer.h"
 #include "Results.h"
 #include "StateFixtures.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane {
 
@@ -105,7 +105,7 @@ TEST(Differential, RandomModelsAgainstRandomFiles) {
     std::mt19937 rng(kSeed);
     MemoryFileLayer disk;
     disk.AddFolder("/home/player/.local/state/kelvane-sse", 0700);
-    const Process::Context context{disk, ".", false, "/home/player/.local/state/kelvane-sse"};
+    const save::Context context{disk, ".", false, "/home/player/.local/state/kelvane-sse"};
     const std::string path = "/home/player/games/state.zst";
     int saved = 0, refusedEntries = 0, tooShort = 0;
     constexpr int kRounds = 2000;
@@ -120,8 +120,8 @@ TEST(Differential, RandomModelsAgainstRandomFiles) {
         disk.AddFile(path, before);
 
         // The load shows each count as low + 256 * high and each time byte as it is.
-        const auto loaded = Process::LoadStateFile(path, context);
-        ASSERT_EQ(loaded.outcome(), Process::Outcome::Loaded);
+        const auto loaded = save::LoadStateFile(path, context);
+        ASSERT_EQ(loaded.outcome(), save::Outcome::Loaded);
         for (std::size_t i = 0; i < kCountFields; ++i) {
             const long value =
                 before[kFieldByteOffsets[2 * i]] + 256L * before[kFieldByteOffsets[2 * i + 1]];
@@ -160,20 +160,20 @@ TEST(Differential, RandomModelsAgainstRandomFiles) {
         model.statue = static_cast<StatueChoice>(rng() % 4);
         expected.merge(ExpectedPatchBytes(model));
 
-        const auto result = Process::SaveStateFile(
-            path, model, Process::Basis{path, FieldBytesOf(loaded)}, context);
+        const auto result =
+            save::SaveStateFile(path, model, save::Basis{path, FieldBytesOf(loaded)}, context);
         const Bytes after = disk.Contents(path);
         ASSERT_EQ(after.size(), before.size());
         if (refuse) {
-            ASSERT_EQ(result.outcome(), Process::Outcome::InvalidEntry);
+            ASSERT_EQ(result.outcome(), save::Outcome::InvalidEntry);
             ASSERT_EQ(after, before);
             ++refusedEntries;
         } else if (expected.rbegin()->first >= before.size()) {
-            ASSERT_EQ(result.outcome(), Process::Outcome::TooShort);
+            ASSERT_EQ(result.outcome(), save::Outcome::TooShort);
             ASSERT_EQ(after, before);
             ++tooShort;
         } else {
-            ASSERT_EQ(result.outcome(), Process::Outcome::Saved);
+            ASSERT_EQ(result.outcome(), save::Outcome::Saved);
             Bytes want = before;
             for (auto [offset, value] : expected) want[offset] = value;
             ASSERT_EQ(ChangedOffsets(want, after), std::vector<std::uint64_t>{});

@@ -11,7 +11,7 @@
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane {
 
@@ -19,15 +19,15 @@ using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
-using Outcome = Process::Outcome;
+using Outcome = save::Outcome;
 
 class FileChangesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         WriteFile(path, before);
-        const auto loaded = Process::LoadStateFile(path);
+        const auto loaded = save::LoadStateFile(path);
         ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
-        basis = Process::Basis{path, FieldBytesOf(loaded)};
+        basis = save::Basis{path, FieldBytesOf(loaded)};
         model.texts = TextsOf(loaded);
         model.SetChecked(Check::Regions, true);
         model.texts[0] = "77";
@@ -50,21 +50,21 @@ class FileChangesTest : public ::testing::Test {
     TempDir dir;
     std::string path = (dir / "game.zst").string();
     Bytes before = SeededState(kStateSize, 21);
-    Process::Basis basis;
+    save::Basis basis;
     EditorModel model;
 };
 
 TEST_F(FileChangesTest, TruncatedBeforeTheSaveIsRefusedAndKeepsItsLength) {
     ASSERT_EQ(truncate(path.c_str(), 30000), 0);
     const Bytes shortened = ReadFile(path);
-    const auto result = Process::SaveStateFile(path, model, basis);
+    const auto result = save::SaveStateFile(path, model, basis);
     EXPECT_EQ(result.outcome(), Outcome::TooShort);
     EXPECT_EQ(ReadFile(path), shortened);
 }
 
 TEST_F(FileChangesTest, DeletedBeforeTheSaveIsNotCreatedAgain) {
     ASSERT_EQ(unlink(path.c_str()), 0);
-    const auto result = Process::SaveStateFile(path, model, basis);
+    const auto result = save::SaveStateFile(path, model, basis);
     EXPECT_EQ(result.outcome(), Outcome::OpenFailed);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(FailureOf(result).reason, "No such file or directory");
@@ -73,7 +73,7 @@ TEST_F(FileChangesTest, DeletedBeforeTheSaveIsNotCreatedAgain) {
 TEST_F(FileChangesTest, ReplacedByALinkToAMissingFileIsNotFollowedIntoCreation) {
     ASSERT_EQ(unlink(path.c_str()), 0);
     std::filesystem::create_symlink(dir / "elsewhere.zst", path);
-    EXPECT_EQ(Process::SaveStateFile(path, model, basis).outcome(), Outcome::OpenFailed);
+    EXPECT_EQ(save::SaveStateFile(path, model, basis).outcome(), Outcome::OpenFailed);
     EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.zst"));
 }
 
@@ -81,7 +81,7 @@ TEST_F(FileChangesTest, MadeReadOnlyBeforeTheSaveIsRefusedWithTheSystemsReason) 
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     const int outcome = AsOrdinaryUser([&] {
-        const auto result = Process::SaveStateFile(path, model, basis);
+        const auto result = save::SaveStateFile(path, model, basis);
         return FailureOf(result).reason == "Permission denied" ? result.outcome() : Outcome::Saved;
     });
     EXPECT_EQ(outcome, static_cast<int>(Outcome::OpenFailed));
@@ -92,7 +92,7 @@ TEST_F(FileChangesTest, UnreadableFileIsNotLoaded) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(path.c_str(), 0000), 0);
     const int outcome = AsOrdinaryUser([&] {
-        const auto result = Process::LoadStateFile(path);
+        const auto result = save::LoadStateFile(path);
         return FailureOf(result).reason == "Permission denied" ? result.outcome() : Outcome::Loaded;
     });
     EXPECT_EQ(outcome, static_cast<int>(Outcome::OpenFailed));
@@ -102,15 +102,15 @@ TEST_F(FileChangesTest, UnreadableFileIsNotLoaded) {
 TEST_F(FileChangesTest, ReadOnlyFileLoadsForAnOrdinaryUser) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    const int outcome = AsOrdinaryUser([&] { return Process::LoadStateFile(path).outcome(); });
+    const int outcome = AsOrdinaryUser([&] { return save::LoadStateFile(path).outcome(); });
     EXPECT_EQ(outcome, static_cast<int>(Outcome::Loaded));
 }
 
 // The saved file is whole and readable again by the emulator's reader: a second load shows
 // the saved values.
 TEST_F(FileChangesTest, SaveAfterLoadReadsBackTheSameValues) {
-    ASSERT_EQ(Process::SaveStateFile(path, model, basis).outcome(), Outcome::Saved);
-    const auto again = Process::LoadStateFile(path);
+    ASSERT_EQ(save::SaveStateFile(path, model, basis).outcome(), Outcome::Saved);
+    const auto again = save::LoadStateFile(path);
     ASSERT_EQ(again.outcome(), Outcome::Loaded);
     EXPECT_EQ(TextsOf(again), model.texts);
 }
@@ -118,7 +118,7 @@ TEST_F(FileChangesTest, SaveAfterLoadReadsBackTheSameValues) {
 // A second name is no reason for doubt: the file still has this one.
 TEST_F(FileChangesTest, AStateWithASecondHardLinkIsSaved) {
     ASSERT_EQ(link(path.c_str(), (dir / "slot-copy.zst").c_str()), 0);
-    EXPECT_EQ(Process::SaveStateFile(path, model, basis).outcome(), Outcome::Saved);
+    EXPECT_EQ(save::SaveStateFile(path, model, basis).outcome(), Outcome::Saved);
     EXPECT_EQ(ReadFile(dir / "slot-copy.zst"), ReadFile(path)) << "the same file";
 }
 
@@ -127,9 +127,9 @@ TEST_F(FileChangesTest, AFileThatGrowsDuringTheSaveIsUncertain) {
     files.beforeFirstWrite = [&] {
         std::ofstream(path, std::ios::binary | std::ios::app).put('\0');
     };
-    const auto result = Process::SaveStateFile(path, model, basis, {files});
+    const auto result = save::SaveStateFile(path, model, basis, {files});
     EXPECT_EQ(result.outcome(), Outcome::Resized);
-    EXPECT_EQ(result.As<Process::Resized>().sizeNow, kStateSize + 1);
+    EXPECT_EQ(result.As<save::Resized>().sizeNow, kStateSize + 1);
 }
 
 // Another program renamed its own new file to the snapshot's name during the save: that file
@@ -137,7 +137,7 @@ TEST_F(FileChangesTest, AFileThatGrowsDuringTheSaveIsUncertain) {
 TEST_F(FileChangesTest, ARewriteNeverGoesOverAFileThatTookTheNameMeanwhile) {
     const std::string snapshot = (dir / "game.000").string();
     WriteFile(snapshot, MakeSnapshot(SeededBytes(131072, 23)));
-    const auto loaded = Process::LoadStateFile(snapshot);
+    const auto loaded = save::LoadStateFile(snapshot);
     const Bytes theirs = MakeSnapshot(SeededBytes(131072, 24));
     FaultyFileLayer files;
     files.beforeCommit = [&] {
@@ -145,7 +145,7 @@ TEST_F(FileChangesTest, ARewriteNeverGoesOverAFileThatTookTheNameMeanwhile) {
         std::filesystem::rename(dir / "theirs.tmp", snapshot);
     };
     const auto result =
-        Process::SaveStateFile(snapshot, model, {{snapshot, FieldBytesOf(loaded)}}, {files});
+        save::SaveStateFile(snapshot, model, {{snapshot, FieldBytesOf(loaded)}}, {files});
     EXPECT_EQ(result.outcome(), Outcome::WrittenMeanwhile);
     EXPECT_EQ(ReadFile(snapshot), theirs);
 }
@@ -160,10 +160,9 @@ TEST_F(FileChangesTest, ARewriteThatCannotKeepTheGroupIsRefused) {
     WriteFile(snapshot, before);
     ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
     ASSERT_EQ(chown(snapshot.c_str(), 65534, 0), 0);  // the owner's, but root's group
-    const auto loaded = Process::LoadStateFile(snapshot);
+    const auto loaded = save::LoadStateFile(snapshot);
     const int outcome = AsOrdinaryUser([&] {
-        return Process::SaveStateFile(snapshot, model, {{snapshot, FieldBytesOf(loaded)}})
-            .outcome();
+        return save::SaveStateFile(snapshot, model, {{snapshot, FieldBytesOf(loaded)}}).outcome();
     });
     EXPECT_EQ(outcome, static_cast<int>(Outcome::NotRewritten));
     EXPECT_EQ(ReadFile(snapshot), before);

@@ -16,7 +16,7 @@
 #include "Snapshots.h"
 #include "StateFixtures.h"
 #include "formats/StateFormat.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane {
 
@@ -24,7 +24,7 @@ using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
-using Outcome = Process::Outcome;
+using Outcome = save::Outcome;
 
 constexpr std::size_t kZsnes = kZsnesWorkRam;
 
@@ -189,19 +189,19 @@ class FormatContract : public ::testing::TestWithParam<FormatMaker> {
 };
 
 TEST_P(FormatContract, ShowsTheValuesOfItsWorkRam) {
-    const auto loaded = Process::LoadStateFile(Write(GetParam().make(ram)));
+    const auto loaded = save::LoadStateFile(Write(GetParam().make(ram)));
     ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
-    const StateKind kind = loaded.As<Process::Values>().kind;
+    const StateKind kind = loaded.As<save::Values>().kind;
     EXPECT_NE(kind, StateKind::Unknown) << "its format says what it is";
     // Whether it is written anew is a fact of its kind: a dry run says the same.
     EditorModel model;
     model.texts = {"301", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
-    Process::Context dry;
+    save::Context dry;
     dry.dryRun = true;
     const auto planned =
-        Process::SaveStateFile(path, model, Process::Basis{path, FieldBytesOf(loaded)}, dry);
+        save::SaveStateFile(path, model, save::Basis{path, FieldBytesOf(loaded)}, dry);
     ASSERT_EQ(planned.outcome(), Outcome::DryRun);
-    EXPECT_EQ(planned.As<Process::Changes>().inPlace, !WrittenAnew(kind));
+    EXPECT_EQ(planned.As<save::Changes>().inPlace, !WrittenAnew(kind));
     const auto at = [&](std::uint64_t zsnesOffset) { return ram[zsnesOffset - kZsnes]; };
     for (std::size_t i = 0; i < 6; ++i) {
         const unsigned value =
@@ -232,14 +232,14 @@ TEST_P(FormatContract, LocatesTheWholeWorkRam) {
 
 TEST_P(FormatContract, ASaveChangesExactlyTheWorkRamBytesItNames) {
     const Bytes before = GetParam().make(ram);
-    const auto loaded = Process::LoadStateFile(Write(before));
+    const auto loaded = save::LoadStateFile(Write(before));
     ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
     EditorModel model;
     model.texts = {"300", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
     model.SetChecked(Check::Regions, true);
     model.SetChecked(Check::Ceres, true);
     model.statue = StatueChoice::NoAccess;
-    ASSERT_EQ(Process::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}}).outcome(),
+    ASSERT_EQ(save::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}}).outcome(),
               Outcome::Saved);
     const Bytes after = ReadFile(path);
 
@@ -255,11 +255,11 @@ TEST_P(FormatContract, ASaveChangesExactlyTheWorkRamBytesItNames) {
 
 TEST_P(FormatContract, ASaveThatChangesNothingWritesNothing) {
     const Bytes before = GetParam().make(ram);
-    const auto loaded = Process::LoadStateFile(Write(before));
+    const auto loaded = save::LoadStateFile(Write(before));
     const Identity old = IdentityOf(path);
     EditorModel model;
     model.texts = TextsOf(loaded);
-    EXPECT_EQ(Process::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}}).outcome(),
+    EXPECT_EQ(save::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}}).outcome(),
               Outcome::Saved);
     EXPECT_EQ(IdentityOf(path), old);
     EXPECT_EQ(ReadFile(path), before);
@@ -284,26 +284,25 @@ TEST_P(FormatContract, WhereItsNameStaysHeldItIsWrittenIntoItself) {
     TempDir elsewhere;  // the same save through the system's own files
     const std::string copy = (elsewhere / "state").string();
     WriteFile(copy, before);
-    const auto copied = Process::LoadStateFile(copy);
-    ASSERT_EQ(
-        Process::SaveStateFile(copy, SeveralEdits(), {{copy, FieldBytesOf(copied)}}).outcome(),
-        Outcome::Saved);
+    const auto copied = save::LoadStateFile(copy);
+    ASSERT_EQ(save::SaveStateFile(copy, SeveralEdits(), {{copy, FieldBytesOf(copied)}}).outcome(),
+              Outcome::Saved);
 
-    const auto loaded = Process::LoadStateFile(Write(before));
+    const auto loaded = save::LoadStateFile(Write(before));
     const std::string link = (dir / "other name").string();
     std::filesystem::create_hard_link(path, link);
     const Identity old = IdentityOf(path);
     FaultyFileLayer files;
     files.replacesOpenNames = false;
     const auto saved =
-        Process::SaveStateFile(path, SeveralEdits(), {{path, FieldBytesOf(loaded)}}, {files});
+        save::SaveStateFile(path, SeveralEdits(), {{path, FieldBytesOf(loaded)}}, {files});
     EXPECT_EQ(saved.outcome(), Outcome::Saved);
     const Bytes after = ReadFile(path);
     EXPECT_EQ(after, ReadFile(copy)) << "the bytes a new file would have held";
     EXPECT_EQ(IdentityOf(path), old) << "the same file";
     EXPECT_EQ(ReadFile(link), after) << "its other name too";
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"other name", "state"}));
-    for (const std::string& name : Names(Process::Context{}.journalFolder))
+    for (const std::string& name : Names(save::Context{}.journalFolder))
         EXPECT_NE(name.rfind("journal-", 0), 0u) << "left behind: " << name;
     const std::size_t shared = static_cast<std::size_t>(
         std::mismatch(after.begin(), after.end(), before.begin(), before.end()).first -
@@ -320,16 +319,16 @@ TEST_P(FormatContract, ASaveKilledHalfWayIsUndoneAtTheNextOpen) {
     const Bytes before = GetParam().make(ram);
     for (int n : {1, 3}) {
         SCOPED_TRACE("killed after write " + std::to_string(n));
-        const auto loaded = Process::LoadStateFile(Write(before));
+        const auto loaded = save::LoadStateFile(Write(before));
         ASSERT_TRUE(SaveAndDieAfterWrite(path, SeveralEdits(), {path, FieldBytesOf(loaded)},
-                                         Process::Context{}.journalFolder, n, nullptr, false));
+                                         save::Context{}.journalFolder, n, nullptr, false));
         EXPECT_NE(ReadFile(path), before) << "the save had begun to write";
-        const auto opened = Process::LoadStateFile(path);
+        const auto opened = save::LoadStateFile(path);
         ASSERT_EQ(opened.outcome(), Outcome::Loaded);
-        EXPECT_EQ(opened.recovery, Process::Recovery::Undone);
+        EXPECT_EQ(opened.recovery, save::Recovery::Undone);
         EXPECT_EQ(ReadFile(path), before);
         EXPECT_EQ(TextsOf(opened), TextsOf(loaded));
-        for (const std::string& name : Names(Process::Context{}.journalFolder))
+        for (const std::string& name : Names(save::Context{}.journalFolder))
             EXPECT_NE(name.rfind("journal-", 0), 0u) << "left behind: " << name;
         EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"state"});
     }
@@ -340,11 +339,11 @@ TEST_P(FormatContract, ASaveKilledHalfWayIsUndoneAtTheNextOpen) {
 TEST_P(FormatContract, AFileCutShortIsRefusedAndLeftAsItIs) {
     Bytes cut = GetParam().make(ram);
     cut.resize(200);
-    const auto loaded = Process::LoadStateFile(Write(cut));
+    const auto loaded = save::LoadStateFile(Write(cut));
     EXPECT_NE(loaded.outcome(), Outcome::Loaded);
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
-    EXPECT_NE(Process::SaveStateFile(path, model, {{path, {}}}).outcome(), Outcome::Saved);
+    EXPECT_NE(save::SaveStateFile(path, model, {{path, {}}}).outcome(), Outcome::Saved);
     EXPECT_EQ(ReadFile(path), cut);
 }
 

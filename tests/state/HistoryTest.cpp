@@ -10,7 +10,7 @@
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane {
 
@@ -18,7 +18,7 @@ using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
-using Outcome = Process::Outcome;
+using Outcome = save::Outcome;
 
 constexpr char kJournals[] = "/home/player/.local/state/kelvane-sse";
 constexpr char kState[] = "/home/player/games/slot";
@@ -54,23 +54,23 @@ class HistoryTest : public ::testing::TestWithParam<Way> {
         original = GetParam().make(SeededBytes(131072, 81));
         disk.AddFile(kState, original);
     }
-    Process::Context context() {
-        Process::Context context{disk, ".", false, kJournals};
+    save::Context context() {
+        save::Context context{disk, ".", false, kJournals};
         context.program = "kelvane-sse-cli";
         context.keepHistory = true;
         return context;
     }
     // Loads the file and saves the model over what it holds.
     void Save(const EditorModel& model) {
-        const auto loaded = Process::LoadStateFile(kState, context());
+        const auto loaded = save::LoadStateFile(kState, context());
         ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
-        const auto saved = Process::SaveStateFile(
-            kState, model, Process::Basis{kState, FieldBytesOf(loaded)}, context());
+        const auto saved = save::SaveStateFile(
+            kState, model, save::Basis{kState, FieldBytesOf(loaded)}, context());
         ASSERT_EQ(saved.outcome(), Outcome::Saved);
         ASSERT_FALSE(saved.historyFailure) << saved.historyFailure->reason;
     }
     std::vector<HistoryEntry> Kept() {
-        const auto saves = Process::SavesOf(kState, context());
+        const auto saves = save::SavesOf(kState, context());
         EXPECT_TRUE(saves);
         return saves ? *saves : std::vector<HistoryEntry>{};
     }
@@ -95,15 +95,15 @@ TEST_P(HistoryTest, UndoTakesBackTheSavesNewestFirst) {
     EXPECT_EQ(FieldValues(kept[0].after)[0], 42u);
     EXPECT_EQ(FieldValues(kept[0].before)[0], 301u);
 
-    const auto undone = Process::UndoLastSave(kState, context());
+    const auto undone = save::UndoLastSave(kState, context());
     ASSERT_EQ(undone.outcome(), Outcome::Saved);
     EXPECT_EQ(undone.undid, kept[0].saved);
     EXPECT_EQ(undone.undidProgram, "kelvane-sse-cli");
     EXPECT_EQ(disk.Contents(kState), first);
-    ASSERT_EQ(Process::UndoLastSave(kState, context()).outcome(), Outcome::Saved);
+    ASSERT_EQ(save::UndoLastSave(kState, context()).outcome(), Outcome::Saved);
     EXPECT_EQ(disk.Contents(kState), original) << "back to the file before any save";
 
-    const auto nothing = Process::UndoLastSave(kState, context());
+    const auto nothing = save::UndoLastSave(kState, context());
     EXPECT_EQ(nothing.outcome(), Outcome::NothingToUndo);
     EXPECT_EQ(disk.Contents(kState), original);
     // The undos are kept too, each naming the save it took back.
@@ -169,7 +169,7 @@ TEST_P(HistoryTest, AnUndoNeverGoesOverAFileWrittenSince) {
         const Bytes written = since.write(saved);
         ASSERT_NE(written, saved);
         disk.AddFile(kState, written);
-        const auto refused = Process::UndoLastSave(kState, context());
+        const auto refused = save::UndoLastSave(kState, context());
         EXPECT_EQ(refused.outcome(), since.damagesACompressedState && !GetParam().inPlace
                                          ? Outcome::BadSnapshot
                                          : Outcome::SavedSince);
@@ -177,7 +177,7 @@ TEST_P(HistoryTest, AnUndoNeverGoesOverAFileWrittenSince) {
         EXPECT_EQ(Kept().size(), 1u);
     }
     disk.AddFile(kState, saved);  // as the save left it: the undo goes through
-    EXPECT_EQ(Process::UndoLastSave(kState, context()).outcome(), Outcome::Saved);
+    EXPECT_EQ(save::UndoLastSave(kState, context()).outcome(), Outcome::Saved);
     EXPECT_EQ(disk.Contents(kState), original);
 }
 
@@ -186,17 +186,17 @@ TEST_P(HistoryTest, AnUndoNeverGoesOverAFileWrittenSince) {
 TEST_P(HistoryTest, ASaveWhoseWayBackCannotBeKeptIsMadeAndSaysSo) {
     disk.AddFolder(kJournals, 0700);
     disk.AddFile(std::string(kJournals) + "/history", Bytes{1, 2, 3});
-    const auto loaded = Process::LoadStateFile(kState, context());
+    const auto loaded = save::LoadStateFile(kState, context());
     ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
-    const auto saved = Process::SaveStateFile(
-        kState, Model("301", "35", true), Process::Basis{kState, FieldBytesOf(loaded)}, context());
+    const auto saved = save::SaveStateFile(kState, Model("301", "35", true),
+                                           save::Basis{kState, FieldBytesOf(loaded)}, context());
     EXPECT_EQ(saved.outcome(), Outcome::Saved);
     ASSERT_TRUE(saved.historyFailure);
     EXPECT_NE(disk.Contents(kState), original);
     // An undo finds nothing it may trust there, names the folder, and writes nothing.
-    const auto undo = Process::UndoLastSave(kState, context());
+    const auto undo = save::UndoLastSave(kState, context());
     EXPECT_EQ(undo.outcome(), Outcome::JournalFolderUnsafe);
-    EXPECT_EQ(undo.As<Process::FolderFailure>().folder, JoinPath(kJournals, "history"));
+    EXPECT_EQ(undo.As<save::FolderFailure>().folder, JoinPath(kJournals, "history"));
     EXPECT_NE(disk.Contents(kState), original);
 }
 

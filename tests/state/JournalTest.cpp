@@ -15,7 +15,7 @@
 #include "Results.h"
 #include "StateFixtures.h"
 #include "save/Journal.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane {
 
@@ -23,16 +23,16 @@ using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
-using Outcome = Process::Outcome;
-using Process::Recovery;
+using Outcome = save::Outcome;
+using save::Recovery;
 
 class JournalTest : public ::testing::Test {
   protected:
     void SetUp() override {
         WriteFile(path, before);
-        const auto loaded = Process::LoadStateFile(path, context);
+        const auto loaded = save::LoadStateFile(path, context);
         ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
-        basis = Process::Basis{path, FieldBytesOf(loaded)};
+        basis = save::Basis{path, FieldBytesOf(loaded)};
         model.texts = {"300", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
         for (Check check :
              {Check::Guns, Check::Tanks, Check::Misc, Check::Energy, Check::Ceres, Check::Regions})
@@ -47,17 +47,17 @@ class JournalTest : public ::testing::Test {
 
     int WritesOfTheSave() {
         FaultyFileLayer probe;
-        Process::Context counted{probe, ".", false, context.journalFolder};
-        EXPECT_EQ(Process::SaveStateFile(path, model, basis, counted).outcome(), Outcome::Saved);
+        save::Context counted{probe, ".", false, context.journalFolder};
+        EXPECT_EQ(save::SaveStateFile(path, model, basis, counted).outcome(), Outcome::Saved);
         WriteFile(path, before);
         return probe.Count(Call::WriteAt);
     }
 
     TempDir dir;
     std::string path = (dir / "game.zst").string();
-    Process::Context context{SystemFiles(), ".", false, (dir / "state" / "kelvane-sse").string()};
+    save::Context context{SystemFiles(), ".", false, (dir / "state" / "kelvane-sse").string()};
     Bytes before = SeededState(kStateSize, 51);
-    Process::Basis basis;
+    save::Basis basis;
     EditorModel model;
 };
 
@@ -70,7 +70,7 @@ TEST_F(JournalTest, ALoadUndoesASaveCutShortAfterAnyWrite) {
         ASSERT_NE(ReadFile(path), before) << "the save was cut short with bytes written";
         ASSERT_EQ(Names(context.journalFolder).size(), 1u);
 
-        const auto loaded = Process::LoadStateFile(path, context);
+        const auto loaded = save::LoadStateFile(path, context);
         EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
         EXPECT_EQ(loaded.recovery, Recovery::Undone);
         EXPECT_EQ(ReadFile(path), before);
@@ -82,12 +82,12 @@ TEST_F(JournalTest, ALoadUndoesASaveCutShortAfterAnyWrite) {
 
 TEST_F(JournalTest, ASaveUndoesASaveCutShortAndWritesNothingElse) {
     SaveAndDieAfterWrite(7);
-    const auto result = Process::SaveStateFile(path, model, basis, context);
+    const auto result = save::SaveStateFile(path, model, basis, context);
     EXPECT_EQ(result.outcome(), Outcome::Recovered);
     EXPECT_EQ(result.recovery, Recovery::Undone);
     EXPECT_EQ(ReadFile(path), before);
     // And the save after it goes through.
-    EXPECT_EQ(Process::SaveStateFile(path, model, basis, context).outcome(), Outcome::Saved);
+    EXPECT_EQ(save::SaveStateFile(path, model, basis, context).outcome(), Outcome::Saved);
     EXPECT_TRUE(Names(context.journalFolder).empty());
 }
 
@@ -100,7 +100,7 @@ TEST_F(JournalTest, AJournalOfAFileRewrittenSinceIsRemovedAndTheFileLeftAlone) {
     rewritten[5594] = 0x22;
     WriteFile(path, rewritten);  // in place, the same file
 
-    const auto loaded = Process::LoadStateFile(path, context);
+    const auto loaded = save::LoadStateFile(path, context);
     EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
     EXPECT_EQ(loaded.recovery, Recovery::Stale);
     EXPECT_EQ(ReadFile(path), rewritten);
@@ -110,9 +110,8 @@ TEST_F(JournalTest, AJournalOfAFileRewrittenSinceIsRemovedAndTheFileLeftAlone) {
 TEST_F(JournalTest, ASaveThatCannotWriteItsJournalWritesNothing) {
     WriteFile(dir / "not-a-folder", {1, 2, 3});
     FaultyFileLayer files;
-    const Process::Context nowhere{files, ".", false,
-                                   (dir / "not-a-folder" / "kelvane-sse").string()};
-    const auto result = Process::SaveStateFile(path, model, basis, nowhere);
+    const save::Context nowhere{files, ".", false, (dir / "not-a-folder" / "kelvane-sse").string()};
+    const auto result = save::SaveStateFile(path, model, basis, nowhere);
     EXPECT_EQ(result.outcome(), Outcome::JournalFailed);
     EXPECT_EQ(FailureOf(result).reason, "Not a directory");
     EXPECT_EQ(files.Count(Call::WriteAt), 0);
@@ -127,9 +126,9 @@ TEST_F(JournalTest, TheJournalIsNamedByAHashOfThePathOnly) {
     std::vector<std::string> seen;
     FaultyFileLayer files;
     files.beforeFirstWrite = [&] { seen = Names(context.journalFolder); };
-    const Process::Context watched{files, ".", false, context.journalFolder};
-    const auto basisOdd = Process::Basis{odd, FieldBytesOf(Process::LoadStateFile(odd, context))};
-    ASSERT_EQ(Process::SaveStateFile(odd, model, basisOdd, watched).outcome(), Outcome::Saved);
+    const save::Context watched{files, ".", false, context.journalFolder};
+    const auto basisOdd = save::Basis{odd, FieldBytesOf(save::LoadStateFile(odd, context))};
+    ASSERT_EQ(save::SaveStateFile(odd, model, basisOdd, watched).outcome(), Outcome::Saved);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(std::regex_match(seen[0], std::regex("journal-[0-9a-f]{16}"))) << seen[0];
     EXPECT_EQ(
@@ -146,7 +145,7 @@ TEST_F(JournalTest, ATornJournalIsRemovedWithoutAWord) {
     const std::string& file = *written;
     EXPECT_EQ(file, journal.PathFor(SystemFiles().Resolve(path)));
     std::filesystem::resize_file(file, std::filesystem::file_size(file) - 3);
-    const auto loaded = Process::LoadStateFile(path, context);
+    const auto loaded = save::LoadStateFile(path, context);
     EXPECT_EQ(loaded.recovery, Recovery::None);
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(ReadFile(path), before);
@@ -158,23 +157,22 @@ TEST_F(JournalTest, JournalsOfFilesGoneForAMonthAreRemovedAtStartUp) {
     SaveAndDieAfterWrite(3);
     const std::string other = (dir / "other.zst").string();
     WriteFile(other, before);
-    const auto otherBasis =
-        Process::Basis{other, FieldBytesOf(Process::LoadStateFile(other, context))};
+    const auto otherBasis = save::Basis{other, FieldBytesOf(save::LoadStateFile(other, context))};
     const pid_t child = fork();
     if (child == 0) {
         FaultyFileLayer files;
         files.afterWrite = [](int written) {
             if (written == 2) _exit(0);
         };
-        (void)Process::SaveStateFile(other, model, otherBasis,
-                                     {files, ".", false, context.journalFolder});  // dies in it
+        (void)save::SaveStateFile(other, model, otherBasis,
+                                  {files, ".", false, context.journalFolder});  // dies in it
         _exit(3);
     }
     waitpid(child, nullptr, 0);
     ASSERT_EQ(Names(context.journalFolder).size(), 2u);
 
     std::filesystem::remove(other);
-    Process::RemoveOrphanJournals(context);
+    save::RemoveOrphanJournals(context);
     EXPECT_EQ(Names(context.journalFolder).size(), 2u) << "gone for a moment: kept";
 
     const std::string otherJournal =
@@ -183,10 +181,10 @@ TEST_F(JournalTest, JournalsOfFilesGoneForAMonthAreRemovedAtStartUp) {
     ASSERT_TRUE(record);
     record->started -= kKeepUnseen;
     WriteFile(otherJournal, EncodeJournal(*record));
-    Process::RemoveOrphanJournals(context);
+    save::RemoveOrphanJournals(context);
     EXPECT_EQ(Names(context.journalFolder).size(), 1u) << "the journal of the living file stays";
     EXPECT_FALSE(std::filesystem::exists(otherJournal));
-    EXPECT_EQ(Process::LoadStateFile(path, context).recovery, Recovery::Undone);
+    EXPECT_EQ(save::LoadStateFile(path, context).recovery, Recovery::Undone);
 }
 
 // A journal damaged on disk is never played back: one byte of it changed, and the file would
@@ -204,7 +202,7 @@ TEST_F(JournalTest, ADamagedJournalIsNeverPlayedBack) {
         Bytes damaged = journal;
         damaged[at] ^= 0x01;
         WriteFile(file, damaged);
-        const auto loaded = Process::LoadStateFile(path, context);
+        const auto loaded = save::LoadStateFile(path, context);
         EXPECT_EQ(loaded.recovery, Recovery::None);
         EXPECT_EQ(ReadFile(path), torn);
         EXPECT_TRUE(Names(context.journalFolder).empty());
@@ -225,7 +223,7 @@ std::vector<int> OwnCalls(const FaultyFileLayer& probe, Call call) {
 // nor emptied, is said to be so.
 TEST_F(JournalTest, AJournalThatIsNotSurelyGoneIsSaidToBe) {
     FaultyFileLayer probe;
-    ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe, ".", false, context.journalFolder})
+    ASSERT_EQ(save::SaveStateFile(path, model, basis, {probe, ".", false, context.journalFolder})
                   .outcome(),
               Outcome::Saved);
     const int removal = OwnCalls(probe, Call::Remove).back();
@@ -242,10 +240,10 @@ TEST_F(JournalTest, AJournalThatIsNotSurelyGoneIsSaidToBe) {
         std::filesystem::remove_all(context.journalFolder);
         FaultyFileLayer files(c.failing);
         const auto result =
-            Process::SaveStateFile(path, model, basis, {files, ".", false, context.journalFolder});
+            save::SaveStateFile(path, model, basis, {files, ".", false, context.journalFolder});
         EXPECT_EQ(result.outcome(), c.outcome);
         EXPECT_EQ(FailureOf(result).reason, kInjectedFault);
-        EXPECT_EQ(result.As<Process::JournalLeft>().folder, context.journalFolder);
+        EXPECT_EQ(result.As<save::JournalLeft>().folder, context.journalFolder);
     }
 }
 
@@ -254,8 +252,8 @@ TEST_F(JournalTest, AnUndoIsFlushedBeforeItsJournalIsRemoved) {
     SaveAndDieAfterWrite(5);
     const Bytes torn = ReadFile(path);
     FaultyFileLayer files;
-    const Process::Context watched{files, ".", false, context.journalFolder};
-    ASSERT_EQ(Process::LoadStateFile(path, watched).recovery, Recovery::Undone);
+    const save::Context watched{files, ".", false, context.journalFolder};
+    ASSERT_EQ(save::LoadStateFile(path, watched).recovery, Recovery::Undone);
     const auto& calls = files.calls();
     const auto lastWrite = std::find_if(calls.rbegin(), calls.rend(), [](const CallRecord& c) {
         return c.call == Call::WriteAt && !c.own;
@@ -274,16 +272,16 @@ TEST_F(JournalTest, AnUndoIsFlushedBeforeItsJournalIsRemoved) {
     FaultyFileLayer unflushed;
     unflushed.FailEvery(Call::Flush);
     const auto notOnDisk =
-        Process::LoadStateFile(path, {unflushed, ".", false, context.journalFolder});
+        save::LoadStateFile(path, {unflushed, ".", false, context.journalFolder});
     EXPECT_EQ(notOnDisk.outcome(), Outcome::RecoveryFailed);
     EXPECT_EQ(FailureOf(notOnDisk).reason, kInjectedFault);
     EXPECT_EQ(Names(context.journalFolder).size(), 1u) << "the journal is kept";
-    ASSERT_EQ(Process::LoadStateFile(path, context).recovery, Recovery::Undone);
+    ASSERT_EQ(save::LoadStateFile(path, context).recovery, Recovery::Undone);
 
     SaveAndDieAfterWrite(5);
     const int remove = static_cast<int>(removal - calls.begin()) + 1;
     FaultyFileLayer failing(std::set<int>{remove, remove + 1});
-    const auto loaded = Process::LoadStateFile(path, {failing, ".", false, context.journalFolder});
+    const auto loaded = save::LoadStateFile(path, {failing, ".", false, context.journalFolder});
     EXPECT_EQ(loaded.outcome(), Outcome::RecoveryFailed);
     EXPECT_EQ(FailureOf(loaded).reason, kInjectedFault);
 }

@@ -10,7 +10,7 @@
 #include "Results.h"
 #include "StateFixtures.h"
 #include "fields/SavePlan.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane {
 
@@ -18,7 +18,7 @@ using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
-using Outcome = Process::Outcome;
+using Outcome = save::Outcome;
 
 class LoadTest : public ::testing::Test {
   protected:
@@ -44,7 +44,7 @@ class LoadCountTest : public LoadTest, public ::testing::WithParamInterface<Coun
 TEST_P(LoadCountTest, ShowsTheUnsignedLittleEndianValue) {
     state[5593] = GetParam().low;
     state[5594] = GetParam().high;
-    const auto result = Process::LoadStateFile(MakeState(state));
+    const auto result = save::LoadStateFile(MakeState(state));
     ASSERT_EQ(result.outcome(), Outcome::Loaded);
     EXPECT_EQ(TextsOf(result)[0], GetParam().text);
 }
@@ -65,19 +65,19 @@ TEST_F(LoadTest, ReturnsAllTenTextsInFieldOrderAndTheirBytes) {
     state[5615] = 30;   // seconds
     state[5613] = 255;  // msec
 
-    const auto result = Process::LoadStateFile(MakeState(state));
+    const auto result = save::LoadStateFile(MakeState(state));
     ASSERT_EQ(result.outcome(), Outcome::Loaded);
     const std::array<std::string, kFieldCount> expected{"1",     "258", "3",  "4",  "99",
                                                         "10000", "200", "75", "30", "255"};
     EXPECT_EQ(TextsOf(result), expected);
     const FieldBytes bytes{1, 0, 2, 1, 3, 0, 4, 0, 0x63, 0, 0x10, 0x27, 200, 75, 30, 255};
     EXPECT_EQ(FieldBytesOf(result), bytes);
-    EXPECT_EQ(TextsOf(Process::LoadStateFile(MakeState(state))), expected) << "the same twice";
+    EXPECT_EQ(TextsOf(save::LoadStateFile(MakeState(state))), expected) << "the same twice";
 }
 
 TEST_F(LoadTest, ReadsOnlyTheSignatureAndTheSixteenFieldBytes) {
     FaultyFileLayer files;
-    ASSERT_EQ(Process::LoadStateFile(MakeState(state), {files}).outcome(), Outcome::Loaded);
+    ASSERT_EQ(save::LoadStateFile(MakeState(state), {files}).outcome(), Outcome::Loaded);
     // Each read lies in the signature or in a field.
     const std::vector<ByteRange> allowed = Shifted(FieldRanges(), kZsnesWorkRam);
     for (const CallRecord& call : files.calls()) {
@@ -111,7 +111,7 @@ TEST_F(LoadTest, ACompressedFileLargerThanAnyStateIsRefusedUnread) {
         WriteFile(path, Bytes(c.signature.begin(), c.signature.end()));
         std::filesystem::resize_file(path, (64u << 20) + 1);  // sparse: nothing is stored
         FaultyFileLayer files;
-        const auto loaded = Process::LoadStateFile(path, {files});
+        const auto loaded = save::LoadStateFile(path, {files});
         EXPECT_EQ(loaded.outcome(), c.outcome);
         if (c.outcome == Outcome::BadSnapshot) {
             EXPECT_EQ(loaded.As<Unpatchable>().problem, FormatProblem::DamagedCompression);
@@ -176,7 +176,7 @@ TEST_P(LoadRefusalTest, SaysWhyAndLeavesTheFileAsItWas) {
     const bool isFile = std::filesystem::is_regular_file(path);
     const Bytes before = isFile ? ReadFile(path) : Bytes{};
 
-    const auto result = Process::LoadStateFile(path);
+    const auto result = save::LoadStateFile(path);
 
     EXPECT_EQ(result.outcome(), GetParam().outcome);
     EXPECT_EQ(FailureOf(result).problem, GetParam().problem);
@@ -211,21 +211,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoadTest, TooShortSaysHowLongTheFileIsAndHowLongItMustBe) {
     state.resize(kMinimumStateSize - 1);
-    const auto result = Process::LoadStateFile(MakeState(state));
-    EXPECT_EQ(result.As<Process::TooShort>().size, 5619u);
-    EXPECT_EQ(result.As<Process::TooShort>().needed, 5620u);
+    const auto result = save::LoadStateFile(MakeState(state));
+    EXPECT_EQ(result.As<save::TooShort>().size, 5619u);
+    EXPECT_EQ(result.As<save::TooShort>().needed, 5620u);
 }
 
 TEST_F(LoadTest, FileOfExactlyTheMinimumSizeLoads) {
     state.resize(kMinimumStateSize);
-    EXPECT_EQ(Process::LoadStateFile(MakeState(state)).outcome(), Outcome::Loaded);
+    EXPECT_EQ(save::LoadStateFile(MakeState(state)).outcome(), Outcome::Loaded);
 }
 
 // A failure of any single file call gives no texts and says why.
 TEST_F(LoadTest, FailureOfAnyCallIsReported) {
     const std::string path = MakeState(state);
     FaultyFileLayer probe;
-    (void)Process::LoadStateFile(path, {probe});  // for its calls
+    (void)save::LoadStateFile(path, {probe});  // for its calls
     const int calls = static_cast<int>(probe.calls().size());
     ASSERT_GT(probe.Count(Call::ReadAt), 1) << "the signature and the fields";
     std::printf("fault injection: %d faults, one at each call of a load\n", calls);
@@ -233,14 +233,14 @@ TEST_F(LoadTest, FailureOfAnyCallIsReported) {
     for (int n = 1; n < calls; ++n) {  // a failing close after every read loses nothing
         SCOPED_TRACE("failing call " + std::to_string(n));
         FaultyFileLayer files(n);
-        const auto result = Process::LoadStateFile(path, {files});
+        const auto result = save::LoadStateFile(path, {files});
         EXPECT_TRUE(files.failed());
         EXPECT_NE(result.outcome(), Outcome::Loaded);
         EXPECT_EQ(FailureOf(result).reason, kInjectedFault);
-        EXPECT_EQ(result.If<Process::Values>(), nullptr) << "a failed load shows no values";
+        EXPECT_EQ(result.If<save::Values>(), nullptr) << "a failed load shows no values";
     }
     FaultyFileLayer closeFails(calls);
-    EXPECT_EQ(Process::LoadStateFile(path, {closeFails}).outcome(), Outcome::Loaded);
+    EXPECT_EQ(save::LoadStateFile(path, {closeFails}).outcome(), Outcome::Loaded);
     EXPECT_EQ(ReadFile(path), state);
 }
 

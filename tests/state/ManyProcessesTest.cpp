@@ -18,7 +18,7 @@
 #include "Snapshots.h"
 #include "StateFixtures.h"
 #include "save/Journal.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane {
 
@@ -26,8 +26,8 @@ using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
-using Outcome = Process::Outcome;
-using Process::Recovery;
+using Outcome = save::Outcome;
+using save::Recovery;
 
 // A gate a save waits at: opened once, from another thread.
 class Gate {
@@ -57,14 +57,14 @@ class ManyProcessesTest : public ::testing::Test {
         model.statue = StatueChoice::HaveAccess;
     }
 
-    Process::Basis Loaded(const std::string& file) {
-        const auto result = Process::LoadStateFile(file, context);
+    save::Basis Loaded(const std::string& file) {
+        const auto result = save::LoadStateFile(file, context);
         EXPECT_EQ(result.outcome(), Outcome::Loaded);
         return {file, FieldBytesOf(result)};
     }
 
-    Process::Context With(FileLayer& files, std::chrono::milliseconds patience = {}) const {
-        Process::Context c{files, ".", false, context.journalFolder};
+    save::Context With(FileLayer& files, std::chrono::milliseconds patience = {}) const {
+        save::Context c{files, ".", false, context.journalFolder};
         c.lockPatience = patience;
         return c;
     }
@@ -73,10 +73,9 @@ class ManyProcessesTest : public ::testing::Test {
     Bytes SavedBytes() {
         const std::string copy = (dir / "copy.zst").string();
         WriteFile(copy, before);
-        EXPECT_EQ(
-            Process::SaveStateFile(copy, model, Process::Basis{copy, basis.fieldBytes}, context)
-                .outcome(),
-            Outcome::Saved);
+        EXPECT_EQ(save::SaveStateFile(copy, model, save::Basis{copy, basis.fieldBytes}, context)
+                      .outcome(),
+                  Outcome::Saved);
         const Bytes saved = ReadFile(copy);
         std::filesystem::remove(copy);
         return saved;
@@ -87,10 +86,9 @@ class ManyProcessesTest : public ::testing::Test {
         const std::string copy = (dir / "count.zst").string();
         WriteFile(copy, before);
         FaultyFileLayer probe;
-        EXPECT_EQ(
-            Process::SaveStateFile(copy, model, Process::Basis{copy, basis.fieldBytes}, With(probe))
-                .outcome(),
-            Outcome::Saved);
+        EXPECT_EQ(save::SaveStateFile(copy, model, save::Basis{copy, basis.fieldBytes}, With(probe))
+                      .outcome(),
+                  Outcome::Saved);
         std::filesystem::remove(copy);
         return probe.Count(Call::WriteAt);
     }
@@ -111,9 +109,9 @@ class ManyProcessesTest : public ::testing::Test {
 
     TempDir dir;
     std::string path = (dir / "game.zst").string();
-    Process::Context context{SystemFiles(), ".", false, (dir / "state" / "kelvane-sse").string()};
+    save::Context context{SystemFiles(), ".", false, (dir / "state" / "kelvane-sse").string()};
     Bytes before = SeededState(kStateSize, 71);
-    Process::Basis basis;
+    save::Basis basis;
     EditorModel model;
 };
 
@@ -121,8 +119,8 @@ class ManyProcessesTest : public ::testing::Test {
 // written and its journal are live.
 class LiveSave {
   public:
-    LiveSave(const std::string& path, const EditorModel& model, const Process::Basis& basis,
-             const Process::Context& context) {
+    LiveSave(const std::string& path, const EditorModel& model, const save::Basis& basis,
+             const save::Context& context) {
         files_.afterWrite = [this](int written) {
             if (written == 1) {
                 started_.Open();
@@ -130,13 +128,13 @@ class LiveSave {
             }
         };
         thread_ = std::thread([=, this, folder = context.journalFolder] {
-            result_ = Process::SaveStateFile(path, model, basis, {files_, ".", false, folder});
+            result_ = save::SaveStateFile(path, model, basis, {files_, ".", false, folder});
             started_.Open();  // should it never have written
         });
         started_.Wait();
     }
     ~LiveSave() { (void)Finish(); }
-    Process::Result Finish() {
+    save::Result Finish() {
         go_.Open();
         if (thread_.joinable()) thread_.join();
         return result_;
@@ -146,7 +144,7 @@ class LiveSave {
     FaultyFileLayer files_;
     Gate started_, go_;
     std::thread thread_;
-    Process::Result result_;
+    save::Result result_;
 };
 
 TEST_F(ManyProcessesTest, ALoadBesideALiveSaveLeavesItAloneAndSaysTheFileIsBusy) {
@@ -157,11 +155,11 @@ TEST_F(ManyProcessesTest, ALoadBesideALiveSaveLeavesItAloneAndSaysTheFileIsBusy)
     ASSERT_NE(halfWritten, before);
 
     FaultyFileLayer files;
-    const auto loaded = Process::LoadStateFile(path, With(files));
+    const auto loaded = save::LoadStateFile(path, With(files));
     EXPECT_EQ(loaded.outcome(), Outcome::Busy);
     EXPECT_EQ(loaded.recovery, Recovery::None);
     EXPECT_EQ(files.Count(Call::WriteAt), 0);
-    const auto second = Process::SaveStateFile(path, model, basis, With(files));
+    const auto second = save::SaveStateFile(path, model, basis, With(files));
     EXPECT_EQ(second.outcome(), Outcome::Busy);
     EXPECT_EQ(ReadFile(path), halfWritten) << "nothing undone, nothing written";
     EXPECT_EQ(Names(context.journalFolder).size(), 1u);
@@ -180,7 +178,7 @@ TEST_F(ManyProcessesTest, ALoadWaitsForALiveSaveToEnd) {
         ++pauses;
         (void)live.Finish();  // the save ends: the lock is free
     };
-    const auto loaded = Process::LoadStateFile(path, With(files, std::chrono::hours(1)));
+    const auto loaded = save::LoadStateFile(path, With(files, std::chrono::hours(1)));
     EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
     EXPECT_EQ(pauses, 1);
     EXPECT_EQ(loaded.recovery, Recovery::None);
@@ -190,25 +188,25 @@ TEST_F(ManyProcessesTest, ALoadWaitsForALiveSaveToEnd) {
 // The terminal tool holds the lock from its load to its save: a save of another editor
 // cannot come in between.
 TEST_F(ManyProcessesTest, AHeldFileIsBusyForOthersButNotForItsHolder) {
-    Process::Hold hold;
-    ASSERT_EQ(Process::HoldStateFile(path, hold, context).outcome(), Outcome::Held);
+    save::Hold hold;
+    ASSERT_EQ(save::HoldStateFile(path, hold, context).outcome(), Outcome::Held);
     FaultyFileLayer other;
-    EXPECT_EQ(Process::SaveStateFile(path, model, basis, With(other)).outcome(), Outcome::Busy);
+    EXPECT_EQ(save::SaveStateFile(path, model, basis, With(other)).outcome(), Outcome::Busy);
     EXPECT_EQ(ReadFile(path), before);
-    Process::Context holder = context;
+    save::Context holder = context;
     holder.hold = &hold;
     holder.lockPatience = {};
-    EXPECT_EQ(Process::LoadStateFile(path, holder).outcome(), Outcome::Loaded);
-    EXPECT_EQ(Process::SaveStateFile(path, model, basis, holder).outcome(), Outcome::Saved);
-    hold = Process::Hold();
-    EXPECT_EQ(Process::LoadStateFile(path, With(other)).outcome(), Outcome::Loaded);
+    EXPECT_EQ(save::LoadStateFile(path, holder).outcome(), Outcome::Loaded);
+    EXPECT_EQ(save::SaveStateFile(path, model, basis, holder).outcome(), Outcome::Saved);
+    hold = save::Hold();
+    EXPECT_EQ(save::LoadStateFile(path, With(other)).outcome(), Outcome::Loaded);
 }
 
 // A lock is the lock of one file. When another file takes the name while the lock is
 // awaited, the load opens the name again and reads the new file.
 TEST_F(ManyProcessesTest, ALockAwaitedWhileTheNameMovesOnFollowsTheName) {
-    auto hold = std::make_unique<Process::Hold>();
-    ASSERT_EQ(Process::HoldStateFile(path, *hold, context).outcome(), Outcome::Held);
+    auto hold = std::make_unique<save::Hold>();
+    ASSERT_EQ(save::HoldStateFile(path, *hold, context).outcome(), Outcome::Held);
     Bytes newer = before;
     newer[5593] = 42;
     newer[5594] = 0;
@@ -218,7 +216,7 @@ TEST_F(ManyProcessesTest, ALockAwaitedWhileTheNameMovesOnFollowsTheName) {
         std::filesystem::rename(dir / "newer.tmp", path);
         hold.reset();
     };
-    const auto loaded = Process::LoadStateFile(path, With(files, std::chrono::hours(1)));
+    const auto loaded = save::LoadStateFile(path, With(files, std::chrono::hours(1)));
     EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
     EXPECT_EQ(TextsOf(loaded)[0], "42");
     EXPECT_EQ(files.Count(Call::Open), 2);
@@ -245,7 +243,7 @@ TEST_P(SweepTest, RemovesOnlyJournalsShownToBeObsolete) {
     std::filesystem::create_directory(folder);
     const std::string state = folder + "/game.zst";
     WriteFile(state, before);
-    basis = Process::Basis{c.relativeFromElsewhere ? "game.zst" : state, basis.fieldBytes};
+    basis = save::Basis{c.relativeFromElsewhere ? "game.zst" : state, basis.fieldBytes};
     SaveAndDieAfterWrite(c.relativeFromElsewhere ? "game.zst" : state, 3,
                          c.relativeFromElsewhere ? folder.c_str() : nullptr);
     const auto journals = Names(context.journalFolder);
@@ -266,18 +264,18 @@ TEST_P(SweepTest, RemovesOnlyJournalsShownToBeObsolete) {
         std::filesystem::rename(state, moved);
         WriteFile(state, torn);
     }
-    Process::RemoveOrphanJournals(context);  // the start of a program, from this folder
+    save::RemoveOrphanJournals(context);  // the start of a program, from this folder
     EXPECT_EQ(Names(context.journalFolder).size(), c.kept ? 1u : 0u);
 
     if (c.folderAway) std::filesystem::rename(dir / "away", folder);
     if (c.otherFile) {
-        const auto loaded = Process::LoadStateFile(state, context);
+        const auto loaded = save::LoadStateFile(state, context);
         EXPECT_EQ(loaded.recovery, Recovery::None) << "another file: not its journal";
         EXPECT_EQ(ReadFile(state), torn);
     }
     if (c.undoneAt) {
         const std::string undone = folder + "/" + c.undoneAt;
-        const auto loaded = Process::LoadStateFile(undone, context);
+        const auto loaded = save::LoadStateFile(undone, context);
         EXPECT_EQ(loaded.recovery, Recovery::Undone);
         EXPECT_EQ(ReadFile(undone), before);
         EXPECT_EQ(loaded.recoveredAs, undone == state ? "" : SystemFiles().Resolve(state))
@@ -311,7 +309,7 @@ TEST_F(ManyProcessesTest, TheSweepLeavesAJournalInTheMakingAlone) {
     WriteFile(dead, {1, 2, 3});
     const int fd = open(live.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
-    Process::RemoveOrphanJournals(context);
+    save::RemoveOrphanJournals(context);
     EXPECT_EQ(Names(context.journalFolder),
               std::vector<std::string>{"journal-0123456789abcdef.partial-AbCdEf"});
     close(fd);
@@ -329,7 +327,7 @@ TEST_F(ManyProcessesTest, AJournalNeverUndoesANewerSave) {
     std::filesystem::last_write_time(
         path, std::filesystem::last_write_time(path) + std::chrono::minutes(10));
 
-    const auto loaded = Process::LoadStateFile(path, context);
+    const auto loaded = save::LoadStateFile(path, context);
     EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
     EXPECT_EQ(loaded.recovery, Recovery::Stale);
     EXPECT_EQ(ReadFile(path), newer);
@@ -341,7 +339,7 @@ TEST_F(ManyProcessesTest, AJournalIsNotPlayedBackOntoAFileOfAnotherLength) {
     Bytes longer = ReadFile(path);
     longer.push_back(0);
     WriteFile(path, longer);
-    EXPECT_EQ(Process::LoadStateFile(path, context).recovery, Recovery::Stale);
+    EXPECT_EQ(save::LoadStateFile(path, context).recovery, Recovery::Stale);
     EXPECT_EQ(ReadFile(path), longer);
 }
 
@@ -356,7 +354,7 @@ TEST_F(ManyProcessesTest, AnUndoWritesOnlyIntoTheFileItsJournalWasFoundFor) {
         WriteFile(dir / "slot.tmp", torn);
         std::filesystem::rename(dir / "slot.tmp", path);
     };
-    const auto loaded = Process::LoadStateFile(path, With(files));
+    const auto loaded = save::LoadStateFile(path, With(files));
     EXPECT_EQ(loaded.outcome(), Outcome::RecoveryFailed);
     EXPECT_EQ(FailureOf(loaded).problem, IoProblem::FileReplaced);
     EXPECT_EQ(files.Count(Call::WriteAt), 0);
@@ -371,10 +369,10 @@ TEST_F(ManyProcessesTest, AFifoInTheJournalFolderBlocksNothing) {
     const Journal journal(SystemFiles(), context.journalFolder);
     ASSERT_EQ(mkfifo(journal.PathFor(SystemFiles().Resolve(path)).c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((context.journalFolder + "/journal-0000000000000001").c_str(), 0600), 0);
-    Process::RemoveOrphanJournals(context);
+    save::RemoveOrphanJournals(context);
     EXPECT_EQ(Names(context.journalFolder).size(), 2u) << "not the program's to remove";
-    EXPECT_EQ(Process::LoadStateFile(path, context).outcome(), Outcome::Loaded);
-    EXPECT_EQ(Process::SaveStateFile(path, model, basis, context).outcome(), Outcome::Saved);
+    EXPECT_EQ(save::LoadStateFile(path, context).outcome(), Outcome::Loaded);
+    EXPECT_EQ(save::SaveStateFile(path, model, basis, context).outcome(), Outcome::Saved);
 }
 
 // A symbolic link at a journal's name is no journal: it never blocks the state ("Too many
@@ -385,11 +383,11 @@ TEST_F(ManyProcessesTest, ALinkAtAJournalsNameBlocksNothing) {
     const std::string target = (dir / "elsewhere").string();
     WriteFile(target, {1, 2, 3});
     std::filesystem::create_symlink(target, journal.PathFor(SystemFiles().Resolve(path)));
-    Process::RemoveOrphanJournals(context);
-    const auto loaded = Process::LoadStateFile(path, context);
+    save::RemoveOrphanJournals(context);
+    const auto loaded = save::LoadStateFile(path, context);
     EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
     EXPECT_EQ(loaded.recovery, Recovery::None);
-    EXPECT_EQ(Process::SaveStateFile(path, model, basis, context).outcome(), Outcome::Saved);
+    EXPECT_EQ(save::SaveStateFile(path, model, basis, context).outcome(), Outcome::Saved);
     EXPECT_EQ(ReadFile(target), (Bytes{1, 2, 3}));
 }
 
@@ -399,13 +397,13 @@ TEST_F(ManyProcessesTest, ADryRunOnlyReadsAndSaysWhatTheNextLoadWillDo) {
     SaveAndDieAfterWrite(path, 4);
     const Bytes torn = ReadFile(path);
     FaultyFileLayer files;
-    Process::Context dry = With(files);
+    save::Context dry = With(files);
     dry.dryRun = true;
-    const auto loaded = Process::LoadStateFile(path, dry);
+    const auto loaded = save::LoadStateFile(path, dry);
     EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
     EXPECT_EQ(loaded.recovery, Recovery::WouldUndo);
     const auto result =
-        Process::SaveStateFile(path, model, Process::Basis{path, FieldBytesOf(loaded)}, dry);
+        save::SaveStateFile(path, model, save::Basis{path, FieldBytesOf(loaded)}, dry);
     EXPECT_EQ(result.outcome(), Outcome::DryRun);
     EXPECT_EQ(result.recovery, Recovery::WouldUndo);
     EXPECT_EQ(files.CountAll(Call::WriteAt), 0);
@@ -422,14 +420,14 @@ class RewriteTest : public ManyProcessesTest {
         WriteFile(snapshot, original);
         snapshotBasis = Loaded(snapshot);
     }
-    Process::Result Save(FileLayer& files) {
-        return Process::SaveStateFile(snapshot, model, snapshotBasis, With(files));
+    save::Result Save(FileLayer& files) {
+        return save::SaveStateFile(snapshot, model, snapshotBasis, With(files));
     }
 
     Bytes ram = SeededBytes(131072, 72);
     Bytes original = MakeSnapshot(ram);
     std::string snapshot;
-    Process::Basis snapshotBasis;
+    save::Basis snapshotBasis;
 };
 
 // The emulator writes the snapshot in place while the editor compresses the new one.
@@ -460,18 +458,18 @@ TEST_F(RewriteTest, AWriteIntoTheOldFileAfterTheRenameMakesTheSaveUncertain) {
     const auto result = Save(files);
     close(old);
     EXPECT_EQ(result.outcome(), Outcome::OverwroteChange);
-    EXPECT_EQ(TextsOf(Process::LoadStateFile(snapshot, context))[0], "301");
+    EXPECT_EQ(TextsOf(save::LoadStateFile(snapshot, context))[0], "301");
 }
 
 TEST_F(RewriteTest, ASymbolicLinkStaysALinkAndItsTargetIsSaved) {
     const std::string link = (dir / "slot.000").string();
     std::filesystem::create_symlink(snapshot, link);
     const auto result =
-        Process::SaveStateFile(link, model, {{link, snapshotBasis.fieldBytes}}, context);
+        save::SaveStateFile(link, model, {{link, snapshotBasis.fieldBytes}}, context);
     EXPECT_EQ(result.outcome(), Outcome::Saved);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::read_symlink(link), snapshot);
-    EXPECT_EQ(TextsOf(Process::LoadStateFile(snapshot, context))[0], "301");
+    EXPECT_EQ(TextsOf(save::LoadStateFile(snapshot, context))[0], "301");
     EXPECT_TRUE(Leftovers().empty());
 }
 
@@ -514,7 +512,7 @@ TEST_F(RewriteTest, TheNewFileKeepsTheOldOnesAttributesAndNoMorePermission) {
     const pid_t child = fork();
     if (child == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(101);
-        const auto result = Process::SaveStateFile(snapshot, model, snapshotBasis, context);
+        const auto result = save::SaveStateFile(snapshot, model, snapshotBasis, context);
         _exit(static_cast<int>(result.outcome()));
     }
     int status = 0;
@@ -552,7 +550,7 @@ TEST_F(RewriteTest, WhatAKilledRewriteLeftIsRemovedByTheNextLoad) {
     const int fd = open(live.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
 
-    const auto loaded = Process::LoadStateFile(snapshot, context);
+    const auto loaded = save::LoadStateFile(snapshot, context);
     close(fd);
     EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
     EXPECT_TRUE(loaded.leftover.empty());

@@ -10,7 +10,7 @@
 #include "Snapshots.h"
 #include "StateFixtures.h"
 #include "formats/StateFormat.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane {
 
@@ -18,7 +18,7 @@ using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
-using Outcome = Process::Outcome;
+using Outcome = save::Outcome;
 
 EditorModel SomeValues() {
     EditorModel model;
@@ -47,10 +47,10 @@ class MesenRefusalTest : public ::testing::TestWithParam<Unreadable> {
 TEST_P(MesenRefusalTest, IsRefusedAndLeftByteForByte) {
     const Bytes bytes = GetParam().make(SeededBytes(131072, 140));
     WriteFile(path, bytes);
-    const auto loaded = Process::LoadStateFile(path);
+    const auto loaded = save::LoadStateFile(path);
     ASSERT_EQ(loaded.outcome(), Outcome::BadSnapshot);
     EXPECT_EQ(loaded.As<Unpatchable>().problem, GetParam().problem);
-    EXPECT_EQ(Process::SaveStateFile(path, SomeValues(), {{path, {}}}).outcome(),
+    EXPECT_EQ(save::SaveStateFile(path, SomeValues(), {{path, {}}}).outcome(),
               Outcome::BadSnapshot);
     EXPECT_EQ(ReadFile(path), bytes);
 }
@@ -126,10 +126,10 @@ TEST(Mesen, AStateWrittenAnewIsOneMesenReads) {
     TempDir dir;
     const std::string path = (dir / "Game (USA)_3.mss").string();
     WriteFile(path, MakeMesenState(SeededBytes(131072, 141)));
-    const auto loaded = Process::LoadStateFile(path);
+    const auto loaded = save::LoadStateFile(path);
     ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
-    EXPECT_EQ(loaded.As<Process::Values>().kind, StateKind::MesenCompressed);
-    ASSERT_EQ(Process::SaveStateFile(path, SomeValues(), {{path, FieldBytesOf(loaded)}}).outcome(),
+    EXPECT_EQ(loaded.As<save::Values>().kind, StateKind::MesenCompressed);
+    ASSERT_EQ(save::SaveStateFile(path, SomeValues(), {{path, FieldBytesOf(loaded)}}).outcome(),
               Outcome::Saved);
     const Bytes after = ReadFile(path);
     const std::size_t flag = FlagAt(after);
@@ -140,7 +140,7 @@ TEST(Mesen, AStateWrittenAnewIsOneMesenReads) {
     uLongf size = raw;
     ASSERT_EQ(uncompress(records.data(), &size, after.data() + flag + 9, compressed), Z_OK);
     EXPECT_EQ(size, raw);
-    EXPECT_EQ(TextsOf(Process::LoadStateFile(path)), SomeValues().texts);
+    EXPECT_EQ(TextsOf(save::LoadStateFile(path)), SomeValues().texts);
 }
 
 // The Mesen-S core keeps every state at one size: a save whose data no longer fits it is
@@ -151,11 +151,11 @@ TEST(Mesen, ACoreStateThatWouldOutgrowItsRoomIsNotSaved) {
     const Bytes zeros(131072, 0);  // compresses well: the values below add to it
     const Bytes before = MakeRetroArchState(MakeMesenS(zeros, 0), {true, true, 0});  // no padding
     WriteFile(path, before);
-    const auto loaded = Process::LoadStateFile(path);
+    const auto loaded = save::LoadStateFile(path);
     ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
     EditorModel model = SomeValues();
     model.SetChecked(Check::Regions, true);
-    const auto saved = Process::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}});
+    const auto saved = save::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}});
     ASSERT_EQ(saved.outcome(), Outcome::NotCompressed);
     EXPECT_EQ(saved.As<CodecFailure>().how, Compression::NoRoom);
     EXPECT_EQ(ReadFile(path), before);

@@ -21,7 +21,7 @@
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 // Writes that stop half-way, as a disk may make them, and the order of the calls that make
 // a rewrite durable.
@@ -241,7 +241,7 @@ using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
-using Outcome = Process::Outcome;
+using Outcome = save::Outcome;
 
 class PosixFileLayerTest : public ::testing::Test {
   protected:
@@ -285,10 +285,9 @@ class PosixFileLayerTest : public ::testing::Test {
 };
 
 TEST_F(PosixFileLayerTest, ASaveSyncsTheFileToDisk) {
-    const auto loaded = Process::LoadStateFile(path);
-    ASSERT_EQ(
-        Process::SaveStateFile(path, Model(), Process::Basis{path, FieldBytesOf(loaded)}).outcome(),
-        Outcome::Saved);
+    const auto loaded = save::LoadStateFile(path);
+    ASSERT_EQ(save::SaveStateFile(path, Model(), save::Basis{path, FieldBytesOf(loaded)}).outcome(),
+              Outcome::Saved);
     // The journal (its file, then its folder) is durable before the state's first write; the
     // state is flushed after its last write; the journal's removal is made durable after.
     const auto at = [](const std::string& what, bool last = false) {
@@ -318,13 +317,13 @@ TEST_F(PosixFileLayerTest, MadeFoldersAreDurableInTheirParents) {
 
 // A journal that cannot be made durable is no journal: the save writes nothing.
 TEST_F(PosixFileLayerTest, AJournalThatCannotBeSyncedStopsTheSave) {
-    const auto loaded = Process::LoadStateFile(path);
+    const auto loaded = save::LoadStateFile(path);
     for (int failing : {1, 2}) {
         SCOPED_TRACE(failing == 1 ? "the journal" : "its folder");
         fsyncCalls = 0;
         failFsyncCall = failing;
         const auto result =
-            Process::SaveStateFile(path, Model(), Process::Basis{path, FieldBytesOf(loaded)});
+            save::SaveStateFile(path, Model(), save::Basis{path, FieldBytesOf(loaded)});
         EXPECT_EQ(result.outcome(), Outcome::JournalFailed);
         EXPECT_EQ(FailureOf(result).reason, "Input/output error");
         EXPECT_EQ(syncCalls, 0) << "no write, so nothing to flush";
@@ -335,13 +334,13 @@ TEST_F(PosixFileLayerTest, AJournalThatCannotBeSyncedStopsTheSave) {
 // A journal taken for a dead writer's by another process's sweep, before its writer could
 // lock it, is made again under another name: the save goes on.
 TEST_F(PosixFileLayerTest, AJournalSweptAwayWhileItIsMadeIsMadeAgain) {
-    const auto loaded = Process::LoadStateFile(path);
+    const auto loaded = save::LoadStateFile(path);
     for (Sweep how : {Sweep::RemovesIt, Sweep::HoldsItAtTheLock}) {
         SCOPED_TRACE(how == Sweep::RemovesIt ? "removed before the lock" : "held at the lock");
         WriteFile(path, before);
         sweep = how;
         const auto result =
-            Process::SaveStateFile(path, Model(), Process::Basis{path, FieldBytesOf(loaded)});
+            save::SaveStateFile(path, Model(), save::Basis{path, FieldBytesOf(loaded)});
         EXPECT_EQ(sweep, Sweep::None) << "the sweep came";
         EXPECT_EQ(result.outcome(), Outcome::Saved);
         EXPECT_NE(ReadFile(path), before);
@@ -354,13 +353,12 @@ TEST_F(PosixFileLayerTest, AJournalSweptAwayWhileItIsMadeIsMadeAgain) {
 
 // A sync that fails is a save that failed: the bytes are put back (and synced), not "Saved".
 TEST_F(PosixFileLayerTest, AFailingSyncFailsTheSaveAndPutsTheBytesBack) {
-    const auto loaded = Process::LoadStateFile(path);
+    const auto loaded = save::LoadStateFile(path);
     failSyncCall = 1;
-    const auto result =
-        Process::SaveStateFile(path, Model(), Process::Basis{path, FieldBytesOf(loaded)});
+    const auto result = save::SaveStateFile(path, Model(), save::Basis{path, FieldBytesOf(loaded)});
     EXPECT_EQ(result.outcome(), Outcome::WriteFailed);
     EXPECT_EQ(FailureOf(result).reason, "Input/output error");
-    EXPECT_TRUE(result.As<Process::NotWritten>().restored);
+    EXPECT_TRUE(result.As<save::NotWritten>().restored);
     EXPECT_EQ(syncCalls, 2);
     EXPECT_EQ(ReadFile(path), before);
 }
@@ -406,11 +404,11 @@ TEST_F(PosixFileLayerTest, AReplacementThatCannotBeRenamedLeavesNothingBehind) {
     const std::string snapshot = (dir / "game.000").string();
     const Bytes before = MakeSnapshot(SeededBytes(131072, 3));
     WriteFile(snapshot, before);
-    const auto loaded = Process::LoadStateFile(snapshot);
+    const auto loaded = save::LoadStateFile(snapshot);
     ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
     failRename = true;
     const auto result =
-        Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, FieldBytesOf(loaded)});
+        save::SaveStateFile(snapshot, Model(), save::Basis{snapshot, FieldBytesOf(loaded)});
     EXPECT_EQ(result.outcome(), Outcome::NotRewritten) << "nothing was written into the old file";
     EXPECT_EQ(FailureOf(result).reason, "Input/output error");
     EXPECT_EQ(ReadFile(snapshot), before);
@@ -430,11 +428,11 @@ TEST_F(PosixFileLayerTest, ACompressionThatFailsWritesNothing) {
                                      std::pair{&damageDeflate, Compression::Mismatch}}) {
         SCOPED_TRACE(static_cast<int>(how));
         WriteFile(snapshot, before);
-        const auto loaded = Process::LoadStateFile(snapshot);
+        const auto loaded = save::LoadStateFile(snapshot);
         ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
         *fault = true;
-        const auto result = Process::SaveStateFile(snapshot, Model(),
-                                                   Process::Basis{snapshot, FieldBytesOf(loaded)});
+        const auto result =
+            save::SaveStateFile(snapshot, Model(), save::Basis{snapshot, FieldBytesOf(loaded)});
         if (fault == &damageDeflate) {
             EXPECT_FALSE(damageDeflate) << "zlib was asked";
         }
@@ -466,21 +464,20 @@ TEST_F(PosixFileLayerTest, AWriteInPartsEndsWhereItShould) {
 TEST_F(PosixFileLayerTest, AWriteLostWhenTheNamesCannotBeSwappedBackIsUncertain) {
     const std::string snapshot = (dir / "game.000").string();
     WriteFile(snapshot, MakeSnapshot(SeededBytes(131072, 6)));
-    const auto loaded = Process::LoadStateFile(snapshot);
+    const auto loaded = save::LoadStateFile(snapshot);
     writeAfterExchange = true;
     const auto result =
-        Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, FieldBytesOf(loaded)});
+        save::SaveStateFile(snapshot, Model(), save::Basis{snapshot, FieldBytesOf(loaded)});
     failRename = false;
     EXPECT_EQ(result.outcome(), Outcome::OverwroteChange);
-    EXPECT_EQ(TextsOf(Process::LoadStateFile(snapshot))[0], "300") << "the new file has the name";
+    EXPECT_EQ(TextsOf(save::LoadStateFile(snapshot))[0], "300") << "the new file has the name";
 }
 
 // A journal keeps its lock until it has its name: a sweep in the moment before leaves it.
 TEST_F(PosixFileLayerTest, AJournalAboutToTakeItsNameIsNotSweptAway) {
-    const auto loaded = Process::LoadStateFile(path);
+    const auto loaded = save::LoadStateFile(path);
     sweepAtRename = true;
-    const auto result =
-        Process::SaveStateFile(path, Model(), Process::Basis{path, FieldBytesOf(loaded)});
+    const auto result = save::SaveStateFile(path, Model(), save::Basis{path, FieldBytesOf(loaded)});
     EXPECT_FALSE(sweepAtRename) << "the sweep came";
     EXPECT_EQ(result.outcome(), Outcome::Saved);
 }
@@ -527,19 +524,19 @@ TEST_F(PosixFileLayerTest, WhereNamesCannotBeExchangedARewriteRenamesAndChecks) 
         SCOPED_TRACE(emulatorWrites ? "the emulator writes after the rename" : "alone");
         WriteFile(snapshot, MakeSnapshot(SeededBytes(131072, 8)));
         const Identity old = IdentityOf(snapshot);
-        const auto loaded = Process::LoadStateFile(snapshot);
+        const auto loaded = save::LoadStateFile(snapshot);
         const int held = ::open(snapshot.c_str(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(held, 0);
         exchangeUnsupported = true;
         if (emulatorWrites) writeAfterRenameInto = held;
-        const auto result = Process::SaveStateFile(snapshot, Model(),
-                                                   Process::Basis{snapshot, FieldBytesOf(loaded)});
+        const auto result =
+            save::SaveStateFile(snapshot, Model(), save::Basis{snapshot, FieldBytesOf(loaded)});
         exchangeUnsupported = false;
         writeAfterRenameInto = -1;
         ::close(held);
         EXPECT_EQ(result.outcome(), emulatorWrites ? Outcome::OverwroteChange : Outcome::Saved);
         EXPECT_FALSE(IdentityOf(snapshot) == old) << "a new file took the name";
-        EXPECT_EQ(TextsOf(Process::LoadStateFile(snapshot))[0], "300");
+        EXPECT_EQ(TextsOf(save::LoadStateFile(snapshot))[0], "300");
         EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"game.000", "game.zst"}))
             << "nothing beside the states";
     }
@@ -554,10 +551,10 @@ TEST_F(PosixFileLayerTest, ARewriteThatCannotCopyAnAttributeIsRefused) {
     WriteFile(snapshot, original);
     if (setxattr(snapshot.c_str(), "user.kelvane.note", "slot 0", 6, 0) != 0)
         GTEST_SKIP() << "this file system keeps no user attributes";
-    const auto loaded = Process::LoadStateFile(snapshot);
+    const auto loaded = save::LoadStateFile(snapshot);
     failSetAttribute = true;
     const auto result =
-        Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, FieldBytesOf(loaded)});
+        save::SaveStateFile(snapshot, Model(), save::Basis{snapshot, FieldBytesOf(loaded)});
     failSetAttribute = false;
     EXPECT_EQ(result.outcome(), Outcome::NotRewritten);
     EXPECT_EQ(FailureOf(result).reason, "No space left on device");
@@ -572,12 +569,11 @@ TEST_F(PosixFileLayerTest, ARewriteThatCannotCopyAnAttributeIsRefused) {
 TEST_F(PosixFileLayerTest, ARewriteIsDurableBeforeAndAfterItsRename) {
     const std::string snapshot = (dir / "game.000").string();
     WriteFile(snapshot, MakeSnapshot(SeededBytes(131072, 5)));
-    const auto loaded = Process::LoadStateFile(snapshot);
+    const auto loaded = save::LoadStateFile(snapshot);
     durability.clear();
-    ASSERT_EQ(
-        Process::SaveStateFile(snapshot, Model(), Process::Basis{snapshot, FieldBytesOf(loaded)})
-            .outcome(),
-        Outcome::Saved);
+    ASSERT_EQ(save::SaveStateFile(snapshot, Model(), save::Basis{snapshot, FieldBytesOf(loaded)})
+                  .outcome(),
+              Outcome::Saved);
     std::vector<std::string> syncs;  // the writes of the new file aside
     std::copy_if(durability.begin(), durability.end(), std::back_inserter(syncs),
                  [](const std::string& what) { return what.rfind("write", 0) != 0; });

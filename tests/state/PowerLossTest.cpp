@@ -11,7 +11,7 @@
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane {
 
@@ -19,8 +19,8 @@ using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
-using Outcome = Process::Outcome;
-using Process::Recovery;
+using Outcome = save::Outcome;
+using save::Recovery;
 
 constexpr char kHome[] = "/home/player";
 constexpr char kJournals[] = "/home/player/.local/state/kelvane-sse";
@@ -75,20 +75,20 @@ class PowerLossTest : public ::testing::TestWithParam<PowerCase> {
         if (GetParam().journalFolderThere) disk.AddFolder(kJournals, 0700);
         before = GetParam().make(SeededBytes(131072, 61));
         disk.AddFile(kState, before);
-        const auto loaded = Process::LoadStateFile(kState, context(disk));
+        const auto loaded = save::LoadStateFile(kState, context(disk));
         ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
-        basis = Process::Basis{kState, FieldBytesOf(loaded)};
+        basis = save::Basis{kState, FieldBytesOf(loaded)};
     }
-    Process::Context context(FileLayer& files) const {
-        return Process::Context{files, ".", false, kJournals};
+    save::Context context(FileLayer& files) const {
+        return save::Context{files, ".", false, kJournals};
     }
     // What the next open finds on a disk the power cut left: the state whole, as `old` or as
     // `saved`; an undo only of what was not `old`, and no journal left behind.
     void ExpectWhole(MemoryFileLayer& after, const std::string& where, const Bytes& old,
                      const Bytes& saved) {
         SCOPED_TRACE(where);
-        Process::RemoveOrphanJournals(context(after));  // the program starts
-        const auto loaded = Process::LoadStateFile(kState, context(after));
+        save::RemoveOrphanJournals(context(after));  // the program starts
+        const auto loaded = save::LoadStateFile(kState, context(after));
         ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
         const Bytes now = after.Contents(kState);
         EXPECT_TRUE(now == old || now == saved) << "a mix of the two";
@@ -106,14 +106,14 @@ class PowerLossTest : public ::testing::TestWithParam<PowerCase> {
 
     MemoryFileLayer disk;
     Bytes before;
-    Process::Basis basis;
+    save::Basis basis;
     int opened = 0;
 };
 
 TEST_P(PowerLossTest, ASaveCutAnywhereLeavesTheStateOldOrNew) {
     const MemoryFileLayer::World start = disk.world();
     disk.ClearLog();
-    ASSERT_EQ(Process::SaveStateFile(kState, EverythingOn(), basis, context(disk)).outcome(),
+    ASSERT_EQ(save::SaveStateFile(kState, EverythingOn(), basis, context(disk)).outcome(),
               Outcome::Saved);
     const Bytes saved = disk.Contents(kState);
     ASSERT_NE(saved, before);
@@ -131,7 +131,7 @@ class UndoPowerLossTest : public PowerLossTest {};
 TEST_P(UndoPowerLossTest, AnUndoCutAnywhereIsUndoneAgain) {
     const MemoryFileLayer::World start = disk.world();
     disk.ClearLog();
-    ASSERT_EQ(Process::SaveStateFile(kState, EverythingOn(), basis, context(disk)).outcome(),
+    ASSERT_EQ(save::SaveStateFile(kState, EverythingOn(), basis, context(disk)).outcome(),
               Outcome::Saved);
     const Bytes saved = disk.Contents(kState);
     // The save cut after every change reached the disk but the journal's removal: the state
@@ -148,12 +148,12 @@ TEST_P(UndoPowerLossTest, AnUndoCutAnywhereIsUndoneAgain) {
     ASSERT_EQ(cut.Contents(kState), saved);
     const MemoryFileLayer::World torn = cut.world();
     cut.ClearLog();
-    ASSERT_EQ(Process::LoadStateFile(kState, context(cut)).recovery, Recovery::Undone);
+    ASSERT_EQ(save::LoadStateFile(kState, context(cut)).recovery, Recovery::Undone);
     ASSERT_EQ(cut.Contents(kState), before);
     ForEveryCrash(torn, cut.log(), [&](MemoryFileLayer& after, const std::string& where) {
         SCOPED_TRACE(where);
-        Process::RemoveOrphanJournals(context(after));  // the program starts
-        const auto loaded = Process::LoadStateFile(kState, context(after));
+        save::RemoveOrphanJournals(context(after));  // the program starts
+        const auto loaded = save::LoadStateFile(kState, context(after));
         ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
         EXPECT_EQ(after.Contents(kState), before) << "the undo finished";
         EXPECT_TRUE(loaded.recovery == Recovery::Undone || loaded.recovery == Recovery::None);
@@ -167,14 +167,14 @@ TEST_P(UndoPowerLossTest, AnUndoCutAnywhereIsUndoneAgain) {
 class UndoOfASavePowerLossTest : public PowerLossTest {};
 
 TEST_P(UndoOfASavePowerLossTest, AnUndoOfASaveCutAnywhereLeavesTheSaveOrTheUndo) {
-    Process::Context keeping = context(disk);
+    save::Context keeping = context(disk);
     keeping.keepHistory = true;
-    ASSERT_EQ(Process::SaveStateFile(kState, EverythingOn(), basis, keeping).outcome(),
+    ASSERT_EQ(save::SaveStateFile(kState, EverythingOn(), basis, keeping).outcome(),
               Outcome::Saved);
     const Bytes saved = disk.Contents(kState);
     const MemoryFileLayer::World start = disk.world();
     disk.ClearLog();
-    ASSERT_EQ(Process::UndoLastSave(kState, keeping).outcome(), Outcome::Saved);
+    ASSERT_EQ(save::UndoLastSave(kState, keeping).outcome(), Outcome::Saved);
     ASSERT_EQ(disk.Contents(kState), before);
     ForEveryCrash(start, disk.log(), [&](MemoryFileLayer& after, const std::string& where) {
         ExpectWhole(after, where, saved, before);

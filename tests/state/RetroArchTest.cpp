@@ -13,7 +13,7 @@
 #include "StateFixtures.h"
 #include "fields/FieldMap.h"
 #include "formats/StateFormat.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane {
 
@@ -21,7 +21,7 @@ using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
-using Outcome = Process::Outcome;
+using Outcome = save::Outcome;
 
 constexpr std::size_t kZsnes = kZsnesWorkRam;
 
@@ -63,12 +63,12 @@ class RetroArchTest : public ::testing::TestWithParam<Nesting> {
 TEST_P(RetroArchTest, ShowsWhatTheSameWorkRamShowsInAZsnesState) {
     Bytes zsnes = SeededState(kStateSize, 82);
     std::copy(ram.begin(), ram.end(), zsnes.begin() + kZsnes);
-    const auto expected = Process::LoadStateFile(Write("game.zst", zsnes));
+    const auto expected = save::LoadStateFile(Write("game.zst", zsnes));
     ASSERT_EQ(expected.outcome(), Outcome::Loaded);
-    const auto result = Process::LoadStateFile(Write("game.state", Make(GetParam())));
+    const auto result = save::LoadStateFile(Write("game.state", Make(GetParam())));
     ASSERT_EQ(result.outcome(), Outcome::Loaded);
     EXPECT_EQ(TextsOf(result), TextsOf(expected));
-    EXPECT_EQ(result.As<Process::Values>().kind, GetParam().kind);
+    EXPECT_EQ(result.As<save::Values>().kind, GetParam().kind);
 }
 
 TEST_P(RetroArchTest, ASaveChangesOnlyTheWorkRamAndKeepsTheRest) {
@@ -76,12 +76,12 @@ TEST_P(RetroArchTest, ASaveChangesOnlyTheWorkRamAndKeepsTheRest) {
     const Bytes before = Make(n);
     const std::string path = Write("game.state1", before);
     const Identity old = IdentityOf(path);
-    const auto loaded = Process::LoadStateFile(path);
+    const auto loaded = save::LoadStateFile(path);
     ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
     EditorModel model;
     model.texts = {"301", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     model.SetChecked(Check::Energy, true);
-    const auto saved = Process::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}});
+    const auto saved = save::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}});
     ASSERT_EQ(saved.outcome(), Outcome::Saved);
     const Bytes after = ReadFile(path);
 
@@ -94,7 +94,7 @@ TEST_P(RetroArchTest, ASaveChangesOnlyTheWorkRamAndKeepsTheRest) {
         ASSERT_LT(offset, ramAt + 0x09C6 + 2 + 0x20);
     }
     EXPECT_EQ(plainAfter[ramAt + 0x09C2], 0xDB) << "Max Energy";
-    EXPECT_EQ(TextsOf(Process::LoadStateFile(path)), model.texts);
+    EXPECT_EQ(TextsOf(save::LoadStateFile(path)), model.texts);
 
     const Identity now = IdentityOf(path);
     if (n.rzip == 0) {
@@ -127,12 +127,12 @@ TEST_P(RetroArchTest, ASaveThatChangesNoByteWritesNothing) {
     const std::string link = (dir / "link.state2").string();
     std::filesystem::create_hard_link(path, link);
     const Identity old = IdentityOf(path);
-    const auto loaded = Process::LoadStateFile(path);
+    const auto loaded = save::LoadStateFile(path);
     EditorModel model;
     model.texts = TextsOf(loaded);
-    const auto saved = Process::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}});
+    const auto saved = save::SaveStateFile(path, model, {{path, FieldBytesOf(loaded)}});
     EXPECT_EQ(saved.outcome(), Outcome::Saved);
-    EXPECT_TRUE(saved.As<Process::Written>().nothingChanged);
+    EXPECT_TRUE(saved.As<save::Written>().nothingChanged);
     const Identity now = IdentityOf(path);
     EXPECT_EQ(now, old);
     EXPECT_EQ(now.links, 2u) << "its links intact";
@@ -258,7 +258,7 @@ TEST_P(RetroArchRefusalTest, IsRefusedAndLeftByteForByte) {
     const std::string path = (dir / "game.state").string();
     const Bytes bytes = GetParam().make(MakeSnapshot(SeededBytes(131072, 85), {false}));
     WriteFile(path, bytes);
-    const auto loaded = Process::LoadStateFile(path);
+    const auto loaded = save::LoadStateFile(path);
     EXPECT_EQ(loaded.outcome(), Outcome::BadSnapshot);
     EXPECT_EQ(loaded.As<Unpatchable>().problem, GetParam().problem);
     // Told as what it is, which the refusal's words name.
@@ -267,7 +267,7 @@ TEST_P(RetroArchRefusalTest, IsRefusedAndLeftByteForByte) {
               compressed ? StateKind::RetroArchCompressed : StateKind::RetroArch);
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
-    const auto saved = Process::SaveStateFile(path, model, {{path, {}}});
+    const auto saved = save::SaveStateFile(path, model, {{path, {}}});
     EXPECT_EQ(saved.outcome(), Outcome::BadSnapshot);
     EXPECT_EQ(ReadFile(path), bytes);
 }

@@ -16,7 +16,7 @@
 #include "FaultyFileLayer.h"
 #include "Results.h"
 #include "StateFixtures.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane {
 
@@ -24,7 +24,7 @@ using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
-using Outcome = Process::Outcome;
+using Outcome = save::Outcome;
 
 EditorModel ModelWith(std::array<std::string, kFieldCount> texts) {
     EditorModel model;
@@ -53,14 +53,14 @@ class SaveTest : public ::testing::Test {
     }
 
     // What a load of the file gives the window to save against.
-    std::optional<Process::Basis> Loaded() const {
-        const auto result = Process::LoadStateFile(path);
+    std::optional<save::Basis> Loaded() const {
+        const auto result = save::LoadStateFile(path);
         EXPECT_EQ(result.outcome(), Outcome::Loaded);
-        return Process::Basis{path, FieldBytesOf(result)};
+        return save::Basis{path, FieldBytesOf(result)};
     }
 
-    Process::Result Save(const EditorModel& model, const Process::Context& context = {}) {
-        return Process::SaveStateFile(path, model, Loaded(), context);
+    save::Result Save(const EditorModel& model, const save::Context& context = {}) {
+        return save::SaveStateFile(path, model, Loaded(), context);
     }
 
     // Saves and asserts that exactly the expected bytes hold exactly their values.
@@ -89,7 +89,7 @@ const Bytes kPlainValues{0x2C, 1, 5, 0, 10, 0, 20, 0, 0, 0, 7, 0, 12, 34, 56, 7}
 TEST_F(SaveTest, ReturnsTheFieldBytesNowInTheFile) {
     const auto result = Save(PlainModel());
     ASSERT_EQ(result.outcome(), Outcome::Saved);
-    EXPECT_EQ(FieldBytesOf(Process::LoadStateFile(path)), FieldBytesOf(result));
+    EXPECT_EQ(FieldBytesOf(save::LoadStateFile(path)), FieldBytesOf(result));
     const FieldBytes plain{0x2C, 1, 5, 0, 10, 0, 20, 0, 0, 0, 7, 0, 12, 34, 56, 7};
     EXPECT_EQ(FieldBytesOf(result), plain);
 }
@@ -207,13 +207,13 @@ TEST_F(SaveTest, LoadThenSaveGivesTheFileBack) {
         before = SeededState(kStateSize, seed);
         before[5594] = 0xFF;  // a count of at least 65280
         WriteFile(path, before);
-        const auto loaded = Process::LoadStateFile(path);
+        const auto loaded = save::LoadStateFile(path);
         ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
         EditorModel model;
         model.texts = TextsOf(loaded);
-        ASSERT_EQ(Process::SaveStateFile(path, model, Process::Basis{path, FieldBytesOf(loaded)})
-                      .outcome(),
-                  Outcome::Saved);
+        ASSERT_EQ(
+            save::SaveStateFile(path, model, save::Basis{path, FieldBytesOf(loaded)}).outcome(),
+            Outcome::Saved);
         ExpectUnchanged();
     }
 }
@@ -233,9 +233,9 @@ TEST_P(SaveEntryRefusalTest, RefusesTheWholeSaveBeforeAnyWrite) {
     model.texts[GetParam().field] = GetParam().text;
     const auto basis = Loaded();
     FaultyFileLayer files;
-    const auto result = Process::SaveStateFile(path, model, basis, {files});
+    const auto result = save::SaveStateFile(path, model, basis, {files});
     EXPECT_EQ(result.outcome(), Outcome::InvalidEntry);
-    EXPECT_EQ(result.As<Process::Refused>().field, GetParam().field);
+    EXPECT_EQ(result.As<save::Refused>().field, GetParam().field);
     EXPECT_TRUE(files.calls().empty()) << "the file is not even opened";
     ExpectUnchanged();
 }
@@ -261,12 +261,10 @@ TEST_F(SaveTest, TimeBoxesTakeTheGivenDecimalSeparator) {
 // makes a single file call.
 TEST_F(SaveTest, AnEmptyPathIsNeitherLoadedNorSaved) {
     const auto basis = Loaded();
-    const std::pair<const char*, std::function<Process::Result(FileLayer&)>> calls[] = {
-        {"load", [](FileLayer& files) { return Process::LoadStateFile("", {files}); }},
+    const std::pair<const char*, std::function<save::Result(FileLayer&)>> calls[] = {
+        {"load", [](FileLayer& files) { return save::LoadStateFile("", {files}); }},
         {"save",
-         [&](FileLayer& files) {
-             return Process::SaveStateFile("", PlainModel(), basis, {files});
-         }},
+         [&](FileLayer& files) { return save::SaveStateFile("", PlainModel(), basis, {files}); }},
     };
     for (const auto& [name, call] : calls) {
         FaultyFileLayer files;
@@ -284,8 +282,8 @@ TEST_F(SaveTest, RefusesToWritePastTheEnd) {
     model.statue = StatueChoice::HaveAccess;
     const auto result = Save(model);
     EXPECT_EQ(result.outcome(), Outcome::TooShort);
-    EXPECT_EQ(result.As<Process::TooShort>().size, 58000u);
-    EXPECT_EQ(result.As<Process::TooShort>().needed, 58432u);
+    EXPECT_EQ(result.As<save::TooShort>().size, 58000u);
+    EXPECT_EQ(result.As<save::TooShort>().needed, 58432u);
     ExpectUnchanged();
 
     model.statue = StatueChoice::DontChange;
@@ -300,8 +298,8 @@ TEST_F(SaveTest, RefusesFilesItCannotOpenAndCreatesNone) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const auto& target : {missing, dir / "folder.zst", fifo}) {
         SCOPED_TRACE(target.string());
-        const auto result = Process::SaveStateFile(target.string(), PlainModel(),
-                                                   Process::Basis{target.string(), {}});
+        const auto result =
+            save::SaveStateFile(target.string(), PlainModel(), save::Basis{target.string(), {}});
         EXPECT_EQ(result.outcome(), Outcome::OpenFailed);
         EXPECT_NE(FailureOf(result).problem, IoProblem::None);
     }
@@ -324,7 +322,7 @@ TEST_F(SaveTest, FailureOfAnyCallLeavesTheFileWholeAndIsReported) {
     // whichever test ran before in the same process.
     std::filesystem::remove_all(DefaultJournalFolder());
     FaultyFileLayer probe;
-    ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe}).outcome(), Outcome::Saved);
+    ASSERT_EQ(save::SaveStateFile(path, model, basis, {probe}).outcome(), Outcome::Saved);
     const Bytes saved = ReadFile(path);
     const auto calls = probe.calls();
     ASSERT_GT(probe.Count(Call::WriteAt), 5);
@@ -338,7 +336,7 @@ TEST_F(SaveTest, FailureOfAnyCallLeavesTheFileWholeAndIsReported) {
         WriteFile(path, before);
         std::filesystem::remove_all(DefaultJournalFolder());  // what an earlier round left
         FaultyFileLayer files(static_cast<int>(n));
-        const auto result = Process::SaveStateFile(path, model, basis, {files});
+        const auto result = save::SaveStateFile(path, model, basis, {files});
         ASSERT_TRUE(files.failed());
         const CallRecord& failing = calls[n - 1];
         if (failing.call == Call::Remove && failing.own) {
@@ -390,11 +388,11 @@ TEST_P(PutBackTest, SaysWhetherTheFileIsAsItWas) {
     };
     fresh();
     FaultyFileLayer probe;
-    ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe}).outcome(), Outcome::Saved);
+    ASSERT_EQ(save::SaveStateFile(path, model, basis, {probe}).outcome(), Outcome::Saved);
     const int thirdWrite = probe.First(Call::WriteAt) + 2;
     fresh();
     FaultyFileLayer failing(std::set<int>{thirdWrite});
-    (void)Process::SaveStateFile(path, model, basis, {failing});  // for the put-back's calls
+    (void)save::SaveStateFile(path, model, basis, {failing});  // for the put-back's calls
     ASSERT_TRUE(failing.failed());
     ExpectUnchanged();
     const int putBackFlush = failing.First(Call::Flush);
@@ -402,14 +400,14 @@ TEST_P(PutBackTest, SaysWhetherTheFileIsAsItWas) {
 
     fresh();
     const auto files = c.layer(thirdWrite, putBackFlush);
-    const auto result = Process::SaveStateFile(path, model, basis, {*files});
+    const auto result = save::SaveStateFile(path, model, basis, {*files});
     EXPECT_EQ(result.outcome(), Outcome::WriteFailed);
-    EXPECT_EQ(result.As<Process::NotWritten>().restored, c.restored);
+    EXPECT_EQ(result.As<save::NotWritten>().restored, c.restored);
     if (c.restored) ExpectUnchanged();
     if (c.damaged) {
         EXPECT_NE(ReadFile(path), before) << "the file really is damaged";
         // Its journal was kept: the next open puts the old bytes back.
-        EXPECT_EQ(Process::LoadStateFile(path).recovery, Process::Recovery::Undone);
+        EXPECT_EQ(save::LoadStateFile(path).recovery, save::Recovery::Undone);
         ExpectUnchanged();
     }
 }
@@ -469,8 +467,8 @@ TEST_F(SaveTest, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
     if (child == 0) {
         const rlimit limit{6144, 6144};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(101);
-        const auto result = Process::SaveStateFile(path, EverythingOn(), basis);
-        _exit(result.outcome() == Outcome::WriteFailed && result.As<Process::NotWritten>().restored
+        const auto result = save::SaveStateFile(path, EverythingOn(), basis);
+        _exit(result.outcome() == Outcome::WriteFailed && result.As<save::NotWritten>().restored
                   ? 0
                   : 102);
     }
@@ -490,7 +488,7 @@ TEST_F(SaveTest, RefusesAFileThatIsNotASaveState) {
         WriteFile(path, foreign);
         FaultyFileLayer files;
         const auto result =
-            Process::SaveStateFile(path, EverythingOn(), Process::Basis{path, {}}, {files});
+            save::SaveStateFile(path, EverythingOn(), save::Basis{path, {}}, {files});
         EXPECT_EQ(result.outcome(), Outcome::NotAState);
         EXPECT_EQ(files.Count(Call::WriteAt), 0);
         EXPECT_EQ(ReadFile(path), foreign);
@@ -506,16 +504,16 @@ TEST_F(SaveTest, RefusesToWriteOverValuesThatWereNotLoaded) {
     rewritten[5617] = 75;
     WriteFile(path, rewritten);
 
-    const auto result = Process::SaveStateFile(path, EverythingOn(), basis);
+    const auto result = save::SaveStateFile(path, EverythingOn(), basis);
     EXPECT_EQ(result.outcome(), Outcome::Changed);
-    EXPECT_FALSE(result.As<Process::Changed>().otherFile);
+    EXPECT_FALSE(result.As<save::Changed>().otherFile);
     EXPECT_EQ(ReadFile(path), rewritten);
     EXPECT_EQ(TextsOf(result)[0], std::to_string(rewritten[5593] + 256 * rewritten[5594]));
     EXPECT_EQ(TextsOf(result)[7], "75");
 
     // Saving over what the user has now been shown goes ahead.
     const auto anyway =
-        Process::SaveStateFile(path, EverythingOn(), Process::Basis{path, FieldBytesOf(result)});
+        save::SaveStateFile(path, EverythingOn(), save::Basis{path, FieldBytesOf(result)});
     EXPECT_EQ(anyway.outcome(), Outcome::Saved);
     EXPECT_EQ(ReadFile(path)[5593], 0x2C);
 }
@@ -525,17 +523,17 @@ TEST_F(SaveTest, RefusesAFileRenamedOverTheOneThatWasLoaded) {
     Bytes other = SeededState(kStateSize, 99);
     WriteFile(dir / "new.zst", other);
     std::filesystem::rename(dir / "new.zst", path);
-    EXPECT_EQ(Process::SaveStateFile(path, PlainModel(), basis).outcome(), Outcome::Changed);
+    EXPECT_EQ(save::SaveStateFile(path, PlainModel(), basis).outcome(), Outcome::Changed);
     EXPECT_EQ(ReadFile(path), other);
 }
 
 TEST_F(SaveTest, RefusesValuesThatCameFromAnotherFileOrFromNone) {
     WriteFile(dir / "other.zst", before);  // the same bytes, but not the file that was loaded
-    const auto elsewhere = Process::Basis{(dir / "other.zst").string(), Loaded()->fieldBytes};
-    for (const auto& basis : {std::optional<Process::Basis>{}, std::optional{elsewhere}}) {
-        const auto result = Process::SaveStateFile(path, PlainModel(), basis);
+    const auto elsewhere = save::Basis{(dir / "other.zst").string(), Loaded()->fieldBytes};
+    for (const auto& basis : {std::optional<save::Basis>{}, std::optional{elsewhere}}) {
+        const auto result = save::SaveStateFile(path, PlainModel(), basis);
         EXPECT_EQ(result.outcome(), Outcome::Changed);
-        EXPECT_TRUE(result.As<Process::Changed>().otherFile);
+        EXPECT_TRUE(result.As<save::Changed>().otherFile);
         ExpectUnchanged();
     }
 }
@@ -544,32 +542,32 @@ TEST_F(SaveTest, ChangesOutsideTheFieldsDoNotStopTheSave) {
     const auto basis = Loaded();
     before[100] ^= 0xFF;  // the emulator's own bytes; the editor never looks at them
     WriteFile(path, before);
-    EXPECT_EQ(Process::SaveStateFile(path, PlainModel(), basis).outcome(), Outcome::Saved);
+    EXPECT_EQ(save::SaveStateFile(path, PlainModel(), basis).outcome(), Outcome::Saved);
 }
 
 TEST_F(SaveTest, DryRunSaysWhatWouldChangeAndWritesNothing) {
-    EditorModel model = ModelWith(TextsOf(Process::LoadStateFile(path)));
+    EditorModel model = ModelWith(TextsOf(save::LoadStateFile(path)));
     model.texts[0] = "301";
     model.SetChecked(Check::Ceres, true);
     FaultyFileLayer files;
-    const auto result = Process::SaveStateFile(path, model, Loaded(), {files, ".", true});
+    const auto result = save::SaveStateFile(path, model, Loaded(), {files, ".", true});
     EXPECT_EQ(result.outcome(), Outcome::DryRun);
     EXPECT_EQ(files.Count(Call::WriteAt), 0);
     ExpectUnchanged();
-    std::vector<Process::ByteChange> want;
+    std::vector<save::ByteChange> want;
     want.push_back({5464, before[5464], 0x99});
     want.push_back({5465, before[5465], 0x59});
     want.push_back({5466, before[5466], 0x99});
     if (before[5593] != 0x2D) want.push_back({5593, before[5593], 0x2D});
     if (before[5594] != 0x01) want.push_back({5594, before[5594], 0x01});
-    std::erase_if(want, [](const Process::ByteChange& c) { return c.before == c.after; });
-    EXPECT_EQ(result.As<Process::Changes>().changes, want);
+    std::erase_if(want, [](const save::ByteChange& c) { return c.before == c.after; });
+    EXPECT_EQ(result.As<save::Changes>().changes, want);
     // The guards hold for a dry run too.
     const auto basis = Loaded();
     Bytes foreign = before;
     foreign[0] = 'z';
     WriteFile(path, foreign);
-    EXPECT_EQ(Process::SaveStateFile(path, model, basis, {files, ".", true}).outcome(),
+    EXPECT_EQ(save::SaveStateFile(path, model, basis, {files, ".", true}).outcome(),
               Outcome::NotAState);
 }
 
@@ -578,10 +576,10 @@ TEST_F(SaveTest, FileTruncatedDuringTheSaveIsNotReportedAsSaved) {
     const auto basis = Loaded();
     FaultyFileLayer files;
     files.beforeFirstWrite = [&] { std::filesystem::resize_file(path, 0); };
-    const auto result = Process::SaveStateFile(path, EverythingOn(), basis, {files});
+    const auto result = save::SaveStateFile(path, EverythingOn(), basis, {files});
     EXPECT_EQ(result.outcome(), Outcome::Resized);
-    EXPECT_EQ(result.As<Process::Resized>().sizeBefore, kStateSize);
-    EXPECT_EQ(result.As<Process::Resized>().sizeNow, std::filesystem::file_size(path));
+    EXPECT_EQ(result.As<save::Resized>().sizeBefore, kStateSize);
+    EXPECT_EQ(result.As<save::Resized>().sizeNow, std::filesystem::file_size(path));
 }
 
 TEST_F(SaveTest, FileReplacedDuringTheSaveIsNotReportedAsSaved) {
@@ -592,7 +590,7 @@ TEST_F(SaveTest, FileReplacedDuringTheSaveIsNotReportedAsSaved) {
         WriteFile(dir / "new.zst", other);
         std::filesystem::rename(dir / "new.zst", path);
     };
-    const auto result = Process::SaveStateFile(path, EverythingOn(), basis, {files});
+    const auto result = save::SaveStateFile(path, EverythingOn(), basis, {files});
     EXPECT_EQ(result.outcome(), Outcome::Unlinked);
     EXPECT_EQ(ReadFile(path), other) << "the file now at the name is untouched";
 }

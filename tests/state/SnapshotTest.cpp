@@ -14,7 +14,7 @@
 #include "FaultyFileLayer.h"
 #include "Results.h"
 #include "Snapshots.h"
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane {
 
@@ -22,7 +22,7 @@ using namespace results;
 namespace {
 
 using namespace kelvane::fixtures;
-using Outcome = Process::Outcome;
+using Outcome = save::Outcome;
 
 // Where a ZSNES state keeps its work RAM: the test's file offsets less that.
 constexpr std::uint64_t kZsnes = kZsnesWorkRam;
@@ -34,8 +34,8 @@ class SnapshotTest : public ::testing::Test {
         WriteFile(path, bytes);
         return path.string();
     }
-    Process::Basis Loaded(const std::string& path) {
-        const auto result = Process::LoadStateFile(path);
+    save::Basis Loaded(const std::string& path) {
+        const auto result = save::LoadStateFile(path);
         EXPECT_EQ(result.outcome(), Outcome::Loaded);
         return {path, FieldBytesOf(result)};
     }
@@ -54,18 +54,18 @@ class SnapshotTest : public ::testing::Test {
 TEST_F(SnapshotTest, LoadShowsWhatTheSameWorkRamShowsInAZsnesState) {
     Bytes zsnes = SeededState(kStateSize, 62);
     std::copy(ram.begin(), ram.end(), zsnes.begin() + kZsnes);
-    const auto fromZsnes = Process::LoadStateFile(Make("game.zst", zsnes));
+    const auto fromZsnes = save::LoadStateFile(Make("game.zst", zsnes));
     ASSERT_EQ(fromZsnes.outcome(), Outcome::Loaded);
     for (bool compressed : {false, true}) {
         for (bool big : {false, true}) {
             SCOPED_TRACE(std::string(compressed ? "compressed" : "plain") +
                          (big ? ", big block" : ""));
-            const auto result = Process::LoadStateFile(
+            const auto result = save::LoadStateFile(
                 Make("game.000", MakeSnapshot(ram, {compressed, true, 131072, big})));
             ASSERT_EQ(result.outcome(), Outcome::Loaded);
             EXPECT_EQ(TextsOf(result), TextsOf(fromZsnes));
             EXPECT_EQ(FieldBytesOf(result), FieldBytesOf(fromZsnes));
-            EXPECT_EQ(result.As<Process::Values>().kind,
+            EXPECT_EQ(result.As<save::Values>().kind,
                       compressed ? StateKind::Snes9xCompressed : StateKind::Snes9x);
         }
     }
@@ -90,7 +90,7 @@ TEST_P(SnapshotEditTest, ChangesExactlyTheWorkRamBytesAndNothingElse) {
     for (Check check : edit.checks) model.SetChecked(check, true);
     model.statue = edit.statue;
 
-    ASSERT_EQ(Process::SaveStateFile(path, model, Loaded(path)).outcome(), Outcome::Saved);
+    ASSERT_EQ(save::SaveStateFile(path, model, Loaded(path)).outcome(), Outcome::Saved);
 
     // What the same save leaves in a ZSNES state, kZsnesWorkRam bytes earlier in the work RAM.
     std::map<std::uint64_t, std::uint8_t> expected = ExpectedPatchBytes(model);
@@ -202,14 +202,14 @@ class SnapshotRefusalTest : public SnapshotTest, public ::testing::WithParamInte
 TEST_P(SnapshotRefusalTest, IsRefusedAndLeftByteForByteAsItWas) {
     const Bytes before = Prepare();
     const std::string path = Make("game.003", before);
-    const auto load = Process::LoadStateFile(path);
+    const auto load = save::LoadStateFile(path);
     EXPECT_EQ(load.outcome(), GetParam().outcome);
     const auto* bad = load.If<Unpatchable>();
     EXPECT_EQ(bad ? bad->problem : FormatProblem::None, GetParam().format);
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     model.SetChecked(Check::Regions, true);
-    const auto save = Process::SaveStateFile(path, model, Process::Basis{path, {}});
+    const auto save = save::SaveStateFile(path, model, save::Basis{path, {}});
     EXPECT_EQ(save.outcome(), GetParam().outcome);
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(Folder(), std::vector<std::string>{"game.003"});
@@ -256,15 +256,14 @@ TEST_F(SnapshotTest, AFourByteBlockLengthReachesPast16MiB) {
     const std::string ramHeader = "RAM:131072:";
     plain.insert(plain.end(), ramHeader.begin(), ramHeader.end());
     plain.insert(plain.end(), ram.begin(), ram.end());
-    const auto loaded = Process::LoadStateFile(Make("big.000", plain));
+    const auto loaded = save::LoadStateFile(Make("big.000", plain));
     ASSERT_EQ(loaded.outcome(), Outcome::Loaded);
-    const auto alone = Process::LoadStateFile(Make("alone.000", MakeSnapshot(ram, {false})));
+    const auto alone = save::LoadStateFile(Make("alone.000", MakeSnapshot(ram, {false})));
     EXPECT_EQ(TextsOf(loaded), TextsOf(alone));
 }
 
 TEST_F(SnapshotTest, ShortRamBlockSaysHowLongItIs) {
-    const auto result =
-        Process::LoadStateFile(Make("s.001", MakeSnapshot(ram, {true, true, 65536})));
+    const auto result = save::LoadStateFile(Make("s.001", MakeSnapshot(ram, {true, true, 65536})));
     EXPECT_EQ(result.As<Unpatchable>().workRamSize, 65536u);
 }
 
@@ -275,11 +274,11 @@ TEST_F(SnapshotTest, ACompressedSaveThatFailsBeforeTheRenameLeavesTheOriginal) {
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     FaultyFileLayer probe;
-    ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe}).outcome(), Outcome::Saved);
+    ASSERT_EQ(save::SaveStateFile(path, model, basis, {probe}).outcome(), Outcome::Saved);
     WriteFile(path, before);
     FaultyFileLayer files;  // by kind: a probe that wrote a journal numbers the calls anew
     files.FailEvery(Call::Replace);
-    const auto result = Process::SaveStateFile(path, model, basis, {files});
+    const auto result = save::SaveStateFile(path, model, basis, {files});
     EXPECT_EQ(result.outcome(), Outcome::NotRewritten) << "nothing was written into the old file";
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(Folder(), std::vector<std::string>{"game.000"});
@@ -297,12 +296,12 @@ TEST_F(SnapshotTest, ACompressedSaveKeepsTheTimeAndTheSystemOfItsGzipHeader) {
         const std::string path = Make("game.000", before);
         EditorModel model;
         model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
-        ASSERT_EQ(Process::SaveStateFile(path, model, Loaded(path)).outcome(), Outcome::Saved);
+        ASSERT_EQ(save::SaveStateFile(path, model, Loaded(path)).outcome(), Outcome::Saved);
         const Bytes after = ReadFile(path);
         ASSERT_GE(after.size(), 10u);
         EXPECT_EQ(Bytes(after.begin() + 4, after.begin() + 8), time);
         EXPECT_EQ(after[9], system);
-        EXPECT_EQ(TextsOf(Process::LoadStateFile(path))[0], "1");
+        EXPECT_EQ(TextsOf(save::LoadStateFile(path))[0], "1");
     }
 }
 
@@ -321,7 +320,7 @@ TEST_F(SnapshotTest, FailureOfAnyCallOfARewriteIntoItselfLeavesTheFileWhole) {
     std::filesystem::remove_all(DefaultJournalFolder());
     FaultyFileLayer probe;
     probe.replacesOpenNames = false;
-    ASSERT_EQ(Process::SaveStateFile(path, model, basis, {probe}).outcome(), Outcome::Saved);
+    ASSERT_EQ(save::SaveStateFile(path, model, basis, {probe}).outcome(), Outcome::Saved);
     const Bytes saved = ReadFile(path);
     const auto calls = probe.calls();
     ASSERT_GT(probe.Count(Call::WriteAt), 2) << "written in pieces";
@@ -332,7 +331,7 @@ TEST_F(SnapshotTest, FailureOfAnyCallOfARewriteIntoItselfLeavesTheFileWhole) {
         std::filesystem::remove_all(DefaultJournalFolder());  // what an earlier round left
         FaultyFileLayer files(static_cast<int>(n));
         files.replacesOpenNames = false;
-        const auto result = Process::SaveStateFile(path, model, basis, {files});
+        const auto result = save::SaveStateFile(path, model, basis, {files});
         ASSERT_TRUE(files.failed());
         EXPECT_EQ(Folder(), std::vector<std::string>{"game.000"}) << "nothing beside it";
         const CallRecord& failing = calls[n - 1];
@@ -358,14 +357,14 @@ TEST_F(SnapshotTest, ACompressedSaveKeepsTheFilesModeAndItsLinkGoes) {
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     struct stat old {};
     stat(path.c_str(), &old);
-    ASSERT_EQ(Process::SaveStateFile(path, model, basis).outcome(), Outcome::Saved);
+    ASSERT_EQ(save::SaveStateFile(path, model, basis).outcome(), Outcome::Saved);
     struct stat now {};
     stat(path.c_str(), &now);
     EXPECT_EQ(now.st_mode & 07777, 0640u);
     EXPECT_EQ(now.st_uid, old.st_uid);
     EXPECT_EQ(now.st_gid, old.st_gid);
     EXPECT_NE(now.st_ino, old.st_ino) << "a new file took the name";
-    EXPECT_EQ(TextsOf(Process::LoadStateFile(path))[0], "1");
+    EXPECT_EQ(TextsOf(save::LoadStateFile(path))[0], "1");
 }
 #endif
 
@@ -380,16 +379,16 @@ TEST_F(SnapshotTest, ACompressedSaveSaysThatOtherNamesKeepTheOldState) {
     const auto basis = Loaded(path);
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
-    const auto result = Process::SaveStateFile(path, model, basis);
-    EXPECT_EQ(TextsOf(Process::LoadStateFile(path))[0], "1");
+    const auto result = save::SaveStateFile(path, model, basis);
+    EXPECT_EQ(TextsOf(save::LoadStateFile(path))[0], "1");
     if (!SystemReplacesOpenFiles()) {
         EXPECT_EQ(result.outcome(), Outcome::Saved);
         EXPECT_EQ(ReadFile(other), ReadFile(path)) << "one file, written into itself";
         return;
     }
     ASSERT_EQ(result.outcome(), Outcome::OtherNamesKept);
-    EXPECT_EQ(result.As<Process::LinksLeft>().otherNames, 1u);
-    EXPECT_NE(Process::WrittenFieldBytes(result), nullptr) << "the values are in the file";
+    EXPECT_EQ(result.As<save::LinksLeft>().otherNames, 1u);
+    EXPECT_NE(save::WrittenFieldBytes(result), nullptr) << "the values are in the file";
     EXPECT_EQ(ReadFile(other), before) << "the other name keeps the old state";
 }
 
@@ -404,7 +403,7 @@ TEST_F(SnapshotTest, ACompressedSnapshotRewrittenSinceTheLoadIsNotWrittenOver) {
     WriteFile(path, rewritten);
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
-    const auto result = Process::SaveStateFile(path, model, basis);
+    const auto result = save::SaveStateFile(path, model, basis);
     EXPECT_EQ(result.outcome(), Outcome::Changed);
     EXPECT_EQ(ReadFile(path), rewritten);
 }
@@ -417,7 +416,7 @@ TEST_F(SnapshotTest, APlainSnapshotIsPatchedInPlace) {
     EditorModel model;
     model.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     FaultyFileLayer files;
-    ASSERT_EQ(Process::SaveStateFile(path, model, Loaded(path), {files}).outcome(), Outcome::Saved);
+    ASSERT_EQ(save::SaveStateFile(path, model, Loaded(path), {files}).outcome(), Outcome::Saved);
     EXPECT_EQ(files.Count(Call::Replace), 0);
     // Only the field bytes that change, in place: a byte that holds its value is not written.
     const std::vector<std::uint64_t> changed = ChangedOffsets(before, ReadFile(path));
@@ -437,7 +436,7 @@ TEST_F(SnapshotTest, APlainSnapshotIsPatchedInPlace) {
 TEST_F(SnapshotTest, ARamBlockThatEndsTheSnapshotAndAShortCompressedFileLoad) {
     Bytes plain = MakeSnapshot(ram, {false});
     plain.resize(WorkRamIn(plain) + 131072);
-    EXPECT_EQ(Process::LoadStateFile(Make("last.000", plain)).outcome(), Outcome::Loaded);
+    EXPECT_EQ(save::LoadStateFile(Make("last.000", plain)).outcome(), Outcome::Loaded);
     // A megabyte of zeros before a work RAM of zeros: a few kilobytes once compressed.
     const std::string head = "#!s9xsnp:0011\nPAD:--";
     Bytes snapshot(head.begin(), head.end());
@@ -449,7 +448,7 @@ TEST_F(SnapshotTest, ARamBlockThatEndsTheSnapshotAndAShortCompressedFileLoad) {
     const Coded zeros = Gzip(snapshot);
     ASSERT_TRUE(zeros);
     ASSERT_LT(zeros->size(), 131072u);
-    const auto loaded = Process::LoadStateFile(Make("zeros.000", *zeros));
+    const auto loaded = save::LoadStateFile(Make("zeros.000", *zeros));
     EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
     EXPECT_EQ(TextsOf(loaded)[0], "0");
 }
@@ -461,7 +460,7 @@ TEST_F(SnapshotTest, AForeignFileIsReadNoFurtherThanItsSignature) {
     foreign[0] = 0x1F;
     const std::string path = Make("foreign.000", foreign);
     FaultyFileLayer files;
-    EXPECT_EQ(Process::LoadStateFile(path, {files}).outcome(), Outcome::NotAState);
+    EXPECT_EQ(save::LoadStateFile(path, {files}).outcome(), Outcome::NotAState);
     EXPECT_EQ(files.Bytes(Call::ReadAt), 21u);
 }
 

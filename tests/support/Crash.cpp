@@ -13,7 +13,7 @@ namespace kelvane::fixtures {
 
 #ifndef _WIN32
 bool SaveAndDieAfterWrite(const std::string& path, const EditorModel& model,
-                          const Process::Basis& basis, const std::string& journalFolder, int n,
+                          const save::Basis& basis, const std::string& journalFolder, int n,
                           const char* cwd, bool replacesOpenNames) {
     const pid_t child = fork();
     if (child == 0) {
@@ -23,7 +23,7 @@ bool SaveAndDieAfterWrite(const std::string& path, const EditorModel& model,
         files.afterWrite = [n](int written) {
             if (written == n) _exit(0);
         };
-        (void)Process::SaveStateFile(path, model, basis, {files, ".", false, journalFolder});
+        (void)save::SaveStateFile(path, model, basis, {files, ".", false, journalFolder});
         _exit(3);  // the save ran to its end: the test asked for too many writes
     }
     int status = 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane::fixtures {
 
@@ -15,7 +15,7 @@ namespace kelvane::fixtures {
 // end or did not start writing. `replacesOpenNames` false: as where no new file may take the
 // name of an open one (FaultyFileLayer::replacesOpenNames).
 bool SaveAndDieAfterWrite(const std::string& path, const EditorModel& model,
-                          const Process::Basis& basis, const std::string& journalFolder, int n,
+                          const save::Basis& basis, const std::string& journalFolder, int n,
                           const char* cwd = nullptr, bool replacesOpenNames = true);
 
 // The journal a save about to write `ranges` into the state at `path` would keep, made from

@@ -7,19 +7,18 @@
 #include <type_traits>
 #include <utility>
 
-#include "save/Process.h"
+#include "save/Save.h"
 
 namespace kelvane::results {
 
 // The field bytes a load read (Loaded), a save found instead of the ones loaded (Changed), or
 // a save wrote.
-inline const FieldBytes& FieldBytesOf(const Process::Result& result) {
+inline const FieldBytes& FieldBytesOf(const save::Result& result) {
     return std::visit(
         [](const auto& payload) -> const FieldBytes& {
             using P = std::decay_t<decltype(payload)>;
-            if constexpr (std::is_same_v<P, Process::Values> ||
-                          std::is_same_v<P, Process::Changed> ||
-                          std::is_base_of_v<Process::Written, P>) {
+            if constexpr (std::is_same_v<P, save::Values> || std::is_same_v<P, save::Changed> ||
+                          std::is_base_of_v<save::Written, P>) {
                 return payload.fieldBytes;
             } else {
                 throw std::logic_error("the result carries no field bytes");
@@ -29,13 +28,13 @@ inline const FieldBytes& FieldBytesOf(const Process::Result& result) {
 }
 
 // The field bytes as texts: of a load, or of a save that found other values (Changed).
-inline const std::array<std::string, kFieldCount>& TextsOf(const Process::Result& result) {
-    if (const auto* values = result.If<Process::Values>()) return values->texts;
-    return result.As<Process::Changed>().texts;
+inline const std::array<std::string, kFieldCount>& TextsOf(const save::Result& result) {
+    if (const auto* values = result.If<save::Values>()) return values->texts;
+    return result.As<save::Changed>().texts;
 }
 
 // The failed file call a result reports; none (IoStatus::Ok) where its case carries none.
-inline IoStatus FailureOf(const Process::Result& result) {
+inline IoStatus FailureOf(const save::Result& result) {
     return std::visit(
         [](const auto& payload) -> IoStatus {
             using P = std::decay_t<decltype(payload)>;
@@ -58,21 +57,21 @@ IoProblem ProblemOf(const Expected<T>& result) {
 
 namespace detail {
 template <std::size_t... kIndex>
-Process::Result MakeResult(Process::Outcome outcome, const IoStatus& failure,
-                           std::index_sequence<kIndex...>) {
-    Process::Result result;
-    const auto make = [&]<Process::Outcome kOutcome>() {
-        using Payload = typename Process::PayloadOf<kOutcome>::type;
+save::Result MakeResult(save::Outcome outcome, const IoStatus& failure,
+                        std::index_sequence<kIndex...>) {
+    save::Result result;
+    const auto make = [&]<save::Outcome kOutcome>() {
+        using Payload = typename save::PayloadOf<kOutcome>::type;
         if constexpr (std::is_same_v<Payload, IoStatus>) {
-            result = Process::Result::Of<kOutcome>(IoStatus(failure));
+            result = save::Result::Of<kOutcome>(IoStatus(failure));
         } else {
             Payload payload{};
             if constexpr (requires { payload.failure; }) payload.failure = failure;
-            result = Process::Result::Of<kOutcome>(std::move(payload));
+            result = save::Result::Of<kOutcome>(std::move(payload));
         }
     };
-    ((outcome == static_cast<Process::Outcome>(kIndex)
-          ? make.template operator()<static_cast<Process::Outcome>(kIndex)>()
+    ((outcome == static_cast<save::Outcome>(kIndex)
+          ? make.template operator()<static_cast<save::Outcome>(kIndex)>()
           : void()),
      ...);
     return result;
@@ -81,9 +80,8 @@ Process::Result MakeResult(Process::Outcome outcome, const IoStatus& failure,
 
 // A result of any outcome, its case's payload as it is by default but for the failed file
 // call, where the case carries one; for the tests of what each outcome is called.
-inline Process::Result MakeResult(Process::Outcome outcome,
-                                  const IoStatus& failure = IoStatus::Ok()) {
-    constexpr auto kOutcomes = static_cast<std::size_t>(Process::kLastOutcome) + 1;
+inline save::Result MakeResult(save::Outcome outcome, const IoStatus& failure = IoStatus::Ok()) {
+    constexpr auto kOutcomes = static_cast<std::size_t>(save::kLastOutcome) + 1;
     return detail::MakeResult(outcome, failure, std::make_index_sequence<kOutcomes>());
 }
 

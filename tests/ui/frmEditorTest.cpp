@@ -1328,9 +1328,8 @@ void frmEditorTest::saveBesideAnotherProgramsSaveWritesNothing() {
     const Bytes before = ReadFile(path);
     editor_->txtMissiles[0]->clear();
     Type(editor_->txtMissiles[0], QStringLiteral("77"));
-    auto hold = std::make_unique<kelvane::Process::Hold>();
-    QCOMPARE(kelvane::Process::HoldStateFile(path, *hold).outcome(),
-             kelvane::Process::Outcome::Held);
+    auto hold = std::make_unique<kelvane::save::Hold>();
+    QCOMPARE(kelvane::save::HoldStateFile(path, *hold).outcome(), kelvane::save::Outcome::Held);
     Save();
     QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Not Saved"));
     QVERIFY2(
@@ -1340,7 +1339,7 @@ void frmEditorTest::saveBesideAnotherProgramsSaveWritesNothing() {
     hold.reset();
     Save();
     QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Saved"));
-    QCOMPARE(TextsOf(kelvane::Process::LoadStateFile(path))[0], std::string("77"));
+    QCOMPARE(TextsOf(kelvane::save::LoadStateFile(path))[0], std::string("77"));
 }
 
 // A save whose journal was kept wrote the values all the same: the next save must not ask
@@ -1360,7 +1359,7 @@ void frmEditorTest::aSaveWithAWarningIsRememberedAsTheFilesValues() {
     Save();
     QVERIFY(dialogs_->questions.empty());
     QCOMPARE(dialogs_->messages.back().title, QStringLiteral("Saved"));
-    QCOMPARE(TextsOf(kelvane::Process::LoadStateFile(path))[0], std::string("13"));
+    QCOMPARE(TextsOf(kelvane::save::LoadStateFile(path))[0], std::string("13"));
 }
 
 // A save that finds the journal of an interrupted save into a file written since says so,
@@ -1373,7 +1372,7 @@ void frmEditorTest::aStaleJournalFoundByASaveIsTold() {
     Open(path);
     // Another program's save of the same values, with "Have All Maps", died after its first
     // write (the maps); then the emulator saved the slot: the maps are neither old nor new.
-    const auto loaded = kelvane::Process::LoadStateFile(path);
+    const auto loaded = kelvane::save::LoadStateFile(path);
     kelvane::EditorModel model;
     model.texts = TextsOf(loaded);
     model.SetChecked(kelvane::Check::Regions, true);

@@ -1,11 +1,11 @@
-#include "save/Process.h"
+#include "save/Save.h"
 
 #include <type_traits>
 #include <vector>
 
 #include "save/Steps.h"
 
-namespace kelvane::Process {
+namespace kelvane::save {
 
 using namespace steps;
 
@@ -152,4 +152,4 @@ Expected<std::vector<HistoryEntry>> SavesOf(const std::string& path, const Conte
     return History(context.files, context.journalFolder).Of(context.files.Resolve(path));
 }
 
-}  // namespace kelvane::Process
+}  // namespace kelvane::save

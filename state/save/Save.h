@@ -20,7 +20,7 @@
 #include "save/History.h"
 #include "save/Journal.h"
 
-namespace kelvane::Process {
+namespace kelvane::save {
 
 class Hold;
 
@@ -345,4 +345,4 @@ Result UndoLastSave(const std::string& path, const Context& context = {});
 // The saves of the file that are kept, newest first.
 Expected<std::vector<HistoryEntry>> SavesOf(const std::string& path, const Context& context = {});
 
-}  // namespace kelvane::Process
+}  // namespace kelvane::save
