@@ -65,6 +65,7 @@ frmAbout::frmAbout(QWidget* owner)
     setWindowIcon(icon);
     setModal(true);
     setFixedSize(5160 / 15, 4425 / 15);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);  // Windows: a frame that does not resize
     new FocusRing(this);
 
     lblAbout[0] = Caption(this, "lblAbout(0)", tr("About: Kelvane S.S.E"), 26.25, 120, 120);

@@ -111,6 +111,7 @@ frmEditor::frmEditor(Dialogs* dialogs, kelvane::FileLayer& files)
     SetTabOrder();
     new FocusRing(this);
     setFixedSize(sizeHint());
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);  // Windows: a frame that does not resize
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));

@@ -61,16 +61,30 @@ std::string Narrow(const std::wstring& wide) {
     return text;
 }
 
-// A path for the wide calls: backslashes, and a long absolute path behind "\\?\", which
-// lifts the limit of 260 characters.
+// A path for the wide calls: backslashes, and a long one behind "\\?\" (a drive's path) or
+// "\\?\UNC\" (a share's), which lifts the limit of 260 characters. The system takes such a
+// path exactly as it stands, so it is made whole first: from the current folder if it is
+// relative, with "." and ".." resolved.
 std::wstring PathOf(const std::string& path) {
     std::wstring wide = Widen(path);
     for (wchar_t& c : wide) {
         if (c == L'/') c = L'\\';
     }
-    const bool drive = wide.size() >= 3 && wide[1] == L':' && wide[2] == L'\\';
-    if (drive && wide.size() >= MAX_PATH - 12 && wide.rfind(L"\\\\?\\", 0) != 0)
-        wide = L"\\\\?\\" + wide;
+    if (wide.empty() || wide.rfind(L"\\\\?\\", 0) == 0 || wide.rfind(L"\\\\.\\", 0) == 0)
+        return wide;
+    std::wstring whole(wide.size() + MAX_PATH, L'\0');  // room for the current folder
+    DWORD size =
+        ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(whole.size()), whole.data(), nullptr);
+    if (size >= whole.size()) {  // a current folder longer still: the size it needs
+        whole.resize(size);
+        size = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(whole.size()), whole.data(),
+                                  nullptr);
+    }
+    if (size == 0 || size >= whole.size()) return wide;  // the call then says what is wrong
+    whole.resize(size);
+    if (whole.size() < MAX_PATH - 12) return wide;  // short enough as it was given
+    if (whole.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + whole.substr(2);
+    if (whole.size() >= 3 && whole[1] == L':' && whole[2] == L'\\') return L"\\\\?\\" + whole;
     return wide;
 }
 

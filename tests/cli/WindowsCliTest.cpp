@@ -131,6 +131,46 @@ TEST_F(WindowsCliTest, UndoTakesBackTheSavesAsOnLinux) {
     EXPECT_NE(none.err.find("is kept that could be undone"), std::string::npos) << none.err;
 }
 
+// A state deep in folders, its path over Windows' old limit of 260 characters, and named
+// with ".." on the way, as a script builds paths: shown, saved (a compressed one too) and
+// undone.
+TEST_F(WindowsCliTest, AStateAtALongPathIsShownSavedAndUndone) {
+    const std::string deep(90, 'd');
+    std::wstring folder = L"\\\\?\\" + dir.path().wstring();
+    for (int i = 0; i < 3; ++i) {
+        folder += L"\\" + Wide(deep + std::to_string(i));
+        ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr)) << ::GetLastError();
+    }
+    const std::string inside =
+        dir.path().string() + "\\" + deep + "0\\" + deep + "1\\" + deep + "2";
+    const std::string roundabout =
+        dir.path().string() + "\\" + deep + "0\\" + deep + "1\\..\\" + deep + "1\\" + deep + "2";
+    ASSERT_GT(roundabout.size(), 300u);
+    const Bytes original = ZsnesStateAround(SeededBytes(131072, 176), 177);
+    for (const char* name : {"a.zst", "b.000"}) {
+        const Bytes bytes =
+            std::string(name) == "a.zst" ? original : MakeSnapshot(SeededBytes(131072, 178));
+        const std::wstring whole = folder + L"\\" + Wide(name);
+        const HANDLE file = ::CreateFileW(whole.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << ::GetLastError();
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr));
+        ::CloseHandle(file);
+        const std::string path = roundabout + "\\" + name;
+        const CliRun shown = RunCli(dir.path(), {"show", "--json", path});
+        EXPECT_EQ(shown.status, 0u) << name << ": " << shown.err;
+        const CliRun set = RunCli(dir.path(), {"set", "-q", path, "--hours", "9"});
+        EXPECT_EQ(set.status, 0u) << name << ": " << set.err;
+        const CliRun again = RunCli(dir.path(), {"show", "--json", inside + "\\" + name});
+        EXPECT_NE(again.out.find("\"hours\": 9,"), std::string::npos) << name << ": " << again.out;
+        const CliRun undone = RunCli(dir.path(), {"undo", path});
+        EXPECT_EQ(undone.status, 0u) << name << ": " << undone.err;
+        const CliRun back = RunCli(dir.path(), {"show", "--json", path});
+        EXPECT_EQ(back.out.find("\"hours\": 9,"), std::string::npos) << name << ": " << back.out;
+    }
+}
+
 TEST_F(WindowsCliTest, ExitCodesAreTheSame) {
     WriteFile(dir / "a.zst", ZsnesStateAround(SeededBytes(131072, 162), 163));
     WriteFile(dir / "notes.txt", Bytes{'h', 'i'});

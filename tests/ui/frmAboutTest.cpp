@@ -3,6 +3,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTranslator>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #include "frmAbout.h"
 
@@ -47,6 +50,10 @@ void frmAboutTest::hasItsCaptionSizeAndControls() {
     QCOMPARE(about.size(), QSize(344, 295));
     QCOMPARE(about.minimumSize(), about.maximumSize());
     QVERIFY(!(about.windowFlags() & Qt::WindowMaximizeButtonHint));
+#ifdef Q_OS_WIN
+    const auto style = ::GetWindowLongW(reinterpret_cast<HWND>(about.winId()), GWL_STYLE);
+    QVERIFY2(!(style & WS_THICKFRAME), "the frame can be resized");
+#endif
     QVERIFY(!about.windowIcon().isNull());
     QCOMPARE(about.lblAbout[0]->text(), QStringLiteral("About: Kelvane S.S.E"));
     QCOMPARE(about.lblBug->text(), QStringLiteral("Bugs:"));

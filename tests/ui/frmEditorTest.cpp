@@ -24,6 +24,9 @@
 #include <functional>
 
 #include <sys/stat.h>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 #include "frmAbout.h"
 #include "save/Journal.h"
 
@@ -277,6 +280,11 @@ void frmEditorTest::startsEmptyWithSaveDisabled() {
     QCOMPARE(w.centralWidget()->size(), QSize(443, 345));
     QCOMPARE(w.minimumSize(), w.maximumSize());
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+#ifdef Q_OS_WIN
+    // A single fixed border: Windows gives a window a sizing frame unless told otherwise.
+    const auto style = ::GetWindowLongW(reinterpret_cast<HWND>(w.winId()), GWL_STYLE);
+    QVERIFY2(!(style & WS_THICKFRAME), "the frame can be resized");
+#endif
     QVERIFY(!w.windowIcon().isNull());
     for (ValueBox* box : w.findChildren<ValueBox*>())
         QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
