@@ -267,6 +267,10 @@ Entfernen Sie das Journal aus dem Ordner %3, bevor die Datei wieder geöffnet wi
         <translation>ein anderes Programm speichert sie gerade</translation>
     </message>
     <message>
+        <source>another program has it open and lets no other program use it (often a virus scanner or the search indexer, for a moment); try again</source>
+        <translation>ein anderes Programm hat sie geöffnet und lässt kein anderes Programm an sie heran (oft ein Virenscanner oder die Suchindizierung, für einen Augenblick); bitte noch einmal versuchen</translation>
+    </message>
+    <message>
         <source>it is larger than expected</source>
         <translation>sie ist größer als erwartet</translation>
     </message>

@@ -14,6 +14,8 @@ const char* ForProblem(IoProblem problem) {
             return kReplacedMeanwhile;
         case IoProblem::Busy:
             return kLockedByAnother;
+        case IoProblem::InUse:
+            return kInUseByAnother;
         case IoProblem::TooLarge:
             return kTooLargeFile;
         case IoProblem::OtherOwner:

@@ -22,6 +22,10 @@ inline constexpr const char kReplacedMeanwhile[] =
     KELVANE_TRANSLATE_NOOP("Messages", "another program put a new file at its name meanwhile");
 inline constexpr const char kLockedByAnother[] =
     KELVANE_TRANSLATE_NOOP("Messages", "another program is saving it right now");
+inline constexpr const char kInUseByAnother[] = KELVANE_TRANSLATE_NOOP(
+    "Messages",
+    "another program has it open and lets no other program use it (often a virus scanner or the "
+    "search indexer, for a moment); try again");
 inline constexpr const char kTooLargeFile[] =
     KELVANE_TRANSLATE_NOOP("Messages", "it is larger than expected");
 inline constexpr const char kBelongsToAnotherUser[] =

@@ -36,6 +36,9 @@ enum class IoProblem {
     // where the rename has no POSIX semantics, or another handle does not share deletion;
     // Wine; some network shares): the file there is as it was.
     NameHeld,
+    // Another program has the file open and lets no other program use it (Windows: a virus
+    // scanner or the search indexer, most often for a moment), still after the retries.
+    InUse,
 };
 
 // The outcome of one file call, said out loud: there is no status that means success

@@ -37,8 +37,9 @@ constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
 // The byte the editors lock: past the end of any state, and of any file a FAT disk holds.
 constexpr std::uint64_t kLockByte = std::uint64_t{1} << 62;
-// How long a rename waits out another program that has the file open without sharing its
-// deletion (a virus scanner, an indexer, the C runtime's fopen), before it gives up.
+// How long a call that names a file (an open, a creation, a removal, a rename) waits out
+// another program that has the file open without sharing it (a virus scanner, the search
+// indexer, the C runtime's fopen), or a file being deleted, before it gives up.
 constexpr std::chrono::milliseconds kShareRetry{1000};
 
 std::wstring Widen(const std::string& text) {
@@ -111,7 +112,8 @@ IoStatus NameError(DWORD error) {
         status.problem = IoProblem::Missing;
     }
     if (error == ERROR_ACCESS_DENIED) status.problem = IoProblem::Denied;
-    if (error == ERROR_SHARING_VIOLATION) status.problem = IoProblem::Busy;
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+        status.problem = IoProblem::InUse;
     return status;
 }
 
@@ -187,12 +189,38 @@ IoStatus LockHandle(HANDLE handle) {
     return SystemError(error);
 }
 
+// Runs `call` again while another program holds the file without sharing (or a scanner has
+// it open for a moment), for up to kShareRetry; then its last error stands.
+template <typename Call>
+DWORD Retrying(Call call) {
+    const auto deadline = std::chrono::steady_clock::now() + kShareRetry;
+    for (;;) {
+        if (call()) return ERROR_SUCCESS;
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
+             error != ERROR_LOCK_VIOLATION) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            return error;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 // Opens `path` for `access`, sharing everything; a link at the name is followed unless
-// `flags` holds FILE_FLAG_OPEN_REPARSE_POINT (then the link itself is opened).
+// `flags` holds FILE_FLAG_OPEN_REPARSE_POINT (then the link itself is opened). Another program
+// that holds the file without sharing, or a file being deleted, is waited out (Retrying);
+// then the last error stands, for GetLastError.
 HANDLE OpenName(const std::string& path, DWORD access, DWORD disposition, DWORD flags = 0) {
-    return ::CreateFileW(PathOf(path).c_str(), access,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+    const std::wstring name = PathOf(path);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const DWORD error = Retrying([&] {
+        handle = ::CreateFileW(name.c_str(), access,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+        return handle != INVALID_HANDLE_VALUE;
+    });
+    if (handle == INVALID_HANDLE_VALUE) ::SetLastError(error);
+    return handle;
 }
 
 class WindowsFile final : public OpenFile {
@@ -264,22 +292,6 @@ bool PathLeadsTo(const std::string& path, const FileId& file) {
     const Expected<FileStatus> status = StatusOf(handle);
     ::CloseHandle(handle);
     return status && status->id == file;
-}
-
-// Runs `call` again while another program holds the file without sharing (or a scanner has
-// it open for a moment), for up to kShareRetry; then its last error stands.
-template <typename Call>
-DWORD Retrying(Call call) {
-    const auto deadline = std::chrono::steady_clock::now() + kShareRetry;
-    for (;;) {
-        if (call()) return ERROR_SUCCESS;
-        const DWORD error = ::GetLastError();
-        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
-            std::chrono::steady_clock::now() >= deadline) {
-            return error;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
 }
 
 // Sixteen random hexadecimal digits, for a name no file has.

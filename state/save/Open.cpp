@@ -202,8 +202,8 @@ void RemoveLeftovers(const OpenState& state, const Context& context, std::string
         const std::string path = JoinPath(folder, name);
         const IoStatus status = context.files.RemoveUnheld(path);
         // Left to a rewrite in progress, and to what is gone or not ours to open.
-        if (!status && status.problem != IoProblem::Busy && status.problem != IoProblem::Missing &&
-            status.problem != IoProblem::Denied) {
+        if (!status && status.problem != IoProblem::Busy && status.problem != IoProblem::InUse &&
+            status.problem != IoProblem::Missing && status.problem != IoProblem::Denied) {
             leftover = path;
         }
     }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BsnesStates.h"
@@ -253,7 +255,25 @@ TEST_F(WindowsCliTest, AFileAnotherProgramHoldsIsLeftAsItIs) {
         ::CloseHandle(held);
         EXPECT_EQ(run.status, 1u);
         EXPECT_NE(run.err.find("a.zst"), std::string::npos) << run.err;
+        // Not another editor's save, which is what the lock would say.
+        EXPECT_NE(run.err.find("has it open and lets no other program use it"), std::string::npos)
+            << run.err;
         EXPECT_EQ(ReadFile(state), before);
+    }
+    {
+        // A virus scanner that holds the state alone for a moment: the save waits it out.
+        const HANDLE scanner = ::CreateFileW(state.wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+        std::thread done([scanner] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::CloseHandle(scanner);
+        });
+        const CliRun run = RunCli(dir.path(), {"set", "-q", "a.zst", "--rockets-left", "7"});
+        done.join();
+        EXPECT_EQ(run.status, 0u) << run.err;
+        EXPECT_EQ(ReadFile(state)[kFieldByteOffsets[0]], 7);
+        WriteFile(state, before);
     }
     {
         // Another editor holding the lock: the tool waits, then says so.
