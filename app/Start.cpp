@@ -11,14 +11,9 @@
 #include <system_error>
 #include <thread>
 
-#ifdef _WIN32
-#include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
-#else
-#include <fontconfig/fontconfig.h>
-#endif
-
+#include "Fonts.h"
+#include "Platform.h"
+#include "SystemText.h"
 #include "Translations.h"
 #include "frmEditor.h"
 #include "save/Save.h"
@@ -30,37 +25,11 @@ struct CommandLine {
     QString file;
 };
 
-// The file named on the command line: bytes in the locale's encoding on POSIX systems; on
-// Windows, where `argv` holds the ANSI code page's rendering, the wide command line's own.
-QString FileArgument(const char* given) {
-#ifdef _WIN32
-    int count = 0;
-    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    QString file =
-        wide && count == 2 ? QString::fromWCharArray(wide[1]) : QString::fromLocal8Bit(given);
-    ::LocalFree(wide);
-    return file;
-#else
-    return QString::fromLocal8Bit(given);
-#endif
+// The file named on the command line, as the user typed it.
+QString FileArgument(int argc, char* argv[]) {
+    const std::vector<std::string> arguments = kelvane::platform::Arguments(argc, argv);
+    return FromSystem(arguments.size() > 1 ? arguments[1] : std::string(argv[1]));
 }
-
-#ifdef _WIN32
-// The editor is a Windows program with no console of its own, so that none opens beside its
-// window. What it has to say on a terminal (--help, --version, a usage error) goes where its
-// output is redirected, or else to the console of the program that started it, if any.
-void WriteToTheCallersConsole() {
-    const auto missing = [](DWORD stream) {
-        const HANDLE handle = ::GetStdHandle(stream);
-        return handle == nullptr || handle == INVALID_HANDLE_VALUE;
-    };
-    const bool noOutput = missing(STD_OUTPUT_HANDLE);
-    const bool noErrors = missing(STD_ERROR_HANDLE);
-    if ((!noOutput && !noErrors) || !::AttachConsole(ATTACH_PARENT_PROCESS)) return;
-    if (noOutput) (void)std::freopen("CONOUT$", "w", stdout);
-    if (noErrors) (void)std::freopen("CONOUT$", "w", stderr);
-}
-#endif
 
 // Read before the window exists, so that --help and --version need no display. A line of at
 // most one file and no option needs no parser: the window starts without making an
@@ -68,12 +37,10 @@ void WriteToTheCallersConsole() {
 CommandLine ReadCommandLine(int argc, char* argv[]) {
     if (argc == 1 || (argc == 2 && argv[1][0] != '-' && argv[1][0] != '\0')) {
         CommandLine line;
-        if (argc == 2) line.file = FileArgument(argv[1]);
+        if (argc == 2) line.file = FileArgument(argc, argv);
         return line;
     }
-#ifdef _WIN32
-    WriteToTheCallersConsole();
-#endif
+    kelvane::platform::WriteToTheCallersConsole();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvane-sse"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION));
@@ -108,17 +75,8 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
     return line;
 }
 
-#ifndef _WIN32
 // Without a desktop (no X display, no Wayland, no platform named), Qt would end the program
 // with words about reinstalling it: the program says what is missing, and where to go.
-bool NoDesktop() {
-    const auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value && *value;
-    };
-    return !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM");
-}
-
 int SayNoDesktop(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     InstallTranslations(app);
@@ -129,7 +87,6 @@ int SayNoDesktop(int argc, char* argv[]) {
                      "kelvane-sse-cli edits save states from a terminal.")));
     return 1;
 }
-#endif
 
 // What Qt does first for the window, done on a second core while the main thread goes on
 // (each a good part of the time to the first frame): reading the desktop's font
@@ -143,9 +100,7 @@ class StartHelper {
     StartHelper() {
         try {
             thread_ = std::thread([this] {
-#ifndef _WIN32
-                (void)FcInit();  // Windows gives its fonts without a configuration to read
-#endif
+                kelvane::platform::ReadFontConfiguration();
                 fontsRead_.set_value();
                 applicationMade_.get_future().wait();
                 // As Qt reads a picture of its own: it asks every plugin, loading each.
@@ -188,9 +143,7 @@ class StartHelper {
 int RunEditor(int argc, char* argv[]) {
     const CommandLine line = ReadCommandLine(argc, argv);
     if (line.exitCode >= 0) return line.exitCode;
-#ifndef _WIN32
-    if (NoDesktop()) return SayNoDesktop(argc, argv);
-#endif
+    if (!kelvane::platform::HasDesktop()) return SayNoDesktop(argc, argv);
 
     StartHelper helper;
     QApplication app(argc, argv);

@@ -4,6 +4,7 @@
 
 #include "Describe.h"
 #include "FieldWords.h"
+#include "Platform.h"
 #include "Sentences.h"
 
 namespace kelvane::cli {
@@ -61,11 +62,7 @@ std::string AnotherGameNote(const FieldBytes& loaded, const std::string& file) {
 std::string LocalTime(std::int64_t nanoseconds) {
     const std::time_t seconds = static_cast<std::time_t>(nanoseconds / 1'000'000'000);
     std::tm local{};
-#ifdef _WIN32
-    if (localtime_s(&local, &seconds) != 0) return "?";
-#else
-    if (!localtime_r(&seconds, &local)) return "?";
-#endif
+    if (!platform::LocalTime(seconds, local)) return "?";
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return text;

@@ -1,12 +1,5 @@
 // kelvane-sse-cli: the editor's edits from a terminal and in scripts, on the same core as
 // the window and with the same checks and guards. Links no Qt.
-#ifdef _WIN32
-#include <windows.h>
-// shellapi.h needs windows.h first
-#include <shellapi.h>
-#else
-#include <wchar.h>
-#endif
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -28,6 +21,7 @@
 
 #include "Completion.h"
 #include "FieldWords.h"
+#include "Platform.h"
 #include "Wording.h"
 #include "fields/NumberRules.h"
 #include "save/Journal.h"
@@ -124,78 +118,6 @@ std::string FileJson(const std::string& file) {
     return out;
 }
 
-#ifdef _WIN32
-// How many columns a character takes in a console: none for a combining mark, two for the
-// wide and full-width characters of East Asian scripts, one for the rest. Windows has no
-// wcwidth; these are the ranges Unicode's East Asian Width gives as W and F, in short.
-int CharacterWidth(std::uint32_t c) {
-    if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x200B && c <= 0x200F) || c == 0xFE0F) return 0;
-    constexpr std::pair<std::uint32_t, std::uint32_t> kWide[] = {
-        {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF}, {0x3400, 0x4DBF},
-        {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},
-        {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F},
-        {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD},
-    };
-    for (const auto& [first, last] : kWide) {
-        if (c >= first && c <= last) return 2;
-    }
-    return 1;
-}
-
-// A character of the UTF-8 text at `at`, and how many bytes it took; 0 bytes for a byte that
-// begins no character.
-std::size_t Decode(const std::string& text, std::size_t at, std::uint32_t& c) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char first = byte(at);
-    const std::size_t length = first < 0x80       ? 1
-                               : first >> 5 == 6  ? 2
-                               : first >> 4 == 14 ? 3
-                               : first >> 3 == 30 ? 4
-                                                  : 0;
-    if (length == 0 || length > text.size() - at) return 0;
-    c = length == 1 ? first : first & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return 0;
-        c = c << 6 | (byte(at + i) & 0x3F);
-    }
-    return length;
-}
-
-// How many columns a UTF-8 text takes in the console.
-std::size_t DisplayWidth(const std::string& text) {
-    std::size_t columns = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        std::uint32_t c = 0;
-        const std::size_t length = Decode(text, at, c);
-        columns += length == 0 ? 1 : static_cast<std::size_t>(CharacterWidth(c));
-        at += length == 0 ? 1 : length;
-    }
-    return columns;
-}
-#else
-int CharacterWidth(wchar_t c) { return ::wcwidth(c); }
-
-// How many columns a text takes in the terminal, in the user's locale.
-std::size_t DisplayWidth(const std::string& text) {
-    std::mbstate_t state{};
-    std::size_t columns = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        wchar_t c = 0;
-        const std::size_t length = std::mbrtowc(&c, text.data() + at, text.size() - at, &state);
-        if (length == 0 || length > text.size() - at) {  // a byte the locale cannot read
-            state = {};
-            ++columns;
-            ++at;
-            continue;
-        }
-        const int width = CharacterWidth(c);
-        columns += width < 0 ? 1 : static_cast<std::size_t>(width);
-        at += length;
-    }
-    return columns;
-}
-#endif
-
 // Rows in aligned columns, two spaces apart: the first column to the left, the others (numbers,
 // and the names over them) to the right.
 void PrintTable(const std::vector<std::vector<std::string>>& rows) {
@@ -203,12 +125,12 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows) {
     for (const auto& row : rows) {
         width.resize(std::max(width.size(), row.size()));
         for (std::size_t c = 0; c < row.size(); ++c)
-            width[c] = std::max(width[c], DisplayWidth(row[c]));
+            width[c] = std::max(width[c], platform::DisplayWidth(row[c]));
     }
     for (const auto& row : rows) {
-        std::string line = row[0] + std::string(width[0] - DisplayWidth(row[0]), ' ');
+        std::string line = row[0] + std::string(width[0] - platform::DisplayWidth(row[0]), ' ');
         for (std::size_t c = 1; c < row.size(); ++c)
-            line += "  " + std::string(width[c] - DisplayWidth(row[c]), ' ') + row[c];
+            line += "  " + std::string(width[c] - platform::DisplayWidth(row[c]), ' ') + row[c];
         std::cout << line << '\n';
     }
 }
@@ -593,77 +515,19 @@ int Flushed(int status, int failed) {
     return std::max(status, failed);
 }
 
-#ifdef _WIN32
-std::string Utf8(const wchar_t* wide) {
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
-    return text;
-}
-
-std::wstring Wide(const std::string& text) {
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size > 0 ? size - 1 : 0), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), size);
-    return wide;
-}
-
-std::vector<std::string> Utf8Arguments() {
-    int count = 0;
-    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    std::vector<std::string> arguments;
-    for (int i = 0; i < count; ++i) arguments.push_back(Utf8(wide[i]));
-    ::LocalFree(wide);
-    return arguments;
-}
-
-// Windows' command prompt and PowerShell hand "*" and "?" to a program as typed, and a
-// program for the prompt expands them itself: a file name with either in its last part
-// stands for the files it matches in that folder, in the order of their names. A name that
-// matches none stays as typed, and is then said not to exist.
-std::vector<std::string> WithWildcardsExpanded(const std::vector<std::string>& names) {
-    std::vector<std::string> expanded;
-    for (const std::string& name : names) {
-        const std::size_t cut = name.find_last_of("\\/:");
-        const std::string folder = cut == std::string::npos ? "" : name.substr(0, cut + 1);
-        if (name.find_first_of("*?", folder.size()) == std::string::npos) {
-            expanded.push_back(name);
-            continue;
-        }
-        std::vector<std::string> matches;
-        WIN32_FIND_DATAW found;
-        const HANDLE search = ::FindFirstFileExW(Wide(name).c_str(), FindExInfoBasic, &found,
-                                                 FindExSearchNameMatch, nullptr, 0);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-                    matches.push_back(folder + Utf8(found.cFileName));
-            } while (::FindNextFileW(search, &found));
-            ::FindClose(search);
-        }
-        if (matches.empty()) matches.push_back(name);
-        std::sort(matches.begin(), matches.end());
-        expanded.insert(expanded.end(), matches.begin(), matches.end());
-    }
-    return expanded;
-}
-#endif
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-#ifdef _WIN32
-    // The arguments as the user typed them, in UTF-8 as every text of the program is, and
-    // UTF-8 to the console.
-    std::vector<std::string> arguments = Utf8Arguments();
+    // The arguments as the user typed them, in UTF-8 on Windows as every text of the program
+    // is there, and UTF-8 to its console.
+    std::vector<std::string> arguments = platform::Arguments(argc, argv);
     std::vector<char*> pointers;
     for (std::string& argument : arguments) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
     argc = static_cast<int>(arguments.size());
     argv = pointers.data();
-    ::SetConsoleOutputCP(CP_UTF8);
-#endif
+    platform::UseUtf8Console();
     CLI::App app{
         "Shows and changes the ammunition and the play time of the save states of ZSNES, "
         "Snes9x, RetroArch, bsnes, ares and Mesen 2, as the Kelvane Save State Editor does.",
@@ -816,10 +680,8 @@ int main(int argc, char** argv) {
                   << "\nRun with --help for more information.\n";
         return 2;
     }
-#ifdef _WIN32
-    showFiles = WithWildcardsExpanded(showFiles);
-    setFiles = WithWildcardsExpanded(setFiles);
-#endif
+    showFiles = platform::WithWildcardsExpanded(showFiles);
+    setFiles = platform::WithWildcardsExpanded(setFiles);
     // "-" is standard input to many tools; this one reads only files, and says so before any
     // file is touched.
     std::vector<std::string> named = showFiles;

@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "Platform.h"
+
 namespace {
 
 QString Location(QStandardPaths::StandardLocation location) {
@@ -32,30 +34,38 @@ void AddIfThere(QList<StateFolder>& folders, const QString& emulator, const QStr
 }  // namespace
 
 QList<StateFolder> EmulatorStateFolders() {
+    using Base = kelvane::platform::EmulatorFolder::Base;
+    const auto base = [](Base place) {
+        switch (place) {
+            case Base::Home:
+                return QDir::homePath();
+            case Base::Config:
+                return Location(QStandardPaths::GenericConfigLocation);
+            case Base::Data:
+                return Location(QStandardPaths::GenericDataLocation);
+            case Base::Documents:
+                return Location(QStandardPaths::DocumentsLocation);
+            case Base::RoamingAppData:
+                return qEnvironmentVariable("APPDATA");
+            case Base::Root:
+                return QString();
+        }
+        return QString();
+    };
     QList<StateFolder> folders;
-    const QString home = QDir::homePath();
-    const QString config = Location(QStandardPaths::GenericConfigLocation);
-    const QString data = Location(QStandardPaths::GenericDataLocation);
-#ifdef Q_OS_WIN
-    const QString roaming = qEnvironmentVariable("APPDATA");
-    if (!roaming.isEmpty())
-        AddRetroArch(folders, roaming + QStringLiteral("/RetroArch/states"),
-                     QStringLiteral("RetroArch"));
-    AddRetroArch(folders, QStringLiteral("C:/RetroArch-Win64/states"), QStringLiteral("RetroArch"));
-    AddIfThere(folders, QStringLiteral("Mesen 2"),
-               Location(QStandardPaths::DocumentsLocation) + QStringLiteral("/Mesen2/SaveStates"));
-#else
-    AddRetroArch(folders, config + QStringLiteral("/retroarch/states"),
-                 QStringLiteral("RetroArch"));
-    AddRetroArch(folders,
-                 home + QStringLiteral("/.var/app/org.libretro.RetroArch/config/retroarch/states"),
-                 QStringLiteral("RetroArch (Flatpak)"));
-    AddIfThere(folders, QStringLiteral("Snes9x"), config + QStringLiteral("/snes9x"));
-    AddIfThere(folders, QStringLiteral("ZSNES"), home + QStringLiteral("/.zsnes"));
-    AddIfThere(folders, QStringLiteral("bsnes"), data + QStringLiteral("/bsnes"));
-    AddIfThere(folders, QStringLiteral("Mesen 2"), config + QStringLiteral("/Mesen2/SaveStates"));
-    AddIfThere(folders, QStringLiteral("ares"), data + QStringLiteral("/ares"));
-#endif
+    for (const kelvane::platform::EmulatorFolder& folder : kelvane::platform::EmulatorFolders()) {
+        const QString below = base(folder.base);
+        if (below.isEmpty() && folder.base != Base::Root) continue;  // no such place here
+        const QString path = folder.base == Base::Root
+                                 ? QString::fromUtf8(folder.path)
+                                 : below + QLatin1Char('/') + QString::fromUtf8(folder.path);
+        const QString emulator = QString::fromUtf8(folder.emulator);
+        if (folder.perCore) {
+            AddRetroArch(folders, path, emulator);
+        } else {
+            AddIfThere(folders, emulator, path);
+        }
+    }
     return folders;
 }
 

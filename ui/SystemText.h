@@ -7,18 +7,14 @@
 #include <QString>
 #include <string>
 
+#include "Platform.h"
+
 inline std::string CorePath(const QString& path) {
-#ifdef _WIN32
-    return path.toStdString();
-#else
+    if constexpr (kelvane::platform::kNamesInUtf8) return path.toStdString();
     return QFile::encodeName(path).toStdString();
-#endif
 }
 
 inline QString FromSystem(const std::string& text) {
-#ifdef _WIN32
-    return QString::fromStdString(text);
-#else
+    if constexpr (kelvane::platform::kNamesInUtf8) return QString::fromStdString(text);
     return QString::fromLocal8Bit(text.c_str());
-#endif
 }
