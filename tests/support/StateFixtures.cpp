@@ -1,5 +1,7 @@
 #include "StateFixtures.h"
 
+#include <gtest/gtest.h>
+
 #include "disk/FileLayer.h"
 
 #include <stdlib.h>
@@ -97,23 +99,50 @@ TempDir::~TempDir() {
 
 namespace {
 
-// Every test program keeps the journals of its saves in a state folder of its own, never in
-// the user's: set before main, removed at exit.
-struct OwnStateFolder {
-    OwnStateFolder() : path(MakeTempFolder("kelvane-state").string()) {
+void SetStateHome(const std::string& path) {
 #ifdef _WIN32
-        _putenv_s("LOCALAPPDATA", path.c_str());
+    _putenv_s("LOCALAPPDATA", path.c_str());
 #else
-        setenv("XDG_STATE_HOME", path.c_str(), 1);
+    setenv("XDG_STATE_HOME", path.c_str(), 1);
 #endif
-    }
-    ~OwnStateFolder() {
+}
+
+// Every test program keeps the journals and the history of its saves in a state folder of its
+// own, never in the user's: set before main, removed at exit. Each test of a GoogleTest
+// program gets a fresh folder inside it, so that no test sees what an earlier one left.
+struct OwnStateFolder final : ::testing::EmptyTestEventListener {
+    OwnStateFolder() : path(MakeTempFolder("kelvane-state").string()) { SetStateHome(path); }
+    ~OwnStateFolder() override {
         std::error_code ignored;
         if (!path.empty() && ProcessId() == owner) std::filesystem::remove_all(path, ignored);
     }
-    std::string path;
+    void OnTestStart(const ::testing::TestInfo&) override {
+        current = (std::filesystem::path(path) / std::to_string(++tests)).string();
+        std::error_code ignored;
+        std::filesystem::create_directory(current, ignored);
+        SetStateHome(current);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (ProcessId() != owner) return;  // a child a test forked
+        SetStateHome(path);
+        std::error_code ignored;
+        std::filesystem::remove_all(current, ignored);
+    }
+    std::string path, current;
     int owner = ProcessId();
-} ownStateFolder;
+    int tests = 0;
+};
+
+OwnStateFolder& ownStateFolder = []() -> OwnStateFolder& {
+    static OwnStateFolder folder;
+    // GoogleTest owns what it is given and deletes it at exit: it gets a forwarder.
+    struct Forwarder final : ::testing::EmptyTestEventListener {
+        void OnTestStart(const ::testing::TestInfo& info) override { folder.OnTestStart(info); }
+        void OnTestEnd(const ::testing::TestInfo& info) override { folder.OnTestEnd(info); }
+    };
+    ::testing::UnitTest::GetInstance()->listeners().Append(new Forwarder);
+    return folder;
+}();
 
 }  // namespace
 
