@@ -80,8 +80,8 @@ Line Unusable(const Result& result) {
                 case FormatProblem::WorkRamNotFound:
                     return Say(s::kWorkRamNotFound, {file, Kind(bad.kind)});
                 case FormatProblem::UnknownCore:
-                    if (bad.core.empty()) return Say(s::kUnknownCore, {file});
-                    return Say(s::kUnknownCoreNamed, {file, Arg::Given(bad.core)});
+                    if (!bad.core) return Say(s::kUnknownCore, {file});
+                    return Say(s::kUnknownCoreNamed, {file, Arg::Given(*bad.core)});
                 case FormatProblem::NoWorkRam:
                 case FormatProblem::None:
                 case FormatProblem::NotAState:

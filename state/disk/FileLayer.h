@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -222,7 +223,7 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 
 // Where the user's programs keep what they must keep between runs (on Linux
 // $XDG_STATE_HOME, else ~/.local/state; a relative XDG_STATE_HOME is ignored, as the XDG
-// rules ask); empty when none can be named.
-std::string UserStateFolder();
+// rules ask); none when none can be named.
+std::optional<std::string> UserStateFolder();
 
 }  // namespace kelvane

@@ -470,11 +470,11 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-std::string UserStateFolder() {
+std::optional<std::string> UserStateFolder() {
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') return state;
     if (const char* home = std::getenv("HOME"); home && home[0] == '/')
         return std::string(home) + "/.local/state";
-    return {};
+    return std::nullopt;
 }
 
 std::string NameOf(const std::string& path) {

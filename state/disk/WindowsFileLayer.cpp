@@ -772,12 +772,13 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + "\\" + name;
 }
 
-std::string UserStateFolder() {
+std::optional<std::string> UserStateFolder() {
     // %LOCALAPPDATA%: the user's own, not roaming with the profile.
     const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
-    if (!local || !*local) return {};
+    if (!local || !*local) return std::nullopt;
     const std::string folder = Narrow(local);
-    return RootLength(folder) > 0 ? folder : std::string();
+    if (RootLength(folder) == 0) return std::nullopt;
+    return folder;
 }
 
 FileLayer& SystemFiles() {

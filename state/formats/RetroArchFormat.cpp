@@ -40,18 +40,18 @@ constexpr std::array<const Unit*, kCores.size() + 1> kInRzip = [] {
 }();
 
 // The emulator whose name the data of a core the editor does not read begins with, where it
-// is one of these; else nothing, as no core is guessed.
-std::string CoreNamedBy(ByteSource& core) {
+// is one of these; else none, as no core is guessed.
+std::optional<std::string> CoreNamedBy(ByteSource& core) {
     constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
         {"MDFNSVST", "Mednafen"},  // the Mednafen family: Beetle cores
         {"DeSmuME ", "DeSmuME"},
     };
     std::array<std::uint8_t, 8> head{};
-    if (core.size() < head.size() || !core.ReadAt(0, head)) return {};
+    if (core.size() < head.size() || !core.ReadAt(0, head)) return std::nullopt;
     for (const auto& [magic, name] : kNamed) {
         if (std::equal(magic.begin(), magic.end(), head.begin())) return std::string(name);
     }
-    return {};
+    return std::nullopt;
 }
 
 // The layout of the core's data, or why it cannot be edited, as the RetroArch state's own.
@@ -201,7 +201,7 @@ Located LocateRzip(ByteSource& source) {
     const int version = content->version;
     const std::uint32_t chunkSize = content->chunkSize;
     MemorySource plain(content->bytes);
-    std::string core = CoreNamedBy(plain);
+    std::optional<std::string> core = CoreNamedBy(plain);
     Located located = LocateCompressed(std::move(content->bytes), std::move(packed), kInRzip,
                                        StateKind::RetroArchCompressed,
                                        [version, chunkSize](std::span<const std::uint8_t> bytes) {

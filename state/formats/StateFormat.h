@@ -116,7 +116,7 @@ struct Unpatchable {
     StateKind kind = StateKind::Unknown;
     std::uint64_t workRamSize = 0;       // WorkRamSize: the "RAM" block's length
     std::optional<CodecFailure> damage;  // DamagedCompression: how
-    std::string core{};                  // UnknownCore: the emulator its data names, if any
+    std::optional<std::string> core{};   // UnknownCore: the emulator its data names, if any
     std::string entry{};                 // of an archive: the entry read (or asked for)
     std::string version{};               // UnknownVersion: the version the file names, if any
 };

@@ -283,8 +283,8 @@ Expected<std::uint64_t> Fingerprint(OpenFile& file, const std::vector<Extent>& o
 }
 
 std::string DefaultJournalFolder() {
-    const std::string state = UserStateFolder();
-    return state.empty() ? std::string() : JoinPath(state, "kelvane-sse");
+    const std::optional<std::string> state = UserStateFolder();
+    return state ? JoinPath(*state, "kelvane-sse") : std::string();
 }
 
 std::string NameTag(const std::string& path) {

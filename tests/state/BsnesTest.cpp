@@ -158,13 +158,13 @@ TEST_F(BsnesTest, ACoreIsNamedOnlyWhereItsDataNamesIt) {
     for (int rzip : {0, 2}) {
         const auto named = save::LoadStateFile(Write(MakeRetroArchState(core, {true, true, rzip})));
         ASSERT_EQ(named.outcome(), Outcome::BadSnapshot);
-        EXPECT_EQ(named.As<Unpatchable>().core, "Mednafen");
+        EXPECT_EQ(named.As<Unpatchable>().core, std::optional<std::string>("Mednafen"));
     }
     const auto unnamed =
         save::LoadStateFile(Write(MakeRetroArchState(SeededBytes(300000, 124), {true, true, 1})));
     ASSERT_EQ(unnamed.outcome(), Outcome::BadSnapshot);
     EXPECT_EQ(unnamed.As<Unpatchable>().problem, FormatProblem::UnknownCore);
-    EXPECT_EQ(unnamed.As<Unpatchable>().core, "");
+    EXPECT_EQ(unnamed.As<Unpatchable>().core, std::nullopt);
 }
 
 // Cut anywhere before the end of its work RAM, a state is refused and left as it is.
