@@ -122,16 +122,16 @@ void Zsh(std::ostream& out, const CLI::App& app, const Choices& choices) {
         out << "    " << command.name << ")\n        _arguments";
         for (const Option& option : command.options) {
             // An explanation in _arguments' brackets ends at a bracket not behind a backslash.
-            std::string spec = option.name + "[" + Escaped(option.help, "\\[]") + "]";
+            std::string argument = option.name + "[" + Escaped(option.help, "\\[]") + "]";
             if (option.takesValue) {
-                spec += ":value:";
+                argument += ":value:";
                 if (choices.count(option.name)) {
-                    spec += "(" + Joined(choices.at(option.name)) + ")";
+                    argument += "(" + Joined(choices.at(option.name)) + ")";
                 } else if (option.file) {
-                    spec += "_files";
+                    argument += "_files";
                 }
             }
-            out << " \\\n            " << PosixQuoted(spec);
+            out << " \\\n            " << PosixQuoted(argument);
         }
         out << " \\\n            '*:file:_files' ;;\n";
     }

@@ -135,14 +135,14 @@ namespace {
 
 // After a patch in place, durable and its journal gone: "Saved" means that the file at that
 // name holds the bytes, at the length it had, and nothing but this save wrote it since the
-// open. `written`: the file's status after the last write.
+// open. `written`: the file's status after the last write; `wrote`: the ten values' bytes
+// the patch left.
 Result Checked(JournalRecord record, const std::vector<ByteRange>& planned,
-               const FileStatus& written, OpenState& state, const Context& context,
-               const Keep& keep) {
+               const FileStatus& written, const FieldBytes& wrote, OpenState& state,
+               const Context& context, const Keep& keep) {
     OpenFile& file = *state.file;
     const FileStatus& before = state.opened;
     const std::uint64_t workRam = state.layout.workRam;
-    const FieldBytes wrote = FieldBytesIn(planned, workRam);
     const Expected<FileStatus> asked = file.Status();
     if (!asked) return WrittenButFailed<Outcome::StatusFailed>(asked.error(), wrote);  // unsure
     const FileStatus& now = *asked;
@@ -235,7 +235,7 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
     const FieldBytes wrote = FieldBytesIn(planned, workRam);
     if (auto left = JournalGone(journal, journalName, wrote, context)) return *left;
 
-    return Checked(std::move(record), planned, *written, state, context, keep);
+    return Checked(std::move(record), planned, *written, wrote, state, context, keep);
 }
 
 }  // namespace kelvane::save::steps

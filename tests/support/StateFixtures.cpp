@@ -110,19 +110,19 @@ void SetStateHome(const std::string& path) {
 // Every test program keeps the journals and the history of its saves in a state folder of its
 // own, never in the user's: set before main, removed at exit. Each test of a GoogleTest
 // program gets a fresh folder inside it, so that no test sees what an earlier one left.
-struct OwnStateFolder final : ::testing::EmptyTestEventListener {
+struct OwnStateFolder {
     OwnStateFolder() : path(MakeTempFolder("kelvane-state").string()) { SetStateHome(path); }
-    ~OwnStateFolder() override {
+    ~OwnStateFolder() {
         std::error_code ignored;
         if (!path.empty() && ProcessId() == owner) std::filesystem::remove_all(path, ignored);
     }
-    void OnTestStart(const ::testing::TestInfo&) override {
+    void TestStarts() {
         current = (std::filesystem::path(path) / std::to_string(++tests)).string();
         std::error_code ignored;
         std::filesystem::create_directory(current, ignored);
         SetStateHome(current);
     }
-    void OnTestEnd(const ::testing::TestInfo&) override {
+    void TestEnded() {
         if (ProcessId() != owner) return;  // a child a test forked
         SetStateHome(path);
         std::error_code ignored;
@@ -135,12 +135,12 @@ struct OwnStateFolder final : ::testing::EmptyTestEventListener {
 
 OwnStateFolder& ownStateFolder = []() -> OwnStateFolder& {
     static OwnStateFolder folder;
-    // GoogleTest owns what it is given and deletes it at exit: it gets a forwarder.
-    struct Forwarder final : ::testing::EmptyTestEventListener {
-        void OnTestStart(const ::testing::TestInfo& info) override { folder.OnTestStart(info); }
-        void OnTestEnd(const ::testing::TestInfo& info) override { folder.OnTestEnd(info); }
+    // GoogleTest owns the listener it is given, and deletes it at exit.
+    struct Listener final : ::testing::EmptyTestEventListener {
+        void OnTestStart(const ::testing::TestInfo&) override { folder.TestStarts(); }
+        void OnTestEnd(const ::testing::TestInfo&) override { folder.TestEnded(); }
     };
-    ::testing::UnitTest::GetInstance()->listeners().Append(new Forwarder);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new Listener);
     return folder;
 }();
 
