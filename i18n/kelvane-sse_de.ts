@@ -760,7 +760,12 @@ Es ändert nur die Bytes des Arbeitsspeichers des Spiels, die es nennt; der Rest
 Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses Programm gezeichnet.</translation>
     </message>
     <message>
-        <source>1.2
+        <source>1.3
+- Edits the states of bsnes, ares and Mesen 2, and of RetroArch&apos;s bsnes and Mesen-S cores.
+- Every save can be undone: File, Undo Last Save.
+- Runs on Windows.
+
+1.2
 - Edits RetroArch&apos;s states of the snes9x cores, compressed or not.
 - Safe beside the emulator, a second window or a script on the same file: saves wait for each other and never undo one another.
 - A save that changes nothing writes nothing.
@@ -780,7 +785,12 @@ Mitwirkende: geschrieben von den Kelvane-Entwicklern. Bilder eigens für dieses 
 - A save that fails part-way puts back what it had written.
 - Counts of 32768 and more are shown and saved unchanged.
 - The open dialog also lists all files, for slots .z10 to .z99.</source>
-        <translation>1.2
+        <translation>1.3
+- Bearbeitet Spielstände von bsnes, ares und Mesen 2 und der bsnes- und Mesen-S-Cores von RetroArch.
+- Jedes Speichern lässt sich rückgängig machen: Datei, Letztes Speichern rückgängig.
+- Läuft unter Windows.
+
+1.2
 - Bearbeitet RetroArch-Spielstände der snes9x-Cores, komprimiert oder nicht.
 - Sicher neben dem Emulator, einem zweiten Fenster oder einem Skript an derselben Datei: Speichervorgänge warten aufeinander und machen einander nie rückgängig.
 - Ein Speichern, das nichts ändert, schreibt nichts.

@@ -94,7 +94,13 @@ frmAbout::frmAbout(QWidget* owner)
     lblBug = Caption(this, "lblBug", tr("Bugs:"), 9.75, 120, 2520);
 
     txtBugs = TextPanel(this, "txtBugs",
-                        tr("1.2\n"
+                        tr("1.3\n"
+                           "- Edits the states of bsnes, ares and Mesen 2, and of RetroArch's "
+                           "bsnes and Mesen-S cores.\n"
+                           "- Every save can be undone: File, Undo Last Save.\n"
+                           "- Runs on Windows.\n"
+                           "\n"
+                           "1.2\n"
                            "- Edits RetroArch's states of the snes9x cores, compressed or not.\n"
                            "- Safe beside the emulator, a second window or a script on the "
                            "same file: saves wait for each other and never undo one another.\n"
