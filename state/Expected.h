@@ -1,6 +1,7 @@
 // A value or the reason there is none: what a call of the file layer or a codec gives back
 // when it has something to give. A call with nothing to give returns its status alone
-// (`IoStatus`). Neither can be made without saying which it is, and neither may be dropped.
+// (`IoStatus`), or `Done` when its failure is of another kind. Neither can be made without saying
+// which it is, and neither may be dropped.
 #pragma once
 
 #include <cassert>
@@ -10,6 +11,10 @@
 namespace kelvane {
 
 class IoStatus;
+
+// What a call that fills the caller's buffer gives back when it succeeds, where its failure
+// is not a file call's (`Expected<Done, CodecFailure>`).
+struct Done {};
 
 // The reason a call has no value, as it is handed to an Expected.
 template <typename E>

@@ -347,8 +347,8 @@ Description DescribeAnotherGame(const FieldBytes& loaded,
 }
 
 Description DescribeLeftover(const Result& result) {
-    if (result.leftover.empty()) return {};
-    return One(s::kTitleLeftover, Say(s::kLeftover, {Arg::Of(result.leftover)}));
+    if (!result.leftover) return {};
+    return One(s::kTitleLeftover, Say(s::kLeftover, {Arg::Of(*result.leftover)}));
 }
 
 }  // namespace kelvane::words

@@ -32,19 +32,19 @@ struct Scan {
 
 // "&H" or "&O" and the digits of that radix that follow. nullopt when the text has no
 // such prefix; a prefix with no digits is a scan of value 0 that consumed only the prefix.
-std::optional<Scan> ScanRadix(std::string_view s, std::size_t& digits) {
+constexpr std::size_t kRadixPrefix = 2;
+std::optional<Scan> ScanRadix(std::string_view s) {
     if (s.size() < 2 || s[0] != '&') return std::nullopt;
     int radix = 0;
     if (s[1] == 'H' || s[1] == 'h') radix = 16;
     if (s[1] == 'O' || s[1] == 'o') radix = 8;
     if (radix == 0) return std::nullopt;
-    Scan scan{2, 0.0};
+    Scan scan{kRadixPrefix, 0.0};
     for (; scan.length < s.size(); ++scan.length) {
         const int d = DigitValue(s[scan.length]);
         if (d < 0 || d >= radix) break;
         scan.value = scan.value * radix + d;
     }
-    digits = scan.length - 2;
     return scan;
 }
 
@@ -123,8 +123,7 @@ double ParseLeadingNumber(std::string_view text) {
     compact.reserve(text.size());
     std::copy_if(text.begin(), text.end(), std::back_inserter(compact),
                  [](char c) { return !IsBlank(c); });
-    std::size_t digits = 0;
-    if (const auto radix = ScanRadix(compact, digits)) return radix->value;
+    if (const auto radix = ScanRadix(compact)) return radix->value;
     return ScanDecimal(compact, ".").value;
 }
 
@@ -144,10 +143,9 @@ std::optional<std::uint8_t> ToByteStrict(std::string_view text, std::string_view
     if (text.empty()) return std::nullopt;
     if (decimalSeparator.empty()) decimalSeparator = ".";
 
-    std::size_t digits = 0;
     Scan scan;
-    if (const auto radix = ScanRadix(text, digits)) {
-        if (digits == 0) return std::nullopt;
+    if (const auto radix = ScanRadix(text)) {
+        if (radix->length == kRadixPrefix) return std::nullopt;  // no digits
         scan = *radix;
     } else {
         scan = ScanDecimal(text, decimalSeparator);
@@ -160,9 +158,8 @@ std::optional<std::uint8_t> ToByteStrict(std::string_view text, std::string_view
 }
 
 bool IsWholeNumber(std::string_view text) {
-    std::size_t digits = 0;
-    if (const auto radix = ScanRadix(text, digits))
-        return digits > 0 && radix->length == text.size();
+    if (const auto radix = ScanRadix(text))
+        return radix->length > kRadixPrefix && radix->length == text.size();
     const Scan scan = ScanDecimal(text, ".");
     return scan.length > 0 && scan.length == text.size();
 }

@@ -60,19 +60,22 @@ std::optional<Found> FindWorkRam(std::span<const std::uint8_t> records) {
     return found;
 }
 
-std::optional<CodecFailure> Inflate(std::span<const std::uint8_t> stream,
-                                    std::vector<std::uint8_t>& out) {
-    uLongf size = static_cast<uLongf>(out.size());
+Unexpected<CodecFailure> Failure(Compression how) { return Unexpected(CodecFailure{how, {}}); }
+
+// The records of `stream`, which must be exactly `size` bytes.
+Coded Inflate(std::span<const std::uint8_t> stream, std::uint64_t size) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
+    uLongf given = static_cast<uLongf>(out.size());
     uLong used = static_cast<uLong>(stream.size());
-    const int status = uncompress2(out.data(), &size, stream.data(), &used);
-    if (status == Z_MEM_ERROR) return CodecFailure{Compression::CouldNotStart, {}};
-    if (status == Z_BUF_ERROR && size == out.size())
-        return CodecFailure{Compression::TrailingBytes, {}};  // more than the stated size
-    if (status == Z_BUF_ERROR) return CodecFailure{Compression::CutShort, {}};
-    if (status != Z_OK) return CodecFailure{Compression::Damaged, {}};
-    if (size != out.size()) return CodecFailure{Compression::CutShort, {}};
-    if (used != stream.size()) return CodecFailure{Compression::TrailingBytes, {}};
-    return std::nullopt;
+    const int status = uncompress2(out.data(), &given, stream.data(), &used);
+    if (status == Z_MEM_ERROR) return Failure(Compression::CouldNotStart);
+    if (status == Z_BUF_ERROR && given == out.size())
+        return Failure(Compression::TrailingBytes);  // more than the stated size
+    if (status == Z_BUF_ERROR) return Failure(Compression::CutShort);
+    if (status != Z_OK) return Failure(Compression::Damaged);
+    if (given != out.size()) return Failure(Compression::CutShort);
+    if (used != stream.size()) return Failure(Compression::TrailingBytes);
+    return out;
 }
 
 // Deflates `records` and checks that the stream gives them back.
@@ -81,13 +84,13 @@ Coded Deflate(std::span<const std::uint8_t> records, int level) {
     std::vector<std::uint8_t> deflated(size);
     const int status = compress2(deflated.data(), &size, records.data(),
                                  static_cast<uLong>(records.size()), level);
-    if (status == Z_MEM_ERROR) return Unexpected(CodecFailure{Compression::CouldNotStart, {}});
-    if (status != Z_OK) return Unexpected(CodecFailure{Compression::Damaged, {}});
+    if (status == Z_MEM_ERROR) return Failure(Compression::CouldNotStart);
+    if (status != Z_OK) return Failure(Compression::Damaged);
     deflated.resize(size);
     // What goes to the disk must give back exactly what was planned.
-    std::vector<std::uint8_t> back(records.size());
-    if (Inflate(deflated, back) || !std::equal(back.begin(), back.end(), records.begin()))
-        return Unexpected(CodecFailure{Compression::Mismatch, {}});
+    const Coded back = Inflate(deflated, records.size());
+    if (!back || !std::equal(back->begin(), back->end(), records.begin()))
+        return Failure(Compression::Mismatch);
     return deflated;
 }
 
@@ -113,9 +116,9 @@ Located LocateMesenS(std::vector<std::uint8_t> packed) {
     const std::uint64_t stream = sizes + 8;
     if (raw >= kMaxRecords || compressed > file.size() - stream)
         return refused(FormatProblem::DamagedContainer);
-    std::vector<std::uint8_t> content(static_cast<std::size_t>(raw));
-    if (std::optional<CodecFailure> failed = Inflate(file.subspan(stream, compressed), content))
-        return refused(FormatProblem::DamagedCompression, *failed);
+    Coded inflated = Inflate(file.subspan(stream, compressed), raw);
+    if (!inflated) return refused(FormatProblem::DamagedCompression, std::move(inflated).error());
+    std::vector<std::uint8_t> content = std::move(*inflated);
     const std::span<const std::uint8_t> data(content);
     const std::uint64_t cpu = data.size() >= 4 ? U32(data, 0) : 0;
     const std::uint64_t workRam = cpu + 30;
@@ -179,9 +182,12 @@ Located LocateDeflated(std::vector<std::uint8_t> packed, std::uint64_t flag) {
     const std::uint64_t stream = flag + 9;
     if (raw >= kMaxRecords || compressed >= kMaxRecords || compressed > file.size() - stream)
         return Refused(FormatProblem::DamagedContainer);
-    std::vector<std::uint8_t> content(static_cast<std::size_t>(raw));
-    if (std::optional<CodecFailure> failed = Inflate(file.subspan(stream, compressed), content))
-        return Refused(FormatProblem::DamagedCompression, StateKind::MesenCompressed, *failed);
+    Coded inflated = Inflate(file.subspan(stream, compressed), raw);
+    if (!inflated) {
+        return Refused(FormatProblem::DamagedCompression, StateKind::MesenCompressed,
+                       std::move(inflated).error());
+    }
+    std::vector<std::uint8_t> content = std::move(*inflated);
     const std::optional<Found> found = FindWorkRam(content);
     if (!found) return Refused(FormatProblem::WorkRamNotFound);
     if (found->length != kWorkRamSize) {

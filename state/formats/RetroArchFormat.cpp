@@ -128,36 +128,43 @@ struct RzipHeader {
     std::uint64_t total = 0;
 };
 
-FormatProblem ReadRzipHeader(std::span<const std::uint8_t> file, RzipHeader& header) {
-    if (file.size() < kRzipHeader || file[7] != '#') return FormatProblem::DamagedContainer;
+Expected<RzipHeader, FormatProblem> ReadRzipHeader(std::span<const std::uint8_t> file) {
+    if (file.size() < kRzipHeader || file[7] != '#')
+        return Unexpected(FormatProblem::DamagedContainer);
+    RzipHeader header;
     header.version = file[6];
-    if (header.version != 1 && header.version != 2) return FormatProblem::UnknownVersion;
+    if (header.version != 1 && header.version != 2)
+        return Unexpected(FormatProblem::UnknownVersion);
     header.chunkSize = static_cast<std::uint32_t>(LittleEndian(file.subspan(8, 4)));
     header.total = LittleEndian(file.subspan(12, 8));
     if (header.chunkSize == 0 || header.chunkSize > kMaxChunk || header.total > kMaxState)
-        return FormatProblem::WrongSize;
-    return FormatProblem::None;
+        return Unexpected(FormatProblem::WrongSize);
+    return header;
 }
 
-CodecFailure Failure(Compression how, std::string why = {}) { return {how, std::move(why)}; }
+Unexpected<CodecFailure> Failure(Compression how, std::string why = {}) {
+    return Unexpected(CodecFailure{how, std::move(why)});
+}
 
-// One chunk, which must give exactly `size` bytes; how it failed, if it did.
-std::optional<CodecFailure> Inflate(int version, std::span<const std::uint8_t> chunk,
-                                    std::uint8_t* out, std::size_t size) {
+// One chunk, which must fill `out` exactly.
+Expected<Done, CodecFailure> Inflate(int version, std::span<const std::uint8_t> chunk,
+                                     std::span<std::uint8_t> out) {
     if (version == 2) {
-        const std::size_t done = ZSTD_decompress(out, size, chunk.data(), chunk.size());
+        const std::size_t done =
+            ZSTD_decompress(out.data(), out.size(), chunk.data(), chunk.size());
         if (ZSTD_isError(done)) return Failure(Compression::Damaged, ZSTD_getErrorName(done));
-        if (done != size) return Failure(Compression::CutShort);
-        return std::nullopt;
+        if (done != out.size()) return Failure(Compression::CutShort);
+        return Done{};
     }
-    uLongf done = static_cast<uLongf>(size);
-    const int status = uncompress(out, &done, chunk.data(), static_cast<uLong>(chunk.size()));
+    uLongf done = static_cast<uLongf>(out.size());
+    const int status =
+        uncompress(out.data(), &done, chunk.data(), static_cast<uLong>(chunk.size()));
     if (status == Z_MEM_ERROR) return Failure(Compression::CouldNotStart);
     if (status == Z_BUF_ERROR)
-        return Failure(done == size ? Compression::TrailingBytes : Compression::CutShort);
+        return Failure(done == out.size() ? Compression::TrailingBytes : Compression::CutShort);
     if (status != Z_OK) return Failure(Compression::Damaged);
-    if (done != size) return Failure(Compression::CutShort);
-    return std::nullopt;
+    if (done != out.size()) return Failure(Compression::CutShort);
+    return Done{};
 }
 
 Coded Deflate(int version, std::span<const std::uint8_t> plain) {
@@ -166,7 +173,7 @@ Coded Deflate(int version, std::span<const std::uint8_t> plain) {
         out.resize(ZSTD_compressBound(plain.size()));
         const std::size_t done =
             ZSTD_compress(out.data(), out.size(), plain.data(), plain.size(), ZSTD_CLEVEL_DEFAULT);
-        if (ZSTD_isError(done)) return Unexpected(Failure(Compression::Damaged));
+        if (ZSTD_isError(done)) return Failure(Compression::Damaged);
         out.resize(done);
         return out;
     }
@@ -174,8 +181,8 @@ Coded Deflate(int version, std::span<const std::uint8_t> plain) {
     out.resize(done);
     const int status = compress2(out.data(), &done, plain.data(), static_cast<uLong>(plain.size()),
                                  Z_DEFAULT_COMPRESSION);
-    if (status == Z_MEM_ERROR) return Unexpected(Failure(Compression::CouldNotStart));
-    if (status != Z_OK) return Unexpected(Failure(Compression::Damaged));
+    if (status == Z_MEM_ERROR) return Failure(Compression::CouldNotStart);
+    if (status != Z_OK) return Failure(Compression::Damaged);
     out.resize(done);
     return out;
 }
@@ -187,11 +194,7 @@ Located LocateRzip(ByteSource& source) {
     if (source.size() > kMaxState) return refused(FormatProblem::NotAState);
     std::vector<std::uint8_t> packed(static_cast<std::size_t>(source.size()));
     if (IoStatus io = source.ReadAt(0, packed); !io) return io;
-    RzipHeader header;
-    if (const FormatProblem problem = ReadRzipHeader(packed, header);
-        problem != FormatProblem::None) {
-        return refused(problem);
-    }
+    if (const auto header = ReadRzipHeader(packed); !header) return refused(header.error());
     Expected<Unrzipped, CodecFailure> content = Unrzip(packed);
     if (!content) {
         const bool sized = content.error().how == Compression::Mismatch;
@@ -251,34 +254,35 @@ const Unit kRzip{IsRzip, LocateRzip, std::span(&kRzipMagic, 1)};
 
 Expected<Unrzipped, CodecFailure> Unrzip(std::span<const std::uint8_t> file) {
     using formats::Failure;
-    formats::RzipHeader header;
-    if (formats::ReadRzipHeader(file, header) != FormatProblem::None)
-        return Unexpected(Failure(Compression::Damaged));
+    const auto read = formats::ReadRzipHeader(file);
+    if (!read) return Failure(Compression::Damaged);
+    const formats::RzipHeader& header = *read;
     Unrzipped out{std::vector<std::uint8_t>(static_cast<std::size_t>(header.total)), header.version,
                   header.chunkSize};
     std::uint64_t at = formats::kRzipHeader, done = 0;
     while (at < file.size()) {
-        if (file.size() - at < 4) return Unexpected(Failure(Compression::CutShort));
+        if (file.size() - at < 4) return Failure(Compression::CutShort);
         const std::uint64_t length = formats::LittleEndian(file.subspan(at, 4));
         at += 4;
-        if (length > file.size() - at) return Unexpected(Failure(Compression::CutShort));
+        if (length > file.size() - at) return Failure(Compression::CutShort);
         const std::uint64_t size = std::min<std::uint64_t>(header.chunkSize, header.total - done);
         if (size == 0)  // chunks beyond the stated size
-            return Unexpected(Failure(Compression::Mismatch));
-        if (std::optional<CodecFailure> failed = formats::Inflate(
-                header.version, file.subspan(at, length), out.bytes.data() + done, size)) {
+            return Failure(Compression::Mismatch);
+        const std::span<std::uint8_t> into(out.bytes.data() + done, static_cast<std::size_t>(size));
+        if (auto failed = formats::Inflate(header.version, file.subspan(at, length), into);
+            !failed) {
             // The last chunk longer or shorter than the stated size leaves it: the size is
             // wrong, not the chunk.
             const bool last = at + length == file.size();
-            const bool sized =
-                failed->how == Compression::CutShort || failed->how == Compression::TrailingBytes;
-            if (last && sized) return Unexpected(Failure(Compression::Mismatch));
-            return Unexpected(std::move(*failed));
+            const bool sized = failed.error().how == Compression::CutShort ||
+                               failed.error().how == Compression::TrailingBytes;
+            if (last && sized) return Failure(Compression::Mismatch);
+            return Unexpected(std::move(failed).error());
         }
         done += size;
         at += length;
     }
-    if (done != header.total) return Unexpected(Failure(Compression::CutShort));
+    if (done != header.total) return Failure(Compression::CutShort);
     return out;
 }
 
@@ -301,7 +305,7 @@ Coded Rzip(std::span<const std::uint8_t> plain, int version, std::uint32_t chunk
     // What goes to the disk must give back exactly what was planned.
     const Expected<Unrzipped, CodecFailure> back = Unrzip(out);
     if (!back || !std::equal(back->bytes.begin(), back->bytes.end(), plain.begin(), plain.end()))
-        return Unexpected(formats::Failure(Compression::Mismatch));
+        return formats::Failure(Compression::Mismatch);
     return out;
 }
 

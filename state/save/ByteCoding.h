@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kelvane::coding {
@@ -12,25 +13,26 @@ inline void Put(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) 
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
+// Each read gives its value, or nullopt where the bytes left are too few; a read that
+// fails moves nothing.
 class Reader {
   public:
     explicit Reader(const std::vector<std::uint8_t>& bytes, std::size_t end)
         : bytes_(bytes), end_(end) {}
-    template <typename T>
-    bool Get(T& value, int width) {
-        if (width > static_cast<int>(end_ - at_)) return false;
+    template <typename T = std::uint64_t>
+    std::optional<T> Get(int width) {
+        if (width > static_cast<int>(end_ - at_)) return std::nullopt;
         std::uint64_t read = 0;
         for (int i = 0; i < width; ++i) read |= std::uint64_t(bytes_[at_ + i]) << (8 * i);
-        value = static_cast<T>(read);
         at_ += width;
-        return true;
+        return static_cast<T>(read);
     }
-    template <typename Container>
-    bool Take(std::uint64_t length, Container& into) {
-        if (length > end_ - at_) return false;
-        into.assign(bytes_.begin() + at_, bytes_.begin() + at_ + length);
+    template <typename Container = std::vector<std::uint8_t>>
+    std::optional<Container> Take(std::uint64_t length) {
+        if (length > end_ - at_) return std::nullopt;
+        Container taken(bytes_.begin() + at_, bytes_.begin() + at_ + length);
         at_ += length;
-        return true;
+        return taken;
     }
     bool done() const { return at_ == end_; }
 

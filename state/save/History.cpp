@@ -27,9 +27,10 @@ void PutText(std::vector<std::uint8_t>& out, const std::string& text) {
     out.insert(out.end(), text.begin(), text.end());
 }
 
-bool GetText(Reader& in, std::string& text) {
-    std::uint32_t length = 0;
-    return in.Get(length, 4) && in.Take(length, text);
+std::optional<std::string> GetText(Reader& in) {
+    const std::optional<std::uint32_t> length = in.Get<std::uint32_t>(4);
+    if (!length) return std::nullopt;
+    return in.Take<std::string>(*length);
 }
 
 void PutBytes(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& bytes) {
@@ -37,9 +38,10 @@ void PutBytes(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& b
     out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
-bool GetBytes(Reader& in, std::vector<std::uint8_t>& bytes) {
-    std::uint64_t length = 0;
-    return in.Get(length, 8) && in.Take(length, bytes);
+std::optional<std::vector<std::uint8_t>> GetBytes(Reader& in) {
+    const std::optional<std::uint64_t> length = in.Get(8);
+    if (!length) return std::nullopt;
+    return in.Take(*length);
 }
 
 // An entry's name: the state's tag, then when it was saved, in digits that sort by time.
@@ -100,36 +102,38 @@ std::optional<HistoryEntry> DecodeHistory(const std::vector<std::uint8_t>& bytes
         return std::nullopt;
     const std::size_t end = bytes.size() - 8;
     Reader check(bytes, bytes.size());
-    std::vector<std::uint8_t> skipped;
-    std::uint64_t sum = 0;
-    if (!check.Take(end, skipped) || !check.Get(sum, 8) || sum != Hash(bytes.data(), end))
+    if (!check.Take(end) || check.Get(8) != Hash(bytes.data(), end))
         return std::nullopt;  // torn or damaged
     Reader in(bytes, end);
-    std::vector<std::uint8_t> magic;
-    HistoryEntry entry;
-    std::uint8_t kind = 0;
-    std::uint64_t saved = 0, undoes = 0;
-    std::vector<std::uint8_t> before, after;
-    if (!in.Take(sizeof kMagic, magic) || !in.Get(kind, 1) || !in.Get(saved, 8) ||
-        !in.Get(undoes, 8) || !GetText(in, entry.program) || !GetText(in, entry.path) ||
-        !in.Take(kFieldByteCount, before) || !in.Take(kFieldByteCount, after))
+    const auto magic = in.Take(sizeof kMagic);
+    const auto kind = in.Get<std::uint8_t>(1);
+    const auto saved = in.Get<std::int64_t>(8), undoes = in.Get<std::int64_t>(8);
+    auto program = GetText(in), path = GetText(in);
+    const auto before = in.Take(kFieldByteCount), after = in.Take(kFieldByteCount);
+    if (!magic || !kind || !saved || !undoes || !program || !path || !before || !after)
         return std::nullopt;
-    entry.saved = static_cast<std::int64_t>(saved);
-    entry.undoes = static_cast<std::int64_t>(undoes);
-    std::copy(before.begin(), before.end(), entry.before.begin());
-    std::copy(after.begin(), after.end(), entry.after.begin());
-    if (kind == static_cast<std::uint8_t>(HistoryEntry::Kind::InPlace)) {
+    HistoryEntry entry;
+    entry.saved = *saved;
+    entry.undoes = *undoes;
+    entry.program = std::move(*program);
+    entry.path = std::move(*path);
+    std::copy(before->begin(), before->end(), entry.before.begin());
+    std::copy(after->begin(), after->end(), entry.after.begin());
+    if (*kind == static_cast<std::uint8_t>(HistoryEntry::Kind::InPlace)) {
         entry.kind = HistoryEntry::Kind::InPlace;
-        std::vector<std::uint8_t> journal;
-        if (!GetBytes(in, journal)) return std::nullopt;
-        std::optional<JournalRecord> patch = DecodeJournal(journal);
+        const auto journal = GetBytes(in);
+        if (!journal) return std::nullopt;
+        std::optional<JournalRecord> patch = DecodeJournal(*journal);
         if (!patch || patch->path != entry.path) return std::nullopt;
         entry.patch = std::move(*patch);
-    } else if (kind == static_cast<std::uint8_t>(HistoryEntry::Kind::WrittenAnew)) {
+    } else if (*kind == static_cast<std::uint8_t>(HistoryEntry::Kind::WrittenAnew)) {
         entry.kind = HistoryEntry::Kind::WrittenAnew;
-        if (!GetBytes(in, entry.previous) || !in.Get(entry.writtenSize, 8) ||
-            !in.Get(entry.writtenHash, 8))
-            return std::nullopt;
+        auto previous = GetBytes(in);
+        const auto size = in.Get(8), hash = in.Get(8);
+        if (!previous || !size || !hash) return std::nullopt;
+        entry.previous = std::move(*previous);
+        entry.writtenSize = *size;
+        entry.writtenHash = *hash;
     } else {
         return std::nullopt;
     }

@@ -111,21 +111,29 @@ std::vector<std::uint8_t> EncodeWhole(const JournalRecord& record) {
     return out;
 }
 
+// The path, the file's identity and when the save began, as both kinds of journal begin.
+bool DecodeHead(Reader& in, JournalRecord& record) {
+    const auto pathLength = in.Get(4);
+    auto path = pathLength ? in.Take<std::string>(*pathLength) : std::nullopt;
+    const auto volume = in.Get(8), object = in.Get(8);
+    if (!path || !volume || !object) return false;
+    record.path = std::move(*path);
+    record.file = {*volume, *object};
+    return true;
+}
+
 std::optional<JournalRecord> DecodeWhole(Reader& in) {
     JournalRecord record;
     record.whole = true;
-    std::uint64_t pathLength = 0;
-    if (!in.Get(pathLength, 4) || !in.Take(pathLength, record.path) ||
-        !in.Get(record.file.volume, 8) || !in.Get(record.file.object, 8) ||
-        !in.Get(record.started, 8)) {
-        return std::nullopt;
-    }
+    if (!DecodeHead(in, record)) return std::nullopt;
+    const auto started = in.Get<std::int64_t>(8);
+    if (!started) return std::nullopt;
+    record.started = *started;
     for (std::vector<std::uint8_t>* bytes : {&record.wholeBefore, &record.wholeAfter}) {
-        std::uint64_t length = 0, hash = 0;
-        if (!in.Get(length, 8) || !in.Take(length, *bytes) || !in.Get(hash, 8) ||
-            hash != HashOf(*bytes)) {
-            return std::nullopt;
-        }
+        const auto length = in.Get(8);
+        auto taken = length ? in.Take(*length) : std::nullopt;
+        if (!taken || in.Get(8) != HashOf(*taken)) return std::nullopt;
+        *bytes = std::move(*taken);
     }
     if (!in.done() || record.wholeBefore.empty() || record.wholeAfter.empty()) return std::nullopt;
     record.size = record.wholeBefore.size();
@@ -171,33 +179,30 @@ std::optional<JournalRecord> DecodeJournal(const std::vector<std::uint8_t>& byte
     if (stored != Checksum(bytes.data(), end)) return std::nullopt;
 
     Reader in(bytes, end);
-    std::vector<std::uint8_t> magic;
-    if (whole) {
-        (void)in.Take(sizeof kWholeMagic, magic);  // there: checked above
-        return DecodeWhole(in);
-    }
+    (void)in.Take(sizeof kMagic);  // there: checked above
+    if (whole) return DecodeWhole(in);
     JournalRecord record;
-    std::uint64_t pathLength = 0, extents = 0, ranges = 0;
-    if (!in.Take(sizeof kMagic, magic) || !in.Get(pathLength, 4) ||
-        !in.Take(pathLength, record.path) || !in.Get(record.file.volume, 8) ||
-        !in.Get(record.file.object, 8) || !in.Get(record.size, 8) || !in.Get(extents, 4)) {
-        return std::nullopt;
+    if (!DecodeHead(in, record)) return std::nullopt;
+    const auto size = in.Get(8), extents = in.Get(4);
+    if (!size || !extents) return std::nullopt;
+    record.size = *size;
+    for (std::uint64_t i = 0; i < *extents; ++i) {
+        const auto offset = in.Get(8), length = in.Get(8);
+        if (!offset || !length) return std::nullopt;
+        record.fingerprinted.push_back({*offset, *length});
     }
-    for (std::uint64_t i = 0; i < extents; ++i) {
-        Extent extent;
-        if (!in.Get(extent.offset, 8) || !in.Get(extent.length, 8)) return std::nullopt;
-        record.fingerprinted.push_back(extent);
-    }
-    if (!in.Get(record.fingerprint, 8) || !in.Get(record.started, 8) || !in.Get(ranges, 4))
-        return std::nullopt;
-    for (std::uint64_t i = 0; i < ranges; ++i) {
-        JournalRange range;
-        std::uint64_t length = 0;
-        if (!in.Get(range.offset, 8) || !in.Get(length, 4) || !in.Take(length, range.before) ||
-            !in.Take(length, range.after)) {
-            return std::nullopt;
-        }
-        record.ranges.push_back(std::move(range));
+    const auto fingerprint = in.Get(8);
+    const auto started = in.Get<std::int64_t>(8);
+    const auto ranges = in.Get(4);
+    if (!fingerprint || !started || !ranges) return std::nullopt;
+    record.fingerprint = *fingerprint;
+    record.started = *started;
+    for (std::uint64_t i = 0; i < *ranges; ++i) {
+        const auto offset = in.Get(8), length = in.Get(4);
+        auto before = length ? in.Take(*length) : std::nullopt;
+        auto after = length ? in.Take(*length) : std::nullopt;
+        if (!offset || !before || !after) return std::nullopt;
+        record.ranges.push_back({*offset, std::move(*before), std::move(*after)});
     }
     if (!in.done() || !Ordered(record.ranges) || !Ordered(record.fingerprinted))
         return std::nullopt;

@@ -25,12 +25,12 @@ bool UnsafeFolder(const IoStatus& status) {
            status.problem == IoProblem::Link;
 }
 
-IoStatus ReadRanges(OpenFile& file, std::vector<ByteRange>& ranges, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (IoStatus status = file.ReadAt(ranges[i].offset, ranges[i].bytes); !status)
-            return status;
+Expected<std::vector<ByteRange>> ReadRanges(OpenFile& file, std::vector<ByteRange> ranges) {
+    for (ByteRange& range : ranges) {
+        if (IoStatus status = file.ReadAt(range.offset, range.bytes); !status)
+            return Unexpected(status);
     }
-    return IoStatus::Ok();
+    return ranges;
 }
 
 namespace {
@@ -191,12 +191,13 @@ Step Recover(const std::string& path, OpenMode mode, const Located& located, Ope
 }
 
 // Removes what rewrites of this file that died left beside it: their new files, which no
-// live process holds. The name of one that cannot be removed goes into `leftover`.
-void RemoveLeftovers(const OpenState& state, const Context& context, std::string& leftover) {
+// live process holds. Gives the name of one that cannot be removed.
+std::optional<std::string> RemoveLeftovers(const OpenState& state, const Context& context) {
     const std::string folder = FolderOf(state.resolved);
     const std::string prefix = RewritePrefix(state.resolved);
     const Expected<std::vector<std::string>> names = context.files.List(folder);
-    if (!names) return;
+    if (!names) return std::nullopt;
+    std::optional<std::string> leftover;
     for (const std::string& name : *names) {
         if (name.rfind(prefix, 0) != 0) continue;
         const std::string path = JoinPath(folder, name);
@@ -207,12 +208,13 @@ void RemoveLeftovers(const OpenState& state, const Context& context, std::string
             leftover = path;
         }
     }
+    return leftover;
 }
 
 }  // namespace
 
 Step OpenAndLocate(const std::string& path, OpenMode mode, std::uint64_t needed,
-                   const Context& context, OpenState& state, std::string& leftover) {
+                   const Context& context, OpenState& state) {
     if (auto failed = OpenLocked(path, mode, context, state)) return failed;
     state.resolved = context.files.Resolve(path);
     // The format first: a journal is played back only inside its work RAM (J6), which no
@@ -232,7 +234,7 @@ Step OpenAndLocate(const std::string& path, OpenMode mode, std::uint64_t needed,
     if (bad && bad->problem == FormatProblem::NotAState) return Result::Of<Outcome::NotAState>();
     // A compressed state of a known format, patchable or not, may have leftovers of rewrites.
     const StateKind kind = bad ? bad->kind : std::get<StateLayout>(located).kind;
-    if (WrittenAnew(kind) && !context.dryRun) RemoveLeftovers(state, context, leftover);
+    if (WrittenAnew(kind) && !context.dryRun) state.leftover = RemoveLeftovers(state, context);
     if (bad) {
         state.entry = bad->entry;
         return Result::Of<Outcome::BadSnapshot>(std::move(*bad));
@@ -244,10 +246,10 @@ Step OpenAndLocate(const std::string& path, OpenMode mode, std::uint64_t needed,
     return std::nullopt;
 }
 
-Result Noted(Result result, const OpenState& state, const std::string& leftover) {
+Result Noted(Result result, const OpenState& state) {
     result.recovery = state.recovery;
     result.recoveredAs = state.recoveredAs;
-    result.leftover = leftover;
+    result.leftover = state.leftover;
     result.entry = state.entry;
     return result;
 }
@@ -256,26 +258,25 @@ Expected<FieldBytes> ReadFieldBytes(OpenFile& file, const StateLayout& layout) {
     std::vector<ByteRange> ranges = Shifted(FieldRanges(), layout.workRam);
     if (!layout.inPlace) {
         CopyRanges(layout.content, ranges);
-    } else if (IoStatus status = ReadRanges(file, ranges, ranges.size()); !status) {
-        return Unexpected(status);
+        return FieldBytesIn(ranges, layout.workRam);
     }
-    return FieldBytesIn(ranges, layout.workRam);
+    const Expected<std::vector<ByteRange>> read = ReadRanges(file, std::move(ranges));
+    if (!read) return Unexpected(read.error());
+    return FieldBytesIn(*read, layout.workRam);
 }
 
 Result Load(const std::string& path, const Context& context) {
     OpenState state;
-    std::string leftover;
-    if (auto failed = OpenAndLocate(path, OpenMode::Read, kFieldsEnd, context, state, leftover))
-        return Noted(*failed, state, leftover);
+    if (auto failed = OpenAndLocate(path, OpenMode::Read, kFieldsEnd, context, state))
+        return Noted(*failed, state);
     const Expected<FieldBytes> read = ReadFieldBytes(*state.file, state.layout);
-    if (!read) return Noted(Result::Of<Outcome::ReadFailed>(read.error()), state, leftover);
+    if (!read) return Noted(Result::Of<Outcome::ReadFailed>(read.error()), state);
     // Everything needed has been read; a failing close of a file opened for reading
     // loses nothing.
     (void)state.file->Close();
 
     const FieldBytes& bytes = *read;
-    return Noted(Result::Of<Outcome::Loaded>({bytes, FieldTexts(bytes), state.layout.kind}), state,
-                 leftover);
+    return Noted(Result::Of<Outcome::Loaded>({bytes, FieldTexts(bytes), state.layout.kind}), state);
 }
 
 }  // namespace kelvane::save::steps

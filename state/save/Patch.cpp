@@ -18,15 +18,17 @@ namespace {
 
 // Puts back the old bytes of the first `count` writes and flushes them. The file is as it
 // was only when the flush succeeded and every range reads back as its old bytes, whatever
-// the single writes reported: a write may fail having written nothing.
-bool Restore(OpenFile& file, const std::vector<JournalRange>& writes, std::size_t count) {
+// the single writes reported: a write may fail having written nothing. Gives whether every
+// range reads back so, or the call that failed.
+Expected<bool> Restore(OpenFile& file, const std::vector<JournalRange>& writes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         (void)file.WriteAt(writes[i].offset, writes[i].before);  // judged by the read-back
-    if (!file.Flush()) return false;
+    if (IoStatus flushed = file.Flush(); !flushed) return Unexpected(flushed);
     std::vector<std::uint8_t> now;
     for (std::size_t i = 0; i < count; ++i) {
         now.resize(writes[i].before.size());
-        if (!file.ReadAt(writes[i].offset, now) || now != writes[i].before) return false;
+        if (IoStatus read = file.ReadAt(writes[i].offset, now); !read) return Unexpected(read);
+        if (now != writes[i].before) return false;
     }
     return true;
 }
@@ -88,9 +90,9 @@ Step ChangedSinceTheOpen(const std::vector<ByteRange>& originals, OpenState& sta
     const Expected<FileStatus> asked = state.file->Status();
     if (!asked) return Result::Of<Outcome::ReadFailed>(asked.error());
     const FileStatus& now = *asked;
-    std::vector<ByteRange> again = originals;
-    if (IoStatus status = ReadRanges(*state.file, again, again.size()); !status)
-        return Result::Of<Outcome::ReadFailed>(status);
+    const Expected<std::vector<ByteRange>> read = ReadRanges(*state.file, originals);
+    if (!read) return Result::Of<Outcome::ReadFailed>(read.error());
+    const std::vector<ByteRange>& again = *read;
     const FieldBytes found = FieldBytesIn(again, state.layout.workRam);
     if (found != FieldBytesIn(originals, state.layout.workRam))
         return Result::Of<Outcome::Changed>({found, FieldTexts(found), false});
@@ -149,9 +151,9 @@ Result Checked(JournalRecord record, const std::vector<ByteRange>& planned,
     bool alongside = false;
     FieldBytes held = wrote;
     if (now.links != 0 && now.size == before.size) {
-        std::vector<ByteRange> after = planned;
-        if (IoStatus status = ReadRanges(file, after, after.size()); !status)
-            return WrittenButFailed<Outcome::StatusFailed>(status, wrote);
+        const Expected<std::vector<ByteRange>> read = ReadRanges(file, planned);
+        if (!read) return WrittenButFailed<Outcome::StatusFailed>(read.error(), wrote);
+        const std::vector<ByteRange>& after = *read;
         const Expected<std::uint64_t> again =
             Fingerprint(file, record.fingerprinted, record.ranges);
         if (!again) return WrittenButFailed<Outcome::StatusFailed>(again.error(), wrote);
@@ -218,7 +220,9 @@ Result PatchInPlace(const std::vector<JournalRange>& writes,
     // A failed save whose put-back succeeded needs its journal no more; one whose put-back
     // failed keeps it, so that the next open finishes the undo.
     const auto failedWrite = [&](const IoStatus& status, std::size_t written) {
-        const bool restored = Restore(file, writes, written);
+        // The user hears why the save failed; a put-back that failed too keeps the journal.
+        const Expected<bool> put = Restore(file, writes, written);
+        const bool restored = put && *put;
         if (restored) dropJournal();
         return Result::Of<Outcome::WriteFailed>({status, restored});
     };

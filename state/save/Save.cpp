@@ -17,15 +17,13 @@ namespace {
 Result Save(const std::string& path, const SavePlan& ramPlan, const std::optional<Basis>& basis,
             const Context& context) {
     OpenState state;
-    std::string leftover;
     const OpenMode mode = context.dryRun ? OpenMode::Read : OpenMode::ReadWrite;
-    if (auto failed =
-            OpenAndLocate(path, mode, ramPlan.ranges.back().end(), context, state, leftover)) {
-        return Noted(*failed, state, leftover);
+    if (auto failed = OpenAndLocate(path, mode, ramPlan.ranges.back().end(), context, state)) {
+        return Noted(*failed, state);
     }
     if (state.recovery == Recovery::Undone) {
         // The file now holds what it held before that save, which the user has not seen.
-        return Noted(Result::Of<Outcome::Recovered>(), state, leftover);
+        return Noted(Result::Of<Outcome::Recovered>(), state);
     }
     // The plan speaks of work-RAM addresses; the file, of where the work RAM lies in it.
     const SavePlan plan{std::nullopt, Shifted(ramPlan.ranges, state.layout.workRam)};
@@ -35,24 +33,24 @@ Result Save(const std::string& path, const SavePlan& ramPlan, const std::optiona
     std::vector<ByteRange> originals = plan.ranges;
     if (!state.layout.inPlace) {
         CopyRanges(state.layout.content, originals);
-    } else if (IoStatus status = ReadRanges(*state.file, originals, originals.size()); !status) {
-        return Noted(Result::Of<Outcome::ReadFailed>(status), state, leftover);
+    } else if (auto read = ReadRanges(*state.file, std::move(originals)); !read) {
+        return Noted(Result::Of<Outcome::ReadFailed>(read.error()), state);
+    } else {
+        originals = std::move(*read);
     }
     const FieldBytes found = FieldBytesIn(originals, state.layout.workRam);
-    if (auto changed = CheckBasis(path, basis, found)) return Noted(*changed, state, leftover);
-    if (context.dryRun)
-        return Noted(DryRun(ramPlan, plan, originals, state.layout.inPlace), state, leftover);
+    if (auto changed = CheckBasis(path, basis, found)) return Noted(*changed, state);
+    if (context.dryRun) return Noted(DryRun(ramPlan, plan, originals, state.layout.inPlace), state);
     const std::vector<JournalRange> writes = Differences(originals, plan.ranges);
     if (writes.empty()) {
         // Every byte already holds its value: nothing is written, so the file keeps its
         // inode, its links and its time, compressed or not.
-        return Noted(Result::Of<Outcome::Saved>({found, true}), state, leftover);
+        return Noted(Result::Of<Outcome::Saved>({found, true}), state);
     }
     const Keep keep{found};
     if (!state.layout.inPlace)
-        return Noted(Rewrite(writes, plan.ranges, state, context, keep), state, leftover);
-    return Noted(PatchInPlace(writes, originals, plan.ranges, state, context, keep), state,
-                 leftover);
+        return Noted(Rewrite(writes, plan.ranges, state, context, keep), state);
+    return Noted(PatchInPlace(writes, originals, plan.ranges, state, context, keep), state);
 }
 
 }  // namespace

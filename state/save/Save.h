@@ -266,8 +266,8 @@ class [[nodiscard]] Result {
     // name it was renamed from, another hard link); empty when it was this one.
     std::string recoveredAs;
     // A temporary file of an earlier rewrite of this file that died, which could not be
-    // removed; empty when there was none or it was removed.
-    std::string leftover;
+    // removed; none when there was none or it was removed.
+    std::optional<std::string> leftover;
     // Of an archive of states: the entry the call read or wrote (or asked for, and missed).
     std::string entry{};
     // A save that wrote, whose way back could not be kept: why (the save stands).

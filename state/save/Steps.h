@@ -47,6 +47,7 @@ struct OpenState {
     StateLayout layout;
     std::string entry;     // of an archive of states: the entry read
     bool rewound = false;  // a whole file was put back: what was read of it before is gone
+    std::optional<std::string> leftover;  // of a rewrite that died, which stays
 };
 
 // What a save keeps for its undo: the ten values' bytes before it; of an undo, the save it
@@ -66,7 +67,7 @@ std::string RewritePrefix(const std::string& resolved);
 bool UnsafeFolder(const IoStatus& status);
 
 // Reads the first `count` ranges from the file, each over its own bytes.
-IoStatus ReadRanges(OpenFile& file, std::vector<ByteRange>& ranges, std::size_t count);
+Expected<std::vector<ByteRange>> ReadRanges(OpenFile& file, std::vector<ByteRange> ranges);
 
 // Opens the file at `path` and locks it. A lock is the lock of one file: if another file
 // took the name while the lock was awaited (a rewrite renames a new file over the old), the
@@ -77,10 +78,10 @@ Step OpenLocked(const std::string& path, OpenMode mode, const Context& context, 
 // where its work RAM lies, and checks that the work RAM reaches `needed` bytes (in a ZSNES
 // state, that the file does); a result only when it fails.
 Step OpenAndLocate(const std::string& path, OpenMode mode, std::uint64_t needed,
-                   const Context& context, OpenState& state, std::string& leftover);
+                   const Context& context, OpenState& state);
 
 // What a call found of an interrupted earlier save and of leftovers, on any result.
-Result Noted(Result result, const OpenState& state, const std::string& leftover);
+Result Noted(Result result, const OpenState& state);
 
 // The ten values' bytes of a state laid out as `layout`: out of what its coding unpacked to,
 // or read from the file.

@@ -41,11 +41,11 @@ Result UndoInPlace(const HistoryEntry& saved, OpenState& state, const Context& c
     for (const JournalRange& range : saved.patch.ranges)
         writes.push_back({range.offset, range.after, range.before});
     // The ten values and the undone ranges, as the file holds them and as the undo leaves them.
-    std::vector<ByteRange> fields = Shifted(FieldRanges(), workRam);
-    if (IoStatus status = ReadRanges(*state.file, fields, fields.size()); !status)
-        return Result::Of<Outcome::ReadFailed>(status);
+    const Expected<std::vector<ByteRange>> fields =
+        ReadRanges(*state.file, Shifted(FieldRanges(), workRam));
+    if (!fields) return Result::Of<Outcome::ReadFailed>(fields.error());
     std::vector<PatchByte> now, then;
-    for (const ByteRange& range : fields) {
+    for (const ByteRange& range : *fields) {
         for (std::size_t i = 0; i < range.bytes.size(); ++i) {
             const auto offset = static_cast<std::uint32_t>(range.offset + i);
             now.push_back({offset, range.bytes[i]});
@@ -68,28 +68,24 @@ Result UndoInPlace(const HistoryEntry& saved, OpenState& state, const Context& c
 
 Result Undo(const std::string& path, const Context& context) {
     OpenState state;
-    std::string leftover;
-    if (auto failed =
-            OpenAndLocate(path, OpenMode::ReadWrite, kFieldsEnd, context, state, leftover))
-        return Noted(*failed, state, leftover);
-    if (state.recovery == Recovery::Undone)
-        return Noted(Result::Of<Outcome::Recovered>(), state, leftover);
+    if (auto failed = OpenAndLocate(path, OpenMode::ReadWrite, kFieldsEnd, context, state))
+        return Noted(*failed, state);
+    if (state.recovery == Recovery::Undone) return Noted(Result::Of<Outcome::Recovered>(), state);
     const History history(context.files, context.journalFolder);
     const Expected<std::vector<HistoryEntry>> saves = history.Of(state.resolved);
     if (!saves) {
         if (UnsafeFolder(saves.error()))
             return Noted(
-                Result::Of<Outcome::JournalFolderUnsafe>({saves.error(), history.folder()}), state,
-                leftover);
-        return Noted(Result::Of<Outcome::ReadFailed>(saves.error()), state, leftover);
+                Result::Of<Outcome::JournalFolderUnsafe>({saves.error(), history.folder()}), state);
+        return Noted(Result::Of<Outcome::ReadFailed>(saves.error()), state);
     }
     const std::optional<std::size_t> next = History::NextToUndo(*saves);
-    if (!next) return Noted(Result::Of<Outcome::NothingToUndo>(), state, leftover);
+    if (!next) return Noted(Result::Of<Outcome::NothingToUndo>(), state);
     const HistoryEntry& saved = (*saves)[*next];
     const auto told = [&](Result result) {
         result.undid = saved.saved;
         result.undidProgram = saved.program;
-        return Noted(std::move(result), state, leftover);
+        return Noted(std::move(result), state);
     };
     const Expected<bool> same = AsTheSaveLeftIt(state, saved);
     if (!same) return told(Result::Of<Outcome::ReadFailed>(same.error()));

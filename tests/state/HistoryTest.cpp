@@ -12,6 +12,9 @@
 #include "StateFixtures.h"
 #include "save/Save.h"
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 namespace kelvane {
 
 using namespace results;
@@ -344,6 +347,40 @@ TEST(HistoryEntries, OnlyWholeEntriesOfTheFileAreRead) {
         Bytes damaged = bytes;
         damaged[at] ^= 1;
         EXPECT_EQ(DecodeHistory(damaged), std::nullopt) << at;
+    }
+}
+
+// An entry cut short anywhere and sealed again as if it ended there, of either kind, is no
+// entry: every length is read against what is left.
+TEST(HistoryEntries, AnEntryCutShortIsNoneHoweverSealed) {
+    HistoryEntry patched;
+    patched.kind = HistoryEntry::Kind::InPlace;
+    patched.saved = 7;
+    patched.program = "kelvane-sse";
+    patched.path = patched.patch.path = "/games/slot";
+    patched.patch.size = 300000;
+    patched.patch.fingerprinted = {{0, 4096}};
+    patched.patch.ranges = {{5593, {1, 0}, {2, 0}}};
+    HistoryEntry anew = patched;
+    anew.kind = HistoryEntry::Kind::WrittenAnew;
+    anew.patch = {};
+    anew.previous = {9, 8, 7};
+    anew.writtenSize = 12;
+    anew.writtenHash = 34;
+    const auto sealed = [](Bytes bytes) {
+        const std::uint64_t hash = XXH3_64bits(bytes.data(), bytes.size());
+        for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(hash >> (8 * i)));
+        return bytes;
+    };
+    for (const HistoryEntry& entry : {patched, anew}) {
+        const Bytes bytes = EncodeHistory(entry);
+        ASSERT_EQ(DecodeHistory(sealed(Bytes(bytes.begin(), bytes.end() - 8))), entry)
+            << "the test's seal is the history's";
+        for (std::size_t cut = 0; cut + 8 < bytes.size(); ++cut) {
+            EXPECT_EQ(DecodeHistory(sealed(Bytes(bytes.begin(), bytes.begin() + cut))),
+                      std::nullopt)
+                << static_cast<int>(entry.kind) << ", cut at " << cut;
+        }
     }
 }
 

@@ -359,6 +359,30 @@ TEST(JournalRecordTest, ARecordOutOfShapeIsNoJournal) {
     EXPECT_FALSE(DecodeJournal(Resealed(bytes))) << "bytes after the last range";
 }
 
+// A record cut short anywhere is no journal, even sealed again as if it ended there: every
+// length and count is read against what is left, of both kinds of record.
+TEST(JournalRecordTest, ARecordCutShortIsNoJournalHoweverSealed) {
+    const JournalRecord patched{"/home/player/games/slot1.zst",
+                                {7, 8},
+                                275000,
+                                {{0, 4096}, {6000, 131072}},
+                                0x0123456789abcdefull,
+                                1700000000,
+                                {{5593, {1, 2}, {3, 4}}, {58419, {5}, {6}}}};
+    const JournalRecord whole = WholeFileRecord("/home/player/games/game.000", {7, 8}, 1700000000,
+                                                SeededBytes(30, 1), SeededBytes(20, 2));
+    for (const JournalRecord& record : {patched, whole}) {
+        const std::vector<std::uint8_t> bytes = EncodeJournal(record);
+        ASSERT_TRUE(DecodeJournal(Resealed(bytes))) << "the test's seal is the journal's";
+        for (std::size_t cut = 0; cut + 8 < bytes.size(); ++cut) {
+            std::vector<std::uint8_t> shorter(bytes.begin(), bytes.begin() + cut);
+            shorter.resize(cut + 8);  // room for the seal
+            EXPECT_FALSE(DecodeJournal(Resealed(shorter)))
+                << (record.whole ? "whole" : "patched") << ", cut at " << cut;
+        }
+    }
+}
+
 // A journal of a whole file keeps both the old and the new file as they were given; any byte of
 // it changed, and it is no journal, even sealed again: each file has a fingerprint of its own.
 TEST(JournalRecordTest, AWholeFileRecordRoundTrips) {

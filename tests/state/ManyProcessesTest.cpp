@@ -553,7 +553,7 @@ TEST_F(RewriteTest, WhatAKilledRewriteLeftIsRemovedByTheNextLoad) {
     const auto loaded = save::LoadStateFile(snapshot, context);
     close(fd);
     EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
-    EXPECT_TRUE(loaded.leftover.empty());
+    EXPECT_FALSE(loaded.leftover);
     EXPECT_EQ(Leftovers(), std::vector<std::string>{prefix + "-live00"});
     EXPECT_EQ(ReadFile(snapshot), original);
 }
