@@ -122,19 +122,27 @@ frmEditor::frmEditor(Dialogs* dialogs, kelvane::FileLayer& files)
 frmEditor::~frmEditor() = default;
 
 void frmEditor::BuildControls() {
-    QWidget* client = centralWidget();
+    BuildTimeFrame();
+    BuildTourianFrame();
+    BuildEquipmentScreen();
+    BuildCounters();
+    // Each box named as its field, found by its key.
+    const auto boxes = ValueBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i]->setAccessibleName(BoxName(i));
+    FitToTheDesign();
+}
 
-    fraTime = Spoken(Named(new QGroupBox(tr("Time Played"), client), "fraTime"),
+void frmEditor::BuildTimeFrame() {
+    fraTime = Spoken(Named(new QGroupBox(tr("Time Played"), centralWidget()), "fraTime"),
                      tr("The play time of the save state"), tr("Time Played"));
     Place(fraTime, 120, 120, 2295, 855);
-    txtHours = Spoken(Named(new ValueBox(2, fraTime), "txtHours"), tr("Hours played, 0 to 255"),
-                      BoxName(6));
-    txtMinutes = Spoken(Named(new ValueBox(2, fraTime), "txtMinutes"),
-                        tr("Minutes played, at most 59"), BoxName(7));
-    txtSeconds = Spoken(Named(new ValueBox(2, fraTime), "txtSeconds"),
-                        tr("Seconds played, at most 59"), BoxName(8));
+    txtHours = Spoken(Named(new ValueBox(2, fraTime), "txtHours"), tr("Hours played, 0 to 255"));
+    txtMinutes =
+        Spoken(Named(new ValueBox(2, fraTime), "txtMinutes"), tr("Minutes played, at most 59"));
+    txtSeconds =
+        Spoken(Named(new ValueBox(2, fraTime), "txtSeconds"), tr("Seconds played, at most 59"));
     txtMSeconds = Spoken(Named(new ValueBox(2, fraTime), "txtMSeconds"),
-                         tr("Fractions of a second played, at most 59"), BoxName(9));
+                         tr("Fractions of a second played, at most 59"));
     const std::array<ValueBox*, 4> time{txtHours, txtMinutes, txtSeconds, txtMSeconds};
     const std::array<QString, 4> timeCaptions{tr("Hrs"), tr("Mts"), tr("Sec"), tr("Msec")};
     for (int i = 0; i < 4; ++i) {
@@ -145,8 +153,10 @@ void frmEditor::BuildControls() {
     connect(txtMinutes, &QLineEdit::textChanged, this, &frmEditor::txtMinutes_Change);
     connect(txtSeconds, &QLineEdit::textChanged, this, &frmEditor::txtSeconds_Change);
     connect(txtMSeconds, &QLineEdit::textChanged, this, &frmEditor::txtMSeconds_Change);
+}
 
-    fraTourian = Spoken(Named(new QGroupBox(tr("Tourian"), client), "fraTourian"),
+void frmEditor::BuildTourianFrame() {
+    fraTourian = Spoken(Named(new QGroupBox(tr("Tourian"), centralWidget()), "fraTourian"),
                         tr("What a save does to the statues of Tourian"), tr("Tourian"));
     Place(fraTourian, 120, 1080, 2295, 3975);
     // The chamber with its statues gone lies under the one with them standing. Covered at
@@ -190,7 +200,11 @@ void frmEditor::BuildControls() {
         Place(optStatues[i], 120, statueTops[i], 2055, 255);
         connect(optStatues[i], &QPushButton::clicked, this, [this, i] { optStatues_Click(i); });
     }
+}
 
+// The equipment screen's picture with its four check boxes on it.
+void frmEditor::BuildEquipmentScreen() {
+    QWidget* client = centralWidget();
     picOptions[1] = Spoken(Named(new QLabel(client), "picOptions(1)"),
                            tr("One-click improvements for the equipment"), tr("Equipment screen"));
     picOptions[1]->setPixmap(Art::Picture(QStringLiteral("equipment")));
@@ -228,13 +242,15 @@ void frmEditor::BuildControls() {
                           1080, 1095);
     connect(chkGuns, &QCheckBox::clicked, this, &frmEditor::chkGuns_Click);
     connect(chkHyper, &QCheckBox::clicked, this, &frmEditor::chkHyper_Click);
+}
 
+// The three counters with their two boxes each, and the three picture buttons under them.
+void frmEditor::BuildCounters() {
+    QWidget* client = centralWidget();
     const std::array<QString, 3> countCaptions{tr("Rockets:"), tr("Super R."), tr("S. Bombs:")};
     const std::array<const char*, 3> countNames{"txtMissiles", "txtSMissiles", "txtSBombs"};
     const std::array<std::array<ValueBox*, 2>*, 3> countBoxes{&txtMissiles, &txtSMissiles,
                                                               &txtSBombs};
-    const std::array<std::array<QString, 2>, 3> boxNames{
-        {{BoxName(0), BoxName(1)}, {BoxName(2), BoxName(3)}, {BoxName(4), BoxName(5)}}};
     const std::array<QString, 3> countDescriptions{tr("Rocket count, -255 to 65535"),
                                                    tr("Super rocket count, -255 to 65535"),
                                                    tr("Super bomb count, -255 to 65535")};
@@ -245,8 +261,7 @@ void frmEditor::BuildControls() {
             Named(new QLabel(countCaptions[group], client), Indexed("lblEditor", 5 + group));
         PlaceAuto(lblEditor[5 + group], countLefts[group], 2640);
         for (int i = 0; i < 2; ++i) {
-            auto* box = Spoken(new ValueBox(countLengths[group], client), countDescriptions[group],
-                               boxNames[group][i]);
+            auto* box = Spoken(new ValueBox(countLengths[group], client), countDescriptions[group]);
             (*countBoxes[group])[i] = Named(box, Indexed(countNames[group], i));
             Place(box, countLefts[group] + 480 * i, 3000, 375, 285);
         }
@@ -289,7 +304,6 @@ void frmEditor::BuildControls() {
     chkRegions =
         pictureButton("chkRegions", tr("Have All Maps"), tr("On save, gives the map of every area"),
                       "map", QSize(44, 22), 5280);
-    FitToTheDesign();
 }
 
 namespace {

@@ -86,6 +86,10 @@ class frmEditor : public QMainWindow {
     // shows them at once where the boxes hold no edits, else asks once.
     void CheckTheFileAgain();
     void BuildControls();
+    void BuildTimeFrame();
+    void BuildTourianFrame();
+    void BuildEquipmentScreen();
+    void BuildCounters();
     void BuildMenus();
     void SetTabOrder();
     void FitToTheDesign();
