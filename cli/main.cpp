@@ -515,80 +515,90 @@ int Flushed(int status, int failed) {
     return std::max(status, failed);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::setlocale(LC_ALL, "");
-    // The arguments as the user typed them, in UTF-8 on Windows as every text of the program
-    // is there, and UTF-8 to its console.
-    std::vector<std::string> arguments = platform::Arguments(argc, argv);
-    std::vector<char*> pointers;
-    for (std::string& argument : arguments) pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-    argc = static_cast<int>(arguments.size());
-    argv = pointers.data();
-    platform::UseUtf8Console();
-    CLI::App app{
-        "Shows and changes the ammunition and the play time of the save states of ZSNES, "
-        "Snes9x, RetroArch, bsnes, ares and Mesen 2, as the Kelvane Save State Editor does.",
-        "kelvane-sse-cli"};
-    app.set_version_flag("--version", "kelvane-sse-cli " KELVANE_VERSION);
-    app.require_subcommand(1, 1);
-    // What the manual says beyond the options, for where there is no manual (Windows).
-    const std::string journals = DefaultJournalFolder();
-    app.footer(
-        "One file, many programs: each load and save locks the file against the window's saves "
-        "and other runs of this tool, and set holds the lock from its load to its save. A file "
-        "another program has locked is waited for up to 2 seconds, then refused. A save writes "
-        "only the bytes that change; if another program writes the file during the save, it "
-        "says \"Save Uncertain\", never \"saved successfully\".\n\n"
-        "Files: the journals of saves under way are kept in " +
-        (journals.empty() ? std::string("no folder (none can be named)") : journals) +
-        ", which must be yours alone. A save cut short (the tool killed, the machine off) is "
-        "undone at the next load or save of its file; set --dry-run says what it would do.\n\n"
-        "Where the emulators keep their states, by default:\n"
-        "  kelvane-sse-cli show ~/.config/retroarch/states/*.state*    (RetroArch)\n"
-        "  kelvane-sse-cli show ~/.config/retroarch/states/*/*.state*    (RetroArch, with "
-        "a folder per core)\n"
-        "  kelvane-sse-cli show ~/.zsnes/*.z[s1-9]?    (ZSNES, slots 0 to 99)\n"
-        "  kelvane-sse-cli show ~/.config/Mesen2/SaveStates/*.mss    (Mesen 2)\n"
-        "  kelvane-sse-cli show GAME_FOLDER/bsnes/states/Quick/*.bst    (bsnes)\n"
-        "  kelvane-sse-cli show \"%APPDATA%\\RetroArch\\states\\*.state*\"    (RetroArch on "
-        "Windows, where the tool expands * and ? itself; Snes9x keeps its states in the Saves "
-        "folder beside snes9x.exe)\n\n"
-        "Exit status: 0 when every file was saved, shown or checked; 1 when any was refused or "
-        "saved with a warning; 2 for a usage error, which touches no file. diff: 0 when no "
-        "value differs, 1 when some do, 2 when a file cannot be loaded. Output that cannot be "
-        "written (a full disk) is a failure: 1, or 2 for diff.");
-
-    // Each command's help is its own; what they share is said once, in the tool's --help.
-    const auto ownFooter = [](CLI::App* command, const std::string& status) {
-        command->footer(status + "\n\nLocks, journals, where the emulators keep their states: " +
-                        "kelvane-sse-cli --help.");
+// The lines of the tool's help that show where this system's emulators keep their states, from
+// the table the window's open dialog reads.
+std::string StateFolderExamples() {
+    std::string lines;
+    const auto example = [&lines](std::string path, const std::string& emulator) {
+        std::replace(path.begin(), path.end(), '/', platform::kSeparator);
+        // Quoted where the tool expands the wildcards itself, as a path there may hold spaces.
+        if (!platform::kShellExpandsWildcards) path = "\"" + path + "\"";
+        lines += "  kelvane-sse-cli show " + path + "    (" + emulator + ")\n";
     };
-    CLI::App* show = app.add_subcommand("show", "Print the ten values of each file");
-    ownFooter(show, "Exit status: 0 when every file was shown; 1 when any could not be loaded.");
-    std::vector<std::string> showFiles;
-    bool json = false;
-    show->add_option("FILE", showFiles, "Save states")->required();
-    show->add_flag("--json", json, "One JSON object per file, one per line");
-    bool showQuiet = false;
-    show->add_flag("-q,--quiet", showQuiet, "No word of values this game never keeps");
-    std::string showEntry;
-    const char* entryHelp =
-        "Of a bsnes archive of states (.bsz), the state inside it, by its name in the archive "
-        "(\"Quick/Slot 2.bst\"); by default its first quick-save slot";
-    show->add_option("--entry", showEntry, entryHelp);
+    for (const platform::EmulatorFolder& folder : platform::EmulatorFolders()) {
+        if (!folder.states) continue;
+        const std::string where = platform::FolderAsTyped(folder) + "/";
+        example(where + folder.states, folder.emulator);
+        if (folder.perCore)
+            example(where + "*/" + folder.states,
+                    std::string(folder.emulator) + ", with a folder per core");
+    }
+    example("GAME_FOLDER/bsnes/states/Quick/*.bst", "bsnes");
+    return lines;
+}
 
-    CLI::App* set = app.add_subcommand(
+// What the manual says beyond the options, for where there is no manual (Windows).
+std::string ToolFooter() {
+    const std::string journals = DefaultJournalFolder();
+    return "One file, many programs: each load and save locks the file against the window's saves "
+           "and other runs of this tool, and set holds the lock from its load to its save. A file "
+           "another program has locked is waited for up to 2 seconds, then refused. A save writes "
+           "only the bytes that change; if another program writes the file during the save, it "
+           "says \"Save Uncertain\", never \"saved successfully\".\n\n"
+           "Files: the journals of saves under way are kept in " +
+           (journals.empty() ? std::string("no folder (none can be named)") : journals) +
+           ", which must be yours alone. A save cut short (the tool killed, the machine off) is "
+           "undone at the next load or save of its file; set --dry-run says what it would do.\n\n"
+           "Where the emulators keep their states, by default:\n" +
+           StateFolderExamples() +
+           (platform::kShellExpandsWildcards
+                ? std::string()
+                : std::string("The tool expands * and ? itself. Snes9x keeps its states in the "
+                              "Saves folder beside snes9x.exe.\n")) +
+           "\nExit status: 0 when every file was saved, shown or checked; 1 when any was refused "
+           "or saved with a warning; 2 for a usage error, which touches no file. diff: 0 when no "
+           "value differs, 1 when some do, 2 when a file cannot be loaded. Output that cannot be "
+           "written (a full disk) is a failure: 1, or 2 for diff.";
+}
+
+// Each command's help is its own; what they share is said once, in the tool's --help.
+void OwnFooter(CLI::App* command, const std::string& status) {
+    command->footer(status + "\n\nLocks, journals, where the emulators keep their states: " +
+                    "kelvane-sse-cli --help.");
+}
+
+constexpr const char* kEntryHelp =
+    "Of a bsnes archive of states (.bsz), the state inside it, by its name in the archive "
+    "(\"Quick/Slot 2.bst\"); by default its first quick-save slot";
+const std::vector<std::string> kStatueWords{"have-access", "no-access", "dont-change"};
+
+// What each command was given. The options are bound to these members: they stay put.
+struct Commands {
+    CLI::App *show = nullptr, *set = nullptr, *undo = nullptr, *history = nullptr, *diff = nullptr;
+    std::vector<std::string> showFiles, setFiles;
+    bool showJson = false, showQuiet = false, historyJson = false, diffJson = false;
+    std::string showEntry, fromJson, undoFile, historyFile, diffFirst, diffSecond;
+    Edits edits;
+};
+
+void AddShow(CLI::App& app, Commands& given) {
+    CLI::App* show = given.show = app.add_subcommand("show", "Print the ten values of each file");
+    OwnFooter(show, "Exit status: 0 when every file was shown; 1 when any could not be loaded.");
+    show->add_option("FILE", given.showFiles, "Save states")->required();
+    show->add_flag("--json", given.showJson, "One JSON object per file, one per line");
+    show->add_flag("-q,--quiet", given.showQuiet, "No word of values this game never keeps");
+    show->add_option("--entry", given.showEntry, kEntryHelp);
+}
+
+void AddSet(CLI::App& app, Commands& given) {
+    CLI::App* set = given.set = app.add_subcommand(
         "set",
         "Change what the options name in each file, and save it; each file is all or nothing");
-    ownFooter(set,
+    OwnFooter(set,
               "Exit status: 0 when every file was saved or checked; 1 when any was refused or "
               "saved with a warning; 2 for a usage error, which touches no file.");
-    std::vector<std::string> setFiles;
-    set->add_option("FILE", setFiles, "Save states")->required();
-    Edits edits;
+    set->add_option("FILE", given.setFiles, "Save states")->required();
+    Edits& edits = given.edits;
     // A count typed into the window's box is read leniently ("12 apples" is 12); in a script
     // such a text is a typo, and a usage error.
     const CLI::Validator number(
@@ -619,48 +629,108 @@ int main(int argc, char** argv) {
             name, [&edits, check] { edits.checks[check] = true; }, std::string(words.help));
     }
     switches.at("all")->excludes(switches.at("hb"));  // as the window keeps them apart
-    const std::vector<std::string> statues{"have-access", "no-access", "dont-change"};
     set->add_option("--statues", edits.statue, "What a save does to the statues of Tourian")
-        ->check(CLI::IsMember(statues));
+        ->check(CLI::IsMember(kStatueWords));
     set->add_flag("--dry-run", edits.dryRun, "Print every byte that would change; write nothing");
     set->add_flag("--quiet,-q", edits.quiet, "Print only what went wrong");
-    set->add_option("--entry", edits.entry, entryHelp);
-    std::string fromJson;
-    set->add_option("--from-json", fromJson,
+    set->add_option("--entry", edits.entry, kEntryHelp);
+    set->add_option("--from-json", given.fromJson,
                     "Take the values of a line of show --json in this file (an option of its "
                     "own goes first); keys it lacks keep what each file holds")
         ->check(CLI::ExistingFile);
+}
 
-    CLI::App* undo = app.add_subcommand(
+void AddTheWayBack(CLI::App& app, Commands& given) {
+    CLI::App* undo = given.undo = app.add_subcommand(
         "undo",
         "Undo the last save of the file that is not undone yet, if the file still holds "
         "exactly what that save left");
-    ownFooter(undo, "Exit status: 0 when the save was undone; 1 when it was not.");
-    std::string undoFile;
-    undo->add_option("FILE", undoFile, "A save state")->required();
-    CLI::App* history = app.add_subcommand(
+    OwnFooter(undo, "Exit status: 0 when the save was undone; 1 when it was not.");
+    undo->add_option("FILE", given.undoFile, "A save state")->required();
+    CLI::App* history = given.history = app.add_subcommand(
         "history", "List the saves of the file that are kept, newest first, for undo");
-    ownFooter(history, "Exit status: 0 when the saves kept were listed; 1 when they could not be.");
-    std::string historyFile;
-    bool historyJson = false;
-    history->add_option("FILE", historyFile, "A save state")->required();
-    history->add_flag("--json", historyJson,
+    OwnFooter(history, "Exit status: 0 when the saves kept were listed; 1 when they could not be.");
+    history->add_option("FILE", given.historyFile, "A save state")->required();
+    history->add_flag("--json", given.historyJson,
                       "One JSON object a save: when, by which program, how, and its changes");
+}
 
-    CLI::App* diff = app.add_subcommand(
+void AddDiff(CLI::App& app, Commands& given) {
+    CLI::App* diff = given.diff = app.add_subcommand(
         "diff", "Print the values that differ between two states; exit 0 when none differ");
-    ownFooter(diff,
+    OwnFooter(diff,
               "Exit status: 0 when no value differs, 1 when some do, 2 when a file cannot be "
               "loaded.");
-    std::string diffFirst, diffSecond;
-    bool diffJson = false;
-    diff->add_option("A", diffFirst, "A save state")->required();
-    diff->add_option("B", diffSecond, "Another save state")->required();
-    diff->add_flag("--json", diffJson, "One JSON object: both files, and each value that differs");
+    diff->add_option("A", given.diffFirst, "A save state")->required();
+    diff->add_option("B", given.diffSecond, "Another save state")->required();
+    diff->add_flag("--json", given.diffJson,
+                   "One JSON object: both files, and each value that differs");
+}
+
+// A usage error, said before any file is touched.
+int UsageError(const std::string& what) {
+    std::cerr << "kelvane-sse-cli: " << what << "\nRun with --help for more information.\n";
+    return 2;
+}
+
+// What the parsed command line asks, once its names are checked: the exit status.
+int Run(Commands& given) {
+    given.showFiles = platform::WithWildcardsExpanded(given.showFiles);
+    given.setFiles = platform::WithWildcardsExpanded(given.setFiles);
+    // "-" is standard input to many tools; this one reads only files, and says so before any
+    // file is touched.
+    std::vector<std::string> named = given.showFiles;
+    named.insert(named.end(), given.setFiles.begin(), given.setFiles.end());
+    named.insert(named.end(),
+                 {given.undoFile, given.historyFile, given.diffFirst, given.diffSecond});
+    if (std::find(named.begin(), named.end(), "-") != named.end())
+        return UsageError("-: it reads no standard input: name a file");
+    Edits& edits = given.edits;
+    if (given.set->parsed() && !given.fromJson.empty()) {
+        auto read = ReadJsonValues(given.fromJson);
+        if (const std::string* error = std::get_if<std::string>(&read)) return UsageError(*error);
+        edits.fromJson = std::get<JsonValues>(std::move(read));
+    }
+    // Only a command that loads or saves sweeps the journal folder; a dry run changes nothing.
+    if (!given.history->parsed() && (!given.set->parsed() || !edits.dryRun))
+        save::RemoveOrphanJournals();
+    if (given.show->parsed())
+        return Show(given.showFiles, given.showJson, given.showQuiet, given.showEntry);
+    if (given.diff->parsed()) return Diff(given.diffFirst, given.diffSecond, given.diffJson);
+    if (given.undo->parsed()) return Undo(given.undoFile);
+    if (given.history->parsed()) return ShowHistory(given.historyFile, given.historyJson);
+    return Set(given.setFiles, edits);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    // The arguments as the user typed them, in UTF-8 on Windows as every text of the program
+    // is there, and UTF-8 to its console.
+    std::vector<std::string> arguments = platform::Arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    argc = static_cast<int>(arguments.size());
+    argv = pointers.data();
+    platform::UseUtf8Console();
+    CLI::App app{
+        "Shows and changes the ammunition and the play time of the save states of ZSNES, "
+        "Snes9x, RetroArch, bsnes, ares and Mesen 2, as the Kelvane Save State Editor does.",
+        "kelvane-sse-cli"};
+    app.set_version_flag("--version", "kelvane-sse-cli " KELVANE_VERSION);
+    app.require_subcommand(1, 1);
+    app.footer(ToolFooter());
+    Commands given;
+    AddShow(app, given);
+    AddSet(app, given);
+    AddTheWayBack(app, given);
+    AddDiff(app, given);
 
     // The shells' completion, from the table above (for the package; not in --help).
     if (argc == 3 && std::string(argv[1]) == "--completion") {
-        if (!cli::WriteCompletion(std::cout, argv[2], app, {{"--statues", statues}})) {
+        if (!cli::WriteCompletion(std::cout, argv[2], app, {{"--statues", kStatueWords}})) {
             std::cerr << "kelvane-sse-cli: --completion takes bash, zsh or fish\n";
             return 2;
         }
@@ -675,45 +745,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& version) {
         return Flushed(app.exit(version), 1);
     } catch (const CLI::ParseError& error) {
-        // Anything else is a usage error, and no file has been touched.
-        std::cerr << "kelvane-sse-cli: " << error.what()
-                  << "\nRun with --help for more information.\n";
-        return 2;
+        return UsageError(error.what());  // anything else, and no file has been touched
     }
-    showFiles = platform::WithWildcardsExpanded(showFiles);
-    setFiles = platform::WithWildcardsExpanded(setFiles);
-    // "-" is standard input to many tools; this one reads only files, and says so before any
-    // file is touched.
-    std::vector<std::string> named = showFiles;
-    named.insert(named.end(), setFiles.begin(), setFiles.end());
-    named.insert(named.end(), {undoFile, historyFile, diffFirst, diffSecond});
-    if (std::find(named.begin(), named.end(), "-") != named.end()) {
-        std::cerr << "kelvane-sse-cli: -: it reads no standard input: name a file"
-                  << "\nRun with --help for more information.\n";
-        return 2;
-    }
-    if (set->parsed() && !fromJson.empty()) {
-        auto read = ReadJsonValues(fromJson);
-        if (const std::string* error = std::get_if<std::string>(&read)) {
-            std::cerr << "kelvane-sse-cli: " << *error
-                      << "\nRun with --help for more information.\n";
-            return 2;  // a usage error: no file was touched
-        }
-        edits.fromJson = std::get<JsonValues>(std::move(read));
-    }
-    // Only a command that loads or saves sweeps the journal folder; a dry run changes nothing.
-    if (!history->parsed() && (!set->parsed() || !edits.dryRun)) save::RemoveOrphanJournals();
-    int status = 0;
-    if (show->parsed()) {
-        status = Show(showFiles, json, showQuiet, showEntry);
-    } else if (diff->parsed()) {
-        status = Diff(diffFirst, diffSecond, diffJson);
-    } else if (undo->parsed()) {
-        status = Undo(undoFile);
-    } else if (history->parsed()) {
-        status = ShowHistory(historyFile, historyJson);
-    } else {
-        status = Set(setFiles, edits);
-    }
-    return Flushed(status, diff->parsed() ? 2 : 1);
+    const int status = Run(given);
+    return Flushed(status, given.diff->parsed() ? 2 : 1);
 }

@@ -42,10 +42,19 @@ bool LocalTime(std::time_t seconds, std::tm& local);
 // systems, UTF-8 on Windows (whose console has no wcwidth).
 std::size_t DisplayWidth(const std::string& text);
 
+// Whether the shell expands "*" and "?" in the names it passes (POSIX shells), or leaves that to
+// the program (Windows' command prompt and PowerShell).
+#ifdef _WIN32
+inline constexpr bool kShellExpandsWildcards = false;
+#else
+inline constexpr bool kShellExpandsWildcards = true;
+#endif
+
 // File names as the shell passes them, with "*" and "?" expanded where the shell leaves that
-// to the program (Windows' command prompt and PowerShell): a name with either in its last part
-// stands for the files it matches there, in the order of their names; one that matches none
-// stays as typed. Elsewhere the names as they are.
+// to the program (Windows' command prompt and PowerShell): a name with either stands for the
+// files it matches, in the order of their names, a part before the last matching folders
+// ("states\*\*.state*"); one that matches none stays as typed. Elsewhere the names as they
+// are.
 std::vector<std::string> WithWildcardsExpanded(const std::vector<std::string>& names);
 
 // Where an emulator keeps its states by default on this system: a folder below one of the
@@ -56,9 +65,23 @@ struct EmulatorFolder {
     Base base;
     const char* path;  // below `base`, with "/" between names
     bool perCore = false;
+    // The names of its states, as a pattern, for the terminal tool's help; none where the
+    // folder holds more than its states.
+    const char* states = nullptr;
 };
 
 // This system's emulators' state folders, in the order the side bar lists them.
 const std::vector<EmulatorFolder>& EmulatorFolders();
+
+// The folder as its users type it into this system's shell: its place named as the shell
+// knows it ("~", "~/.config"; "%APPDATA%"), then the folder, with the system's separator.
+std::string FolderAsTyped(const EmulatorFolder& folder);
+
+// The separator of names in a path as this system's users type it.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
 
 }  // namespace kelvane::platform

@@ -47,16 +47,34 @@ std::vector<std::string> WithWildcardsExpanded(const std::vector<std::string>& n
 const std::vector<EmulatorFolder>& EmulatorFolders() {
     using Base = EmulatorFolder::Base;
     static const std::vector<EmulatorFolder> folders{
-        {"RetroArch", Base::Config, "retroarch/states", true},
+        {"RetroArch", Base::Config, "retroarch/states", true, "*.state*"},
         {"RetroArch (Flatpak)", Base::Home,
-         ".var/app/org.libretro.RetroArch/config/retroarch/states", true},
+         ".var/app/org.libretro.RetroArch/config/retroarch/states", true, "*.state*"},
         {"Snes9x", Base::Config, "snes9x"},
-        {"ZSNES", Base::Home, ".zsnes"},
+        {"ZSNES", Base::Home, ".zsnes", false, "*.z[s1-9]?"},
         {"bsnes", Base::Data, "bsnes"},
-        {"Mesen 2", Base::Config, "Mesen2/SaveStates"},
+        {"Mesen 2", Base::Config, "Mesen2/SaveStates", false, "*.mss"},
         {"ares", Base::Data, "ares"},
     };
     return folders;
+}
+
+std::string FolderAsTyped(const EmulatorFolder& folder) {
+    using Base = EmulatorFolder::Base;
+    switch (folder.base) {
+        case Base::Home:
+            return std::string("~/") + folder.path;
+        case Base::Config:
+            return std::string("~/.config/") + folder.path;
+        case Base::Data:
+            return std::string("~/.local/share/") + folder.path;
+        case Base::Documents:
+            return std::string("~/Documents/") + folder.path;
+        case Base::RoamingAppData:  // none here
+        case Base::Root:
+            break;
+    }
+    return folder.path;
 }
 
 }  // namespace kelvane::platform

@@ -37,28 +37,57 @@ std::vector<std::string> Arguments(int, char**) {
     return arguments;
 }
 
+namespace {
+
+// The names `name` stands for where it holds "*" or "?": its first such part matched in the
+// folder before it (folders where more parts follow, files where none do), in the order of
+// their names, each followed by the rest expanded the same way. Without either, the name, if
+// it is a file.
+std::vector<std::string> Matches(const std::string& name) {
+    const std::size_t wild = name.find_first_of("*?");
+    if (wild == std::string::npos) {
+        const DWORD attributes = ::GetFileAttributesW(Wide(name).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return {};
+        return {name};
+    }
+    const std::size_t cut = name.find_last_of("\\/:", wild);
+    const std::string folder = cut == std::string::npos ? "" : name.substr(0, cut + 1);
+    const std::size_t end = name.find_first_of("\\/", wild);
+    const std::string part = name.substr(
+        folder.size(), end == std::string::npos ? std::string::npos : end - folder.size());
+    const std::string rest = end == std::string::npos ? "" : name.substr(end);
+    std::vector<std::string> found;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = ::FindFirstFileExW(Wide(folder + part).c_str(), FindExInfoBasic, &entry,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string matched = Utf8(entry.cFileName);
+            const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            if (matched == "." || matched == ".." || isFolder != !rest.empty()) continue;
+            found.push_back(folder + matched);
+        } while (::FindNextFileW(search, &entry));
+        ::FindClose(search);
+    }
+    std::sort(found.begin(), found.end());
+    if (rest.empty()) return found;
+    std::vector<std::string> names;
+    for (const std::string& match : found) {
+        const std::vector<std::string> inside = Matches(match + rest);
+        names.insert(names.end(), inside.begin(), inside.end());
+    }
+    return names;
+}
+
+}  // namespace
+
 std::vector<std::string> WithWildcardsExpanded(const std::vector<std::string>& names) {
     std::vector<std::string> expanded;
     for (const std::string& name : names) {
-        const std::size_t cut = name.find_last_of("\\/:");
-        const std::string folder = cut == std::string::npos ? "" : name.substr(0, cut + 1);
-        if (name.find_first_of("*?", folder.size()) == std::string::npos) {
-            expanded.push_back(name);
-            continue;
-        }
         std::vector<std::string> matches;
-        WIN32_FIND_DATAW found;
-        const HANDLE search = ::FindFirstFileExW(Wide(name).c_str(), FindExInfoBasic, &found,
-                                                 FindExSearchNameMatch, nullptr, 0);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-                    matches.push_back(folder + Utf8(found.cFileName));
-            } while (::FindNextFileW(search, &found));
-            ::FindClose(search);
-        }
-        if (matches.empty()) matches.push_back(name);
-        std::sort(matches.begin(), matches.end());
+        if (name.find_first_of("*?") != std::string::npos) matches = Matches(name);
+        if (matches.empty()) matches.push_back(name);  // matches none: stays as typed
         expanded.insert(expanded.end(), matches.begin(), matches.end());
     }
     return expanded;
@@ -136,11 +165,34 @@ std::size_t DisplayWidth(const std::string& text) {
 const std::vector<EmulatorFolder>& EmulatorFolders() {
     using Base = EmulatorFolder::Base;
     static const std::vector<EmulatorFolder> folders{
-        {"RetroArch", Base::RoamingAppData, "RetroArch/states", true},
-        {"RetroArch", Base::Root, "C:/RetroArch-Win64/states", true},
-        {"Mesen 2", Base::Documents, "Mesen2/SaveStates"},
+        {"RetroArch", Base::RoamingAppData, "RetroArch/states", true, "*.state*"},
+        {"RetroArch", Base::Root, "C:/RetroArch-Win64/states", true, "*.state*"},
+        {"Mesen 2", Base::Documents, "Mesen2/SaveStates", false, "*.mss"},
     };
     return folders;
+}
+
+std::string FolderAsTyped(const EmulatorFolder& folder) {
+    using Base = EmulatorFolder::Base;
+    std::string typed;
+    switch (folder.base) {
+        case Base::Home:
+            typed = "%USERPROFILE%/";
+            break;
+        case Base::Documents:
+            typed = "%USERPROFILE%/Documents/";
+            break;
+        case Base::RoamingAppData:
+            typed = "%APPDATA%/";
+            break;
+        case Base::Config:  // none here
+        case Base::Data:
+        case Base::Root:
+            break;
+    }
+    typed += folder.path;
+    std::replace(typed.begin(), typed.end(), '/', kSeparator);
+    return typed;
 }
 
 }  // namespace kelvane::platform

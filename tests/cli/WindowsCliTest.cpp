@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -194,6 +196,72 @@ TEST_F(WindowsCliTest, ExitCodesAreTheSame) {
         << help.out;
 }
 
+// Where --help says the emulators keep their states, as the window's open dialog lists them:
+// each example, its variables expanded as the command prompt would, shows the states there.
+TEST_F(WindowsCliTest, TheHelpsExamplesShowTheStatesWhereTheyLook) {
+    const CliRun help = RunCli(dir.path(), {"--help"});
+    ASSERT_EQ(help.status, 0u);
+    std::vector<std::string> examples;
+    const std::string start = "  kelvane-sse-cli show \"";
+    for (std::size_t at = help.out.find(start); at != std::string::npos;
+         at = help.out.find(start, at + 1)) {
+        const std::size_t from = at + start.size();
+        examples.push_back(help.out.substr(from, help.out.find('"', from) - from));
+    }
+    EXPECT_NE(std::find(examples.begin(), examples.end(), "%APPDATA%\\RetroArch\\states\\*.state*"),
+              examples.end())
+        << help.out;
+    ASSERT_GE(examples.size(), 5u) << help.out;
+    const std::filesystem::path roaming = dir / "roaming", profile = dir / "profile";
+    const auto write = [](const std::filesystem::path& file, const Bytes& bytes) {
+        std::filesystem::create_directories(file.parent_path());
+        WriteFile(file, bytes);
+    };
+    write(roaming / "RetroArch/states/game.state",
+          MakeRetroArchState(MakeSnapshot(SeededBytes(131072, 190), {false})));
+    write(roaming / "RetroArch/states/Snes9x/game.state1",
+          MakeRetroArchState(MakeSnapshot(SeededBytes(131072, 191), {false}), {true, true, 1}));
+    write(profile / "Documents/Mesen2/SaveStates/game_1.mss",
+          MakeMesenState(SeededBytes(131072, 192)));
+    write(
+        dir / "game/bsnes/states/Quick/Slot 1.bst",
+        MakeBst(MakeBsnesStream(SeededBytes(131072, 193), {Lineage::Bsnes, 32768, "115"}), 30000));
+    const std::vector<std::pair<std::string, std::string>> places{
+        {"%APPDATA%", roaming.string()},
+        {"%USERPROFILE%", profile.string()},
+        {"GAME_FOLDER", (dir / "game").string()}};
+    // The tool's own process finds the folders where these say, as a user's would.
+    struct Variable {
+        const char* name;
+        std::string before;
+    };
+    std::vector<Variable> changed;
+    for (const auto& [name, place] : places) {
+        if (name.front() != '%') continue;
+        const std::string variable = name.substr(1, name.size() - 2);
+        const char* before = std::getenv(variable.c_str());
+        changed.push_back({name.c_str(), before ? before : ""});
+        _putenv_s(variable.c_str(), place.c_str());
+    }
+    std::size_t run = 0;
+    for (std::string example : examples) {
+        for (const auto& [name, place] : places) {
+            if (example.rfind(name, 0) == 0) example = place + example.substr(name.size());
+        }
+        // RetroArch's own folder on C: belongs to the machine: not written into by a test.
+        if (example.rfind(dir.path().string(), 0) != 0) continue;
+        const CliRun shown = RunCli(dir.path(), {"show", example});
+        EXPECT_EQ(shown.status, 0u) << example << ": " << shown.err;
+        EXPECT_EQ(shown.err.find("could not be opened"), std::string::npos) << shown.err;
+        ++run;
+    }
+    for (const Variable& variable : changed) {
+        const std::string name(variable.name + 1, std::strlen(variable.name) - 2);
+        _putenv_s(name.c_str(), variable.before.c_str());
+    }
+    EXPECT_EQ(run, examples.size() - 2) << "all but the two of C:\\RetroArch-Win64";
+}
+
 // A name in another script reaches the tool whole, and comes back in UTF-8.
 TEST_F(WindowsCliTest, FileNamesInAnyScript) {
     const std::string name =
@@ -234,6 +302,19 @@ TEST_F(WindowsCliTest, WildcardsStandForTheFilesTheyMatch) {
         const CliRun one = RunCli(dir.path(), {"show", "--json", "slots\\" + name});
         EXPECT_NE(one.out.find("\"hours\": 3,"), std::string::npos) << name << ": " << one.out;
     }
+    // A wildcard in a folder's part matches folders, as RetroArch's folder per core wants.
+    WriteFile(dir / "slots" / "notes.zs3", Bytes(100));  // a file where folders are matched
+    for (const char* core : {"Snes9x", "bsnes"}) {
+        std::filesystem::create_directories(dir / "slots" / core);
+        WriteFile(dir / "slots" / core / "game.zs1",
+                  ZsnesStateAround(SeededBytes(131072, 176), 177));
+    }
+    const CliRun cores = RunCli(dir.path(), {"show", "slots\\*\\*.zs1"});
+    EXPECT_EQ(cores.status, 0u) << cores.err;
+    const std::size_t first = cores.out.find("slots\\Snes9x\\game.zs1");
+    EXPECT_NE(first, std::string::npos) << cores.out;
+    EXPECT_NE(cores.out.find("slots\\bsnes\\game.zs1", first), std::string::npos) << cores.out;
+    EXPECT_EQ(cores.out.find("slots\\b.zs1"), std::string::npos) << cores.out;
     const CliRun none = RunCli(dir.path(), {"show", "slots\\*.bst"});
     EXPECT_EQ(none.status, 1u);
     EXPECT_NE(none.err.find("slots\\*.bst could not be opened"), std::string::npos) << none.err;

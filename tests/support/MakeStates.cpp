@@ -25,10 +25,12 @@ void WriteInto(const std::filesystem::path& file, const Bytes& bytes) {
 }
 
 void WriteAsPlayersKeepThem(const std::filesystem::path& home) {
-    const auto retroarch = home / ".config/retroarch/states";
-    WriteInto(retroarch / "game.state", MakeRetroArchState(MakeSnapshot(Ram(210), {false})));
-    WriteInto(retroarch / "Snes9x/game.state1",
-              MakeRetroArchState(MakeSnapshot(Ram(211), {false}), {true, true, 1}));
+    for (const char* config : {".config", ".var/app/org.libretro.RetroArch/config"}) {
+        const auto retroarch = home / config / "retroarch/states";
+        WriteInto(retroarch / "game.state", MakeRetroArchState(MakeSnapshot(Ram(210), {false})));
+        WriteInto(retroarch / "Snes9x/game.state1",
+                  MakeRetroArchState(MakeSnapshot(Ram(211), {false}), {true, true, 1}));
+    }
     for (const char* slot : {"zst", "zs1", "zs2", "zs3", "z10"}) {
         WriteInto(home / ".zsnes" / (std::string("game.") + slot), ZsnesStateAround(Ram(212), 213));
     }
