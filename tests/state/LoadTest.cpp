@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <algorithm>
 
 #include <cstdio>
@@ -131,7 +130,7 @@ struct RefusalCase {
 
 class LoadRefusalTest : public LoadTest, public ::testing::WithParamInterface<RefusalCase> {
   protected:
-    // Makes the path the case names; returns it.
+    // Makes the path the case names; returns it. What the system cannot make goes into `skip`.
     std::string Prepare() {
         const std::string name = GetParam().name;
         if (name == "Missing") return (dir / "missing.zst").string();
@@ -140,12 +139,12 @@ class LoadRefusalTest : public LoadTest, public ::testing::WithParamInterface<Re
             return (dir / "folder.zst").string();
         }
         if (name == "Fifo") {
-            const auto path = (dir / "pipe.zst").string();
-            EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
-            return path;
+            const auto path = dir / "pipe.zst";
+            skip = MakeFifo(path);
+            return path.string();
         }
         if (name == "LinkToMissing") {
-            std::filesystem::create_symlink(dir / "gone.zst", dir / "link.zst");
+            skip = MakeLink(dir / "gone.zst", dir / "link.zst");
             return (dir / "link.zst").string();
         }
         if (name == "OneByteShort") state.resize(kMinimumStateSize - 1);
@@ -169,10 +168,12 @@ class LoadRefusalTest : public LoadTest, public ::testing::WithParamInterface<Re
         }
         return MakeState(state);
     }
+    std::optional<std::string> skip;
 };
 
 TEST_P(LoadRefusalTest, SaysWhyAndLeavesTheFileAsItWas) {
     const std::string path = Prepare();
+    if (skip) GTEST_SKIP() << *skip;
     const bool isFile = std::filesystem::is_regular_file(path);
     const Bytes before = isFile ? ReadFile(path) : Bytes{};
 
@@ -180,7 +181,13 @@ TEST_P(LoadRefusalTest, SaysWhyAndLeavesTheFileAsItWas) {
 
     EXPECT_EQ(result.outcome(), GetParam().outcome);
     EXPECT_EQ(FailureOf(result).problem, GetParam().problem);
+#ifdef _WIN32
+    // The system's words are its own there: some where POSIX gives some.
+    EXPECT_EQ(FailureOf(result).reason.empty(), std::string(GetParam().reason).empty())
+        << FailureOf(result).reason;
+#else
     EXPECT_EQ(FailureOf(result).reason, GetParam().reason);
+#endif
     EXPECT_EQ(std::filesystem::is_regular_file(path), isFile) << "no file may be created";
     if (isFile) {
         EXPECT_EQ(ReadFile(path), before);

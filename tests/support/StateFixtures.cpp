@@ -9,8 +9,12 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <fstream>
@@ -173,6 +177,24 @@ bool UnderWine() {
 #else
     return false;
 #endif
+}
+
+std::optional<std::string> MakeFifo(const std::filesystem::path& path) {
+#ifdef _WIN32
+    (void)path;
+    return "Windows has no FIFOs in its file system";
+#else
+    if (mkfifo(path.c_str(), 0600) != 0) return std::string("mkfifo: ") + std::strerror(errno);
+    return std::nullopt;
+#endif
+}
+
+std::optional<std::string> MakeLink(const std::filesystem::path& target,
+                                    const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::create_symlink(target, path, error);
+    if (error) return "no symbolic link can be made here: " + error.message();
+    return std::nullopt;
 }
 
 Identity IdentityOf(const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,15 @@ bool SystemReplacesOpenFiles();
 
 // Whether the program runs under Wine rather than Windows (Wine's own function is there).
 bool UnderWine();
+
+// What only some systems' files have, made for a test; each gives why it cannot be made here
+// (the test skips with those words), or nothing when it was made.
+// A FIFO at `path`: Windows keeps its pipes out of the file system.
+std::optional<std::string> MakeFifo(const std::filesystem::path& path);
+// A symbolic link at `path` to `target`: Windows lets only some accounts make one, and Wine
+// makes none.
+std::optional<std::string> MakeLink(const std::filesystem::path& target,
+                                    const std::filesystem::path& path);
 
 // The offsets at which `after` differs from `before` (which must be as long).
 std::vector<std::uint64_t> ChangedOffsets(const Bytes& before, const Bytes& after);
