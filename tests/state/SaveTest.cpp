@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -294,9 +295,10 @@ TEST_F(SaveTest, RefusesToWritePastTheEnd) {
 TEST_F(SaveTest, RefusesFilesItCannotOpenAndCreatesNone) {
     const auto missing = dir / "missing.zst";
     std::filesystem::create_directory(dir / "folder.zst");
+    std::vector<std::filesystem::path> targets{missing, dir / "folder.zst"};
     const auto fifo = dir / "pipe.zst";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const auto& target : {missing, dir / "folder.zst", fifo}) {
+    if (!MakeFifo(fifo)) targets.push_back(fifo);  // where the system has them
+    for (const auto& target : targets) {
         SCOPED_TRACE(target.string());
         const auto result =
             save::SaveStateFile(target.string(), PlainModel(), save::Basis{target.string(), {}});
@@ -459,8 +461,10 @@ INSTANTIATE_TEST_SUITE_P(
             false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+#ifndef _WIN32
 // Under a file-size limit below the statue bytes the writes there fail with EFBIG instead of
-// the signal ending the program half-way; what was written is put back.
+// the signal ending the program half-way; what was written is put back. (POSIX's: Windows has
+// no such limit of a process.)
 TEST_F(SaveTest, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
     const auto basis = Loaded();
     const pid_t child = fork();
@@ -478,6 +482,7 @@ TEST_F(SaveTest, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     ExpectUnchanged();
 }
+#endif
 
 TEST_F(SaveTest, RefusesAFileThatIsNotASaveState) {
     for (const char* start :
@@ -583,6 +588,9 @@ TEST_F(SaveTest, FileTruncatedDuringTheSaveIsNotReportedAsSaved) {
 }
 
 TEST_F(SaveTest, FileReplacedDuringTheSaveIsNotReportedAsSaved) {
+    if (!SystemReplacesOpenFiles())
+        GTEST_SKIP() << "here no file takes the name of an open one (Wine): nothing can replace "
+                        "the state while the save holds it";
     const auto basis = Loaded();
     const Bytes other = SeededState(kStateSize, 42);
     FaultyFileLayer files;
