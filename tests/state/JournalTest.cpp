@@ -1,10 +1,6 @@
 // A save cut short: the program dies after any write of a save, and the next load or save of
 // the file puts it back byte for byte as it was before that save.
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <regex>
@@ -113,7 +109,11 @@ TEST_F(JournalTest, ASaveThatCannotWriteItsJournalWritesNothing) {
     const save::Context nowhere{files, ".", false, (dir / "not-a-folder" / "kelvane-sse").string()};
     const auto result = save::SaveStateFile(path, model, basis, nowhere);
     EXPECT_EQ(result.outcome(), Outcome::JournalFailed);
+#ifdef _WIN32
+    EXPECT_FALSE(FailureOf(result).reason.empty()) << "the system's words";
+#else
     EXPECT_EQ(FailureOf(result).reason, "Not a directory");
+#endif
     EXPECT_EQ(files.Count(Call::WriteAt), 0);
     EXPECT_EQ(ReadFile(path), before);
 }
@@ -158,17 +158,7 @@ TEST_F(JournalTest, JournalsOfFilesGoneForAMonthAreRemovedAtStartUp) {
     const std::string other = (dir / "other.zst").string();
     WriteFile(other, before);
     const auto otherBasis = save::Basis{other, FieldBytesOf(save::LoadStateFile(other, context))};
-    const pid_t child = fork();
-    if (child == 0) {
-        FaultyFileLayer files;
-        files.afterWrite = [](int written) {
-            if (written == 2) _exit(0);
-        };
-        (void)save::SaveStateFile(other, model, otherBasis,
-                                  {files, ".", false, context.journalFolder});  // dies in it
-        _exit(3);
-    }
-    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(fixtures::SaveAndDieAfterWrite(other, model, otherBasis, context.journalFolder, 2));
     ASSERT_EQ(Names(context.journalFolder).size(), 2u);
 
     std::filesystem::remove(other);
@@ -534,6 +524,8 @@ TEST(FingerprintTest, SeesEveryCoveredByteButTheRanges) {
     }
 }
 
+#ifndef _WIN32
+// (Windows' folder is %LOCALAPPDATA%'s, which the terminal tool's tests check.)
 TEST(JournalFolder, FollowsTheXdgRules) {
     const std::string saved = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
@@ -548,6 +540,7 @@ TEST(JournalFolder, FollowsTheXdgRules) {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_STATE_HOME", saved.c_str(), 1);
 }
+#endif
 
 }  // namespace
 }  // namespace kelvane

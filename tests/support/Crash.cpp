@@ -1,11 +1,15 @@
 #include "Crash.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 
 #include "FaultyFileLayer.h"
 
@@ -29,6 +33,106 @@ bool SaveAndDieAfterWrite(const std::string& path, const EditorModel& model,
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+#else
+// Windows has no fork: the test program is started again, and before its tests begin it
+// runs the save that the file named by this variable describes, and dies in it.
+namespace {
+
+constexpr char kOrder[] = "KELVANE_DIE_AFTER_WRITE";
+
+struct Order {
+    std::string path, journalFolder, cwd;
+    int n = 0;
+    bool replacesOpenNames = true;
+    EditorModel model;
+    save::Basis basis;
+};
+
+void Write(const std::string& file, const Order& order) {
+    std::ofstream out(file, std::ios::binary);
+    out << order.path << '\n'
+        << order.journalFolder << '\n'
+        << order.cwd << '\n'
+        << order.n << ' ' << order.replacesOpenNames << ' ' << static_cast<int>(order.model.statue)
+        << '\n'
+        << order.basis.path << '\n';
+    for (std::uint8_t byte : order.basis.fieldBytes) out << int(byte) << ' ';
+    for (bool on : order.model.checks) out << on << ' ';
+    out << '\n';
+    for (const std::string& text : order.model.texts) out << text << '\n';
+}
+
+Order Read(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    Order order;
+    int statue = 0;
+    std::getline(in, order.path);
+    std::getline(in, order.journalFolder);
+    std::getline(in, order.cwd);
+    in >> order.n >> order.replacesOpenNames >> statue;
+    in.ignore(1);
+    std::getline(in, order.basis.path);
+    order.model.statue = static_cast<StatueChoice>(statue);
+    for (std::uint8_t& byte : order.basis.fieldBytes) {
+        int value = 0;
+        in >> value;
+        byte = static_cast<std::uint8_t>(value);
+    }
+    for (bool& on : order.model.checks) in >> on;
+    in.ignore(1);
+    for (std::string& text : order.model.texts) std::getline(in, text);
+    return order;
+}
+
+// The child's part, before any test: dies, as a killed program, after the nth write.
+const bool kChild = [] {
+    const char* file = std::getenv(kOrder);
+    if (!file || !*file) return false;
+    const Order order = Read(file);
+    if (!order.cwd.empty()) ::SetCurrentDirectoryA(order.cwd.c_str());
+    FaultyFileLayer files;
+    files.replacesOpenNames = order.replacesOpenNames;
+    files.afterWrite = [n = order.n](int written) {
+        if (written == n) ::TerminateProcess(::GetCurrentProcess(), 0);
+    };
+    (void)save::SaveStateFile(order.path, order.model, order.basis,
+                              {files, ".", false, order.journalFolder});
+    ::TerminateProcess(::GetCurrentProcess(), 3);  // ran to its end: too many writes asked for
+    return true;
+}();
+
+}  // namespace
+
+bool SaveAndDieAfterWrite(const std::string& path, const EditorModel& model,
+                          const save::Basis& basis, const std::string& journalFolder, int n,
+                          const char* cwd, bool replacesOpenNames) {
+    static int made = 0;
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("kelvane-order-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                               std::to_string(++made)))
+                                 .string();
+    Write(file, {path, journalFolder, cwd ? cwd : "", n, replacesOpenNames, model, basis});
+    wchar_t program[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(program) + L"\"";
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION child{};
+    _putenv_s(kOrder, file.c_str());
+    const bool started = ::CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                          nullptr, &start, &child);
+    _putenv_s(kOrder, "");
+    DWORD status = 1;
+    if (started) {
+        ::WaitForSingleObject(child.hProcess, 60000);
+        ::GetExitCodeProcess(child.hProcess, &status);
+        ::CloseHandle(child.hProcess);
+        ::CloseHandle(child.hThread);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    return started && status == 0;
 }
 #endif
 

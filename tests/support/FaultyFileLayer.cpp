@@ -103,7 +103,8 @@ class FaultyReplacement final : public Replacement {
 
 Expected<std::unique_ptr<OpenFile>> FaultyFileLayer::Open(const std::string& path, OpenMode mode) {
     // The journal's own files are opened by name only to empty one that cannot be removed.
-    const bool own = path.find("/journal-") != std::string::npos;
+    const std::size_t slash = path.find_last_of("/\\");
+    const bool own = path.compare(slash == std::string::npos ? 0 : slash + 1, 8, "journal-") == 0;
     if (!own && beforeOpen) beforeOpen(mode);
     if (!Next({Call::Open, 0, 0, own})) return Fails();
     Expected<std::unique_ptr<OpenFile>> inner = inner_layer().Open(path, mode);

@@ -115,7 +115,13 @@ void SetStateHome(const std::string& path) {
 // own, never in the user's: set before main, removed at exit. Each test of a GoogleTest
 // program gets a fresh folder inside it, so that no test sees what an earlier one left.
 struct OwnStateFolder {
-    OwnStateFolder() : path(MakeTempFolder("kelvane-state").string()) { SetStateHome(path); }
+    OwnStateFolder() {
+        // A test program started again to die in a save (Crash.cpp) makes no folder it would
+        // leave behind.
+        if (const char* order = std::getenv("KELVANE_DIE_AFTER_WRITE"); order && *order) return;
+        path = MakeTempFolder("kelvane-state").string();
+        SetStateHome(path);
+    }
     ~OwnStateFolder() {
         std::error_code ignored;
         if (!path.empty() && ProcessId() == owner) std::filesystem::remove_all(path, ignored);
