@@ -316,6 +316,16 @@ TEST(HistoryEntries, AnEntryOfAnotherFileAtAFilesNameIsNotItsOwn) {
     EXPECT_TRUE(ofB->empty());
 }
 
+// The entry of a save written anew made from `entry`: its patch gone, the file before it kept.
+HistoryEntry WrittenAnew(HistoryEntry entry) {
+    entry.kind = HistoryEntry::Kind::WrittenAnew;
+    entry.patch = {};
+    entry.previous = {9, 8, 7};
+    entry.writtenSize = 12;
+    entry.writtenHash = 34;
+    return entry;
+}
+
 // An entry that is torn or damaged, or another file's, is never taken for one.
 TEST(HistoryEntries, OnlyWholeEntriesOfTheFileAreRead) {
     HistoryEntry entry;
@@ -333,12 +343,7 @@ TEST(HistoryEntries, OnlyWholeEntriesOfTheFileAreRead) {
     entry.patch.ranges = {{5593, {1, 0}, {2, 0}}};
     const Bytes bytes = EncodeHistory(entry);
     EXPECT_EQ(DecodeHistory(bytes), entry);
-    HistoryEntry anew = entry;
-    anew.kind = HistoryEntry::Kind::WrittenAnew;
-    anew.patch = {};
-    anew.previous = {9, 8, 7};
-    anew.writtenSize = 12;
-    anew.writtenHash = 34;
+    const HistoryEntry anew = WrittenAnew(entry);
     EXPECT_EQ(DecodeHistory(EncodeHistory(anew)), anew);
     for (std::size_t cut : {std::size_t(0), std::size_t(8), bytes.size() / 2, bytes.size() - 1}) {
         EXPECT_EQ(DecodeHistory(Bytes(bytes.begin(), bytes.begin() + cut)), std::nullopt) << cut;
@@ -361,12 +366,7 @@ TEST(HistoryEntries, AnEntryCutShortIsNoneHoweverSealed) {
     patched.patch.size = 300000;
     patched.patch.fingerprinted = {{0, 4096}};
     patched.patch.ranges = {{5593, {1, 0}, {2, 0}}};
-    HistoryEntry anew = patched;
-    anew.kind = HistoryEntry::Kind::WrittenAnew;
-    anew.patch = {};
-    anew.previous = {9, 8, 7};
-    anew.writtenSize = 12;
-    anew.writtenHash = 34;
+    const HistoryEntry anew = WrittenAnew(patched);
     const auto sealed = [](Bytes bytes) {
         const std::uint64_t hash = XXH3_64bits(bytes.data(), bytes.size());
         for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(hash >> (8 * i)));

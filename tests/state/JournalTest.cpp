@@ -311,16 +311,21 @@ std::vector<std::uint8_t> Resealed(std::vector<std::uint8_t> bytes) {
     return bytes;
 }
 
+// A patch's record as a save writes one: two ranges, two extents fingerprinted.
+JournalRecord APatch() {
+    return {"/home/player/games/slot1.zst",
+            {7, 8},
+            275000,
+            {{0, 4096}, {6000, 131072}},
+            0x0123456789abcdefull,
+            1700000000,
+            {{5593, {1, 2}, {3, 4}}, {58419, {5}, {6}}}};
+}
+
 // Records no save writes: played back, each would put bytes where the save wrote none, or
 // hash what it did not read. Each is refused however well it is sealed.
 TEST(JournalRecordTest, ARecordOutOfShapeIsNoJournal) {
-    const JournalRecord whole{"/home/player/games/slot1.zst",
-                              {7, 8},
-                              275000,
-                              {{0, 4096}, {6000, 131072}},
-                              0x0123456789abcdefull,
-                              1700000000,
-                              {{5593, {1, 2}, {3, 4}}, {58419, {5}, {6}}}};
+    const JournalRecord whole = APatch();
     ASSERT_TRUE(DecodeJournal(Resealed(EncodeJournal(whole))))
         << "the test's seal is the journal's";
     struct Case {
@@ -352,13 +357,7 @@ TEST(JournalRecordTest, ARecordOutOfShapeIsNoJournal) {
 // A record cut short anywhere is no journal, even sealed again as if it ended there: every
 // length and count is read against what is left, of both kinds of record.
 TEST(JournalRecordTest, ARecordCutShortIsNoJournalHoweverSealed) {
-    const JournalRecord patched{"/home/player/games/slot1.zst",
-                                {7, 8},
-                                275000,
-                                {{0, 4096}, {6000, 131072}},
-                                0x0123456789abcdefull,
-                                1700000000,
-                                {{5593, {1, 2}, {3, 4}}, {58419, {5}, {6}}}};
+    const JournalRecord patched = APatch();
     const JournalRecord whole = WholeFileRecord("/home/player/games/game.000", {7, 8}, 1700000000,
                                                 SeededBytes(30, 1), SeededBytes(20, 2));
     for (const JournalRecord& record : {patched, whole}) {
