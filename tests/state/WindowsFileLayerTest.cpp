@@ -8,6 +8,10 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "Results.h"
 #include "StateFixtures.h"
@@ -282,6 +286,134 @@ TEST_F(WindowsFileLayerTest, AFolderAnotherAccountOwnsIsNotTheUsers) {
                      << "): a run with the restore privilege on Windows checks it";
     }
     EXPECT_EQ(layer().CheckOwnFolder((dir / "theirs").string()).problem, IoProblem::OtherOwner);
+}
+
+// Every call that names a file, as the core makes them.
+struct NamingCall {
+    const char* name;
+    std::function<IoStatus(FileLayer&, const std::string& path)> call;
+    IoProblem heldThroughout;  // what it says of a file another program holds all along
+};
+
+IoStatus StatusOf(const Expected<std::unique_ptr<OpenFile>>& opened) {
+    return opened ? IoStatus::Ok() : opened.error();
+}
+
+const NamingCall kNamingCalls[] = {
+    {"open to read",
+     [](FileLayer& files, const std::string& path) {
+         return StatusOf(files.Open(path, OpenMode::Read));
+     },
+     IoProblem::InUse},
+    {"open to write",
+     [](FileLayer& files, const std::string& path) {
+         return StatusOf(files.Open(path, OpenMode::ReadWrite));
+     },
+     IoProblem::InUse},
+    {"read whole",
+     [](FileLayer& files, const std::string& path) {
+         const Expected<Bytes> bytes = files.ReadWhole(path, 1u << 20);
+         return bytes ? IoStatus::Ok() : bytes.error();
+     },
+     IoProblem::InUse},
+    {"remove", [](FileLayer& files, const std::string& path) { return files.Remove(path); },
+     IoProblem::InUse},
+    {"remove unheld",
+     [](FileLayer& files, const std::string& path) { return files.RemoveUnheld(path); },
+     IoProblem::InUse},
+    // The program's own files: the system's words, which name no editor's lock.
+    {"rename",
+     [](FileLayer& files, const std::string& path) { return files.Rename(path, path + ".moved"); },
+     IoProblem::System},
+};
+
+// Another program holds the file alone, as a virus scanner or the search indexer does for a
+// moment: each call waits until it lets go, then goes through; held all along, the call says
+// so once the second of retries is out, and never that the user may not open it.
+TEST_F(WindowsFileLayerTest, EveryCallThatNamesAFileWaitsOutAProgramHoldingIt) {
+    for (const NamingCall& c : kNamingCalls) {
+        SCOPED_TRACE(c.name);
+        WriteFile(path, SeededBytes(10000, 172));
+        const auto hold = [&] {
+            return ::CreateFileW((dir / "state.bin").wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        };
+        HANDLE scanner = hold();
+        ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+        std::atomic<std::chrono::steady_clock::time_point> released{};
+        std::thread lets_go([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            released = std::chrono::steady_clock::now();
+            ::CloseHandle(scanner);
+        });
+        const IoStatus brief = c.call(layer(), path);
+        const auto returned = std::chrono::steady_clock::now();
+        lets_go.join();
+        EXPECT_TRUE(brief.ok()) << brief.reason;
+        EXPECT_GE(returned, released.load()) << "it went through once the file was let go";
+
+        std::filesystem::remove(path + ".moved");
+        WriteFile(path, SeededBytes(10000, 172));
+        scanner = hold();
+        ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+        const auto started = std::chrono::steady_clock::now();
+        const IoStatus held = c.call(layer(), path);
+        const auto waited = std::chrono::steady_clock::now() - started;
+        ::CloseHandle(scanner);
+        EXPECT_EQ(held.problem, c.heldThroughout) << held.reason;
+        EXPECT_FALSE(held.reason.empty()) << "the system's words";
+        EXPECT_GE(waited, std::chrono::milliseconds(900)) << "a second of retries";
+        EXPECT_EQ(ReadFile(path), SeededBytes(10000, 172)) << "the file as it was";
+    }
+}
+
+// A file being deleted answers "access denied" until its last handle closes: each call waits
+// that out, and then finds the file gone, which is what it is told.
+TEST_F(WindowsFileLayerTest, AFileBeingDeletedIsToldAsGoneNotAsDenied) {
+    const std::wstring wide = (dir / "state.bin").wstring();
+    const auto markDeleted = [&] {
+        const HANDLE deleting = ::CreateFileW(
+            wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        FILE_DISPOSITION_INFO gone{TRUE};
+        EXPECT_TRUE(
+            deleting != INVALID_HANDLE_VALUE &&
+            ::SetFileInformationByHandle(deleting, FileDispositionInfo, &gone, sizeof gone));
+        return deleting;
+    };
+    {
+        const HANDLE deleting = markDeleted();
+        const HANDLE other = ::CreateFileW(wide.c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const bool opens = other != INVALID_HANDLE_VALUE;
+        if (opens) ::CloseHandle(other);
+        ::CloseHandle(deleting);
+        if (opens) {
+            GTEST_SKIP() << "this system (Wine) still opens a file being deleted, where Windows "
+                            "says \"access denied\": a run on Windows checks it";
+        }
+    }
+    for (const NamingCall& c : kNamingCalls) {
+        SCOPED_TRACE(c.name);
+        WriteFile(path, SeededBytes(10000, 173));
+        const HANDLE deleting = markDeleted();
+        ASSERT_NE(deleting, INVALID_HANDLE_VALUE);
+        std::atomic<std::chrono::steady_clock::time_point> released{};
+        std::thread lets_go([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            released = std::chrono::steady_clock::now();
+            ::CloseHandle(deleting);
+        });
+        const IoStatus status = c.call(layer(), path);
+        const auto returned = std::chrono::steady_clock::now();
+        lets_go.join();
+        EXPECT_EQ(status.problem,
+                  c.heldThroughout == IoProblem::System ? IoProblem::System : IoProblem::Missing)
+            << status.reason;
+        EXPECT_GE(returned, released.load()) << "it waited for the delete";
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
 }
 
 }  // namespace
