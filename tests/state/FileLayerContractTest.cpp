@@ -1,10 +1,18 @@
-// What every file layer must do, checked through the layer itself: the system's own, the
+// What every file layer must do, checked through the layer itself: the system's own (POSIX's
+// or Windows', whichever the tests are built for; what a system cannot make, it says), the
 // in-memory one the tests run the core on (with and without exchanging names in one step),
 // and the tests' faulty one over it with no fault asked for. A new layer passes by adding a
 // disk to the list at the bottom.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <set>
 
 #include <functional>
 #include <memory>
@@ -22,43 +30,74 @@ namespace {
 using namespace kelvane::fixtures;
 using results::ProblemOf;
 
-// A layer with a place to work in, and what only the disk behind it can set up.
+// A layer with a place to work in, and what only the disk behind it can set up. What a disk
+// cannot make gives why (the test leaves that part out, saying so), else nothing.
+using Why = std::optional<std::string>;
 class Disk {
   public:
     virtual ~Disk() = default;
     virtual FileLayer& layer() = 0;
     virtual std::string root() const = 0;  // an existing folder, its path resolved
+    // The path of `name` (its parts split by "/") inside the root, as the system writes it.
+    virtual std::string At(const std::string& name) const { return root() + "/" + name; }
     virtual void MakeFile(const std::string& path, const Bytes& bytes) = 0;
-    virtual void MakeFifo(const std::string& path) = 0;
-    virtual void MakeLink(const std::string& path, const std::string& target) = 0;
-    virtual void MakeFolder(const std::string& path, unsigned mode, bool otherOwner) = 0;
-    virtual unsigned ModeOf(const std::string& path) const = 0;
+    virtual Why MakeFifo(const std::string& path) = 0;
+    virtual Why MakeLink(const std::string& path, const std::string& target) = 0;
+    virtual Why MakeFolder(const std::string& path, unsigned mode, bool otherOwner) = 0;
+    // Its mode bits; none where the system keeps access lists instead.
+    virtual std::optional<unsigned> ModeOf(const std::string& path) const = 0;
     // Whether MakeFolder can give a folder to another user (the system's disk: only as root).
     virtual bool CanGiveAway() const { return true; }
+    // Whether a new file may take the name of an open one (not under Wine).
+    virtual bool ReplacesOpenNames() const { return true; }
 };
 
 class SystemDisk final : public Disk {
   public:
     FileLayer& layer() override { return SystemFiles(); }
     std::string root() const override { return std::filesystem::canonical(dir_.path()).string(); }
+#ifdef _WIN32
+    std::string At(const std::string& name) const override {
+        std::string path = root() + "\\" + name;
+        std::replace(path.begin(), path.end(), '/', '\\');
+        return path;
+    }
+#endif
     void MakeFile(const std::string& path, const Bytes& bytes) override { WriteFile(path, bytes); }
-    void MakeFifo(const std::string& path) override { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
-    void MakeLink(const std::string& path, const std::string& target) override {
-        std::filesystem::create_symlink(target, path);
+    Why MakeFifo(const std::string& path) override { return fixtures::MakeFifo(path); }
+    Why MakeLink(const std::string& path, const std::string& target) override {
+        return fixtures::MakeLink(target, path);
     }
-    void MakeFolder(const std::string& path, unsigned mode, bool otherOwner) override {
+    Why MakeFolder(const std::string& path, unsigned mode, bool otherOwner) override {
         std::filesystem::create_directory(path);
-        ASSERT_EQ(chmod(path.c_str(), mode), 0);
-        if (otherOwner) {
-            ASSERT_EQ(chown(path.c_str(), geteuid() + 1, getegid()), 0);
-        }
+#ifdef _WIN32
+        (void)otherOwner;
+        // Windows keeps access lists, which WindowsFileLayerTest gives folders in the system's
+        // own notation; here a new folder is the user's alone.
+        if (mode != 0700) return "access lists in place of modes: see WindowsFileLayerTest";
+#else
+        if (chmod(path.c_str(), mode) != 0) return std::string("chmod failed");
+        if (otherOwner && chown(path.c_str(), geteuid() + 1, getegid()) != 0)
+            return std::string("chown failed");
+#endif
+        return std::nullopt;
     }
-    unsigned ModeOf(const std::string& path) const override {
+    std::optional<unsigned> ModeOf(const std::string& path) const override {
+#ifdef _WIN32
+        (void)path;
+        return std::nullopt;
+#else
         struct stat info {};
-        return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+        if (stat(path.c_str(), &info) != 0) return 0u;
+        return info.st_mode & 07777;
+#endif
     }
-
+#ifdef _WIN32
+    bool CanGiveAway() const override { return false; }
+#else
     bool CanGiveAway() const override { return geteuid() == 0; }
+#endif
+    bool ReplacesOpenNames() const override { return SystemReplacesOpenFiles(); }
 
   private:
     TempDir dir_;
@@ -75,18 +114,26 @@ class MemoryDisk : public Disk {
     void MakeFile(const std::string& path, const Bytes& bytes) override {
         memory_.AddFile(path, bytes);
     }
-    void MakeFifo(const std::string& path) override { memory_.AddFifo(path); }
-    void MakeLink(const std::string& path, const std::string& target) override {
-        memory_.AddLink(path, target);
+    Why MakeFifo(const std::string& path) override {
+        memory_.AddFifo(path);
+        return std::nullopt;
     }
-    void MakeFolder(const std::string& path, unsigned mode, bool otherOwner) override {
+    Why MakeLink(const std::string& path, const std::string& target) override {
+        memory_.AddLink(path, target);
+        return std::nullopt;
+    }
+    Why MakeFolder(const std::string& path, unsigned mode, bool otherOwner) override {
         memory_.AddFolder(path, mode,
                           otherOwner ? MemoryFileLayer::kOther : MemoryFileLayer::kUser);
+        return std::nullopt;
     }
-    unsigned ModeOf(const std::string& path) const override {
+    std::optional<unsigned> ModeOf(const std::string& path) const override {
+        // Its names are POSIX ones; the Windows build joins a folder and a name with "\".
+        std::string posix = path;
+        std::replace(posix.begin(), posix.end(), '\\', '/');
         for (const auto& [name, node] : memory_.world().names)
-            if (name == path) return memory_.world().inodes.at(node.inode).mode;
-        return 0;
+            if (name == posix) return memory_.world().inodes.at(node.inode).mode;
+        return 0u;
     }
 
   protected:
@@ -110,7 +157,7 @@ class FileLayerContract : public ::testing::TestWithParam<DiskMaker> {
   protected:
     void SetUp() override {
         disk = GetParam().make();
-        path = disk->root() + "/state.bin";
+        path = disk->At("state.bin");
         disk->MakeFile(path, SeededBytes(10000, 91));
     }
     FileLayer& layer() { return disk->layer(); }
@@ -151,14 +198,17 @@ TEST_P(FileLayerContract, ReadsAndWritesRangesInPlaceAndNeverCreatesOrExtends) {
     EXPECT_GE(now->modified, opened->modified);
     EXPECT_TRUE(file->Close().ok());
 
-    const std::string missing = disk->root() + "/missing";
+    const std::string missing = disk->At("missing");
     const Expected<std::unique_ptr<OpenFile>> open = layer().Open(missing, OpenMode::ReadWrite);
     ASSERT_EQ(ProblemOf(open), IoProblem::Missing);
     EXPECT_FALSE(open.error().reason.empty()) << "the system's words";
     EXPECT_EQ(ProblemOf(layer().Identify(missing)), IoProblem::Missing) << "not created";
-    disk->MakeFifo(disk->root() + "/fifo");
-    EXPECT_EQ(ProblemOf(layer().Open(disk->root() + "/fifo", OpenMode::Read)),
-              IoProblem::NotRegularFile);
+    if (const Why cannot = disk->MakeFifo(disk->At("fifo"))) {
+        std::printf("not checked here: a FIFO (%s)\n", cannot->c_str());
+    } else {
+        EXPECT_EQ(ProblemOf(layer().Open(disk->At("fifo"), OpenMode::Read)),
+                  IoProblem::NotRegularFile);
+    }
 }
 
 // Only a compressed state written into itself changes its length: cut, then grown with zeros,
@@ -202,26 +252,34 @@ TEST_P(FileLayerContract, NamesLeadToFilesAndFoldersHoldThem) {
     const Expected<FileStatus> opened = Open()->Opened();
     ASSERT_TRUE(opened);
     EXPECT_EQ(named->id, opened->id);
-    disk->MakeLink(disk->root() + "/link", "state.bin");
-    EXPECT_EQ(layer().Resolve(disk->root() + "/./link"), path);
-    disk->MakeFolder(disk->root() + "/sub", 0700, false);
-    EXPECT_EQ(layer().Resolve(disk->root() + "/sub/../state.bin"), path);
-    EXPECT_EQ(layer().Resolve(disk->root() + "/sub/missing"), disk->root() + "/sub/missing")
+    const Why noLink = disk->MakeLink(disk->At("link"), "state.bin");
+    if (noLink) {
+        std::printf("not checked here: a link (%s)\n", noLink->c_str());
+    } else {
+        EXPECT_EQ(layer().Resolve(disk->At("./link")), path);
+        const Expected<FileStatus> linked = layer().Identify(disk->At("link"));
+        ASSERT_TRUE(linked);
+        EXPECT_EQ(linked->id, named->id);
+    }
+    ASSERT_FALSE(disk->MakeFolder(disk->At("sub"), 0700, false));
+    EXPECT_EQ(layer().Resolve(disk->At("sub/../state.bin")), path);
+    EXPECT_EQ(layer().Resolve(disk->At("sub/missing")), disk->At("sub/missing"))
         << "a missing file: the path as written";
-    const Expected<FileStatus> linked = layer().Identify(disk->root() + "/link");
-    ASSERT_TRUE(linked);
-    EXPECT_EQ(linked->id, named->id);
 
-    const std::string folder = disk->root() + "/a/b";
+    const std::string folder = disk->At("a/b");
     ASSERT_TRUE(layer().MakeFolder(folder).ok());
-    EXPECT_EQ(disk->ModeOf(disk->root() + "/a"), 0700u) << "for the user alone";
-    EXPECT_EQ(disk->ModeOf(folder), 0700u);
+    if (disk->ModeOf(folder)) {
+        EXPECT_EQ(disk->ModeOf(disk->At("a")), 0700u) << "for the user alone";
+        EXPECT_EQ(disk->ModeOf(folder), 0700u);
+    }
     ASSERT_TRUE(layer().MakeFolder(folder).ok()) << "a folder that is there is fine";
     EXPECT_TRUE(layer().CheckOwnFolder(folder).ok());
     Expected<NewFile> created = layer().CreateUnique(folder, "journal-x.partial-");
     ASSERT_TRUE(created);
     auto& [made, name] = *created;
-    EXPECT_EQ(disk->ModeOf(name), 0600u);
+    if (disk->ModeOf(name)) {
+        EXPECT_EQ(disk->ModeOf(name), 0600u);
+    }
     EXPECT_EQ(layer().RemoveUnheld(name).problem, IoProblem::Busy) << "locked while it is made";
     ASSERT_TRUE(made->WriteAt(0, Bytes{1, 2, 3}).ok());
     ASSERT_TRUE(made->Flush().ok());
@@ -230,10 +288,11 @@ TEST_P(FileLayerContract, NamesLeadToFilesAndFoldersHoldThem) {
     ASSERT_TRUE(whole);
     EXPECT_EQ(*whole, (Bytes{1, 2, 3}));
     EXPECT_EQ(ProblemOf(layer().ReadWhole(name, 2)), IoProblem::TooLarge);
-    EXPECT_EQ(ProblemOf(layer().ReadWhole(disk->root() + "/link", 100000)),
-              IoProblem::NotRegularFile)
-        << "a link at the name is not followed";
-    const std::string moved = folder + "/journal-y";
+    if (!noLink) {
+        EXPECT_EQ(ProblemOf(layer().ReadWhole(disk->At("link"), 100000)), IoProblem::NotRegularFile)
+            << "a link at the name is not followed";
+    }
+    const std::string moved = disk->At("a/b/journal-y");
     ASSERT_TRUE(layer().Rename(name, moved).ok());
     ASSERT_TRUE(layer().SyncFolder(folder).ok());
     EXPECT_EQ(Names(folder), std::vector<std::string>{"journal-y"});
@@ -245,11 +304,17 @@ TEST_P(FileLayerContract, NamesLeadToFilesAndFoldersHoldThem) {
 
 // A folder for the program's own files must be the user's alone, and no link.
 TEST_P(FileLayerContract, AnOwnFolderIsTheUsersAlone) {
-    const std::string root = disk->root();
-    disk->MakeFolder(root + "/open", 0777, false);
-    disk->MakeFolder(root + "/group", 0770, false);
-    disk->MakeFolder(root + "/mine", 0700, false);
-    disk->MakeLink(root + "/link", "mine");
+    std::set<std::string> cannot;
+    for (const auto& [name, mode] : {std::pair{"open", 0777u}, {"group", 0770u}, {"mine", 0700u}}) {
+        if (const Why why = disk->MakeFolder(disk->At(name), mode, false)) {
+            std::printf("not checked here: the folder \"%s\" (%s)\n", name, why->c_str());
+            cannot.insert(name);
+        }
+    }
+    if (const Why why = disk->MakeLink(disk->At("link"), "mine")) {
+        std::printf("not checked here: a link (%s)\n", why->c_str());
+        cannot.insert("link");
+    }
     struct Case {
         const char* name;
         IoProblem problem;
@@ -258,17 +323,26 @@ TEST_P(FileLayerContract, AnOwnFolderIsTheUsersAlone) {
                           Case{"group", IoProblem::OpenToOthers}, Case{"link", IoProblem::Link},
                           Case{"state.bin", IoProblem::Link}, Case{"missing", IoProblem::Missing},
                           Case{"state.bin/x", IoProblem::Missing}}) {
-        EXPECT_EQ(layer().CheckOwnFolder(root + "/" + c.name).problem, c.problem) << c.name;
+        if (cannot.count(c.name)) continue;
+        EXPECT_EQ(layer().CheckOwnFolder(disk->At(c.name)).problem, c.problem) << c.name;
     }
 }
 
 TEST_P(FileLayerContract, AFolderOfAnotherOwnerIsNotTheUsers) {
+#ifdef _WIN32
+    if (!disk->CanGiveAway())
+        GTEST_SKIP() << "another owner is named through an access list: see WindowsFileLayerTest";
+#else
     if (!disk->CanGiveAway()) GTEST_SKIP() << "needs root, to give a folder to another user";
-    disk->MakeFolder(disk->root() + "/theirs", 0700, true);
-    EXPECT_EQ(layer().CheckOwnFolder(disk->root() + "/theirs").problem, IoProblem::OtherOwner);
+#endif
+    ASSERT_FALSE(disk->MakeFolder(disk->At("theirs"), 0700, true));
+    EXPECT_EQ(layer().CheckOwnFolder(disk->At("theirs")).problem, IoProblem::OtherOwner);
 }
 
 TEST_P(FileLayerContract, AReplacementTakesTheNameOnlyWhenCommitted) {
+    if (!disk->ReplacesOpenNames())
+        GTEST_SKIP() << "here no file takes the name of an open one (Wine): the save writes a "
+                        "compressed state into itself instead, which its own tests check";
     auto original = Open(OpenMode::Read);
     const Bytes anew = SeededBytes(7000, 93);
     const std::string prefix = ".kelvane-sse-rewrite-0123456789abcdef-";
