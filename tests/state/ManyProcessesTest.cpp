@@ -1,13 +1,13 @@
 // One file, many processes: a save in progress beside a second load or save, journals found
 // from anywhere and never played back onto a newer save, and rewrites of compressed
 // snapshots that never lose what another program wrote.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 #include <future>
 #include <thread>
@@ -205,6 +205,9 @@ TEST_F(ManyProcessesTest, AHeldFileIsBusyForOthersButNotForItsHolder) {
 // A lock is the lock of one file. When another file takes the name while the lock is
 // awaited, the load opens the name again and reads the new file.
 TEST_F(ManyProcessesTest, ALockAwaitedWhileTheNameMovesOnFollowsTheName) {
+    if (!SystemReplacesOpenFiles())
+        GTEST_SKIP() << "here no file takes the name of an open one (Wine), as this test's "
+                        "other program does";
     auto hold = std::make_unique<save::Hold>();
     ASSERT_EQ(save::HoldStateFile(path, *hold, context).outcome(), Outcome::Held);
     Bytes newer = before;
@@ -307,12 +310,13 @@ TEST_F(ManyProcessesTest, TheSweepLeavesAJournalInTheMakingAlone) {
     const std::string dead = context.journalFolder + "/journal-fedcba9876543210.partial-XyZxYz";
     WriteFile(live, {1, 2, 3});
     WriteFile(dead, {1, 2, 3});
-    const int fd = open(live.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    // Held as its writer holds it: with the layer's lock.
+    Expected<std::unique_ptr<OpenFile>> writer = SystemFiles().Open(live, OpenMode::Read);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE((*writer)->Lock().ok());
     save::RemoveOrphanJournals(context);
     EXPECT_EQ(Names(context.journalFolder),
               std::vector<std::string>{"journal-0123456789abcdef.partial-AbCdEf"});
-    close(fd);
 }
 
 // A save that died after its last write; then the emulator saved the slot again, with the
@@ -346,6 +350,9 @@ TEST_F(ManyProcessesTest, AJournalIsNotPlayedBackOntoAFileOfAnotherLength) {
 // The undo of a load writes through a second handle: it must lead to the file the journal
 // was found for. A slot replaced in between keeps what it holds, and the journal stays.
 TEST_F(ManyProcessesTest, AnUndoWritesOnlyIntoTheFileItsJournalWasFoundFor) {
+    if (!SystemReplacesOpenFiles())
+        GTEST_SKIP() << "here no file takes the name of an open one (Wine), as this test's "
+                        "other program does";
     SaveAndDieAfterWrite(path, 4);
     const Bytes torn = ReadFile(path);
     FaultyFileLayer files;
@@ -367,8 +374,10 @@ TEST_F(ManyProcessesTest, AnUndoWritesOnlyIntoTheFileItsJournalWasFoundFor) {
 TEST_F(ManyProcessesTest, AFifoInTheJournalFolderBlocksNothing) {
     std::filesystem::create_directories(context.journalFolder);
     const Journal journal(SystemFiles(), context.journalFolder);
-    ASSERT_EQ(mkfifo(journal.PathFor(SystemFiles().Resolve(path)).c_str(), 0600), 0);
-    ASSERT_EQ(mkfifo((context.journalFolder + "/journal-0000000000000001").c_str(), 0600), 0);
+    if (const auto cannot = MakeFifo(journal.PathFor(SystemFiles().Resolve(path))))
+        GTEST_SKIP() << *cannot;
+    ASSERT_FALSE(
+        MakeFifo(std::filesystem::path(context.journalFolder) / "journal-0000000000000001"));
     save::RemoveOrphanJournals(context);
     EXPECT_EQ(Names(context.journalFolder).size(), 2u) << "not the program's to remove";
     EXPECT_EQ(save::LoadStateFile(path, context).outcome(), Outcome::Loaded);
@@ -382,7 +391,8 @@ TEST_F(ManyProcessesTest, ALinkAtAJournalsNameBlocksNothing) {
     const Journal journal(SystemFiles(), context.journalFolder);
     const std::string target = (dir / "elsewhere").string();
     WriteFile(target, {1, 2, 3});
-    std::filesystem::create_symlink(target, journal.PathFor(SystemFiles().Resolve(path)));
+    if (const auto cannot = MakeLink(target, journal.PathFor(SystemFiles().Resolve(path))))
+        GTEST_SKIP() << *cannot;
     save::RemoveOrphanJournals(context);
     const auto loaded = save::LoadStateFile(path, context);
     EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
@@ -435,35 +445,37 @@ TEST_F(RewriteTest, AWriteOfTheEmulatorBeforeTheRenameIsKept) {
     Bytes changedRam = ram;
     changedRam[100] ^= 1;  // not a field: the values shown are still the file's
     const Bytes emulator = MakeSnapshot(changedRam);
-    struct stat old {};
-    ASSERT_EQ(stat(snapshot.c_str(), &old), 0);
+    const Identity old = IdentityOf(snapshot);
     FaultyFileLayer files;
     files.beforeCommit = [&] { WriteFile(snapshot, emulator); };  // in place, as it saves
     const auto result = Save(files);
     EXPECT_EQ(result.outcome(), Outcome::WrittenMeanwhile);
     EXPECT_EQ(ReadFile(snapshot), emulator);
-    struct stat now {};
-    ASSERT_EQ(stat(snapshot.c_str(), &now), 0);
-    EXPECT_EQ(now.st_ino, old.st_ino) << "nothing renamed";
+    EXPECT_EQ(IdentityOf(snapshot), old) << "nothing renamed";
     EXPECT_TRUE(Leftovers().empty());
 }
 
 // A write into the old file after the new one took the name is lost with the old file: the
 // save cannot call itself a success.
 TEST_F(RewriteTest, AWriteIntoTheOldFileAfterTheRenameMakesTheSaveUncertain) {
-    const int old = open(snapshot.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(old, 0);
+    if (!SystemReplacesOpenFiles())
+        GTEST_SKIP() << "here no new file takes an open one's name (Wine): there is no old file";
+    Expected<std::unique_ptr<OpenFile>> old = SystemFiles().Open(snapshot, OpenMode::ReadWrite);
+    ASSERT_TRUE(old);
     FaultyFileLayer files;
-    files.afterCommit = [&] { ASSERT_EQ(pwrite(old, "x", 1, 40), 1); };
+    files.afterCommit = [&] {
+        ASSERT_TRUE((*old)->WriteAt(40, Bytes{'x'}).ok());
+        ASSERT_TRUE((*old)->Flush().ok());
+    };
     const auto result = Save(files);
-    close(old);
+    (void)(*old)->Close();
     EXPECT_EQ(result.outcome(), Outcome::OverwroteChange);
     EXPECT_EQ(TextsOf(save::LoadStateFile(snapshot, context))[0], "301");
 }
 
 TEST_F(RewriteTest, ASymbolicLinkStaysALinkAndItsTargetIsSaved) {
     const std::string link = (dir / "slot.000").string();
-    std::filesystem::create_symlink(snapshot, link);
+    if (const auto cannot = MakeLink(snapshot, link)) GTEST_SKIP() << *cannot;
     const auto result =
         save::SaveStateFile(link, model, {{link, snapshotBasis.fieldBytes}}, context);
     EXPECT_EQ(result.outcome(), Outcome::Saved);
@@ -473,6 +485,8 @@ TEST_F(RewriteTest, ASymbolicLinkStaysALinkAndItsTargetIsSaved) {
     EXPECT_TRUE(Leftovers().empty());
 }
 
+#ifndef _WIN32
+// (POSIX's: extended attributes and mode bits, for an ordinary user.)
 // An ACL in the form the kernel keeps it: user::rw-, user:1234:rw-, group::r--, mask::rw-,
 // other::---.
 std::vector<std::uint8_t> AccessAcl() {
@@ -527,8 +541,12 @@ TEST_F(RewriteTest, TheNewFileKeepsTheOldOnesAttributesAndNoMorePermission) {
     EXPECT_EQ(Attribute(snapshot, "user.kelvane.note"),
               (std::vector<std::uint8_t>{'s', 'l', 'o', 't', ' ', '0'}));
 }
+#endif
 
 // A rewrite killed before its rename leaves its new file; the next load removes it.
+#ifndef _WIN32
+// (Killed at the commit: a fork's. On Windows a rewrite killed there is the terminal tool's
+// test, WindowsKillTest.)
 TEST_F(RewriteTest, WhatAKilledRewriteLeftIsRemovedByTheNextLoad) {
     const pid_t child = fork();
     if (child == 0) {
@@ -547,16 +565,18 @@ TEST_F(RewriteTest, WhatAKilledRewriteLeftIsRemovedByTheNextLoad) {
     // Another rewrite's new file, held by its live writer, is left alone.
     const std::string live = (dir / (prefix + "-live00")).string();
     WriteFile(live, {1});
-    const int fd = open(live.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    Expected<std::unique_ptr<OpenFile>> writer = SystemFiles().Open(live, OpenMode::Read);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE((*writer)->Lock().ok());
 
     const auto loaded = save::LoadStateFile(snapshot, context);
-    close(fd);
+    writer->reset();
     EXPECT_EQ(loaded.outcome(), Outcome::Loaded);
     EXPECT_FALSE(loaded.leftover);
     EXPECT_EQ(Leftovers(), std::vector<std::string>{prefix + "-live00"});
     EXPECT_EQ(ReadFile(snapshot), original);
 }
+#endif
 
 }  // namespace
 }  // namespace kelvane

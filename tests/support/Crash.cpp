@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 #include "FaultyFileLayer.h"
 
@@ -80,7 +81,7 @@ Order Read(const std::string& file) {
         byte = static_cast<std::uint8_t>(value);
     }
     for (bool& on : order.model.checks) in >> on;
-    in.ignore(1);
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');  // the line's end
     for (std::string& text : order.model.texts) std::getline(in, text);
     return order;
 }
