@@ -1,10 +1,13 @@
 // The file changes under the editor between the load and the save, or cannot be opened for
 // want of permission. Root writes through mode bits, so the permission cases run the load or
-// save in a child process that has dropped to an ordinary user.
+// save in a child process that has dropped to an ordinary user (POSIX's; the Windows
+// counterparts, a read-only file and a share mode, are the terminal tool's Windows tests).
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 #include <fstream>
 
 #include "FaultyFileLayer.h"
@@ -33,6 +36,7 @@ class FileChangesTest : public ::testing::Test {
         model.texts[0] = "77";
     }
 
+#ifndef _WIN32
     // Runs `act` in a child that is an ordinary user (when this process is root) and returns
     // the child's exit status: the outcome of `act` as a number, or 100 + a setup failure.
     template <typename Act>
@@ -46,6 +50,7 @@ class FileChangesTest : public ::testing::Test {
         waitpid(child, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 102;
     }
+#endif
 
     TempDir dir;
     std::string path = (dir / "game.zst").string();
@@ -55,7 +60,7 @@ class FileChangesTest : public ::testing::Test {
 };
 
 TEST_F(FileChangesTest, TruncatedBeforeTheSaveIsRefusedAndKeepsItsLength) {
-    ASSERT_EQ(truncate(path.c_str(), 30000), 0);
+    std::filesystem::resize_file(path, 30000);
     const Bytes shortened = ReadFile(path);
     const auto result = save::SaveStateFile(path, model, basis);
     EXPECT_EQ(result.outcome(), Outcome::TooShort);
@@ -63,20 +68,25 @@ TEST_F(FileChangesTest, TruncatedBeforeTheSaveIsRefusedAndKeepsItsLength) {
 }
 
 TEST_F(FileChangesTest, DeletedBeforeTheSaveIsNotCreatedAgain) {
-    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::remove(path));
     const auto result = save::SaveStateFile(path, model, basis);
     EXPECT_EQ(result.outcome(), Outcome::OpenFailed);
     EXPECT_FALSE(std::filesystem::exists(path));
+#ifdef _WIN32
+    EXPECT_EQ(FailureOf(result).problem, IoProblem::Missing) << FailureOf(result).reason;
+#else
     EXPECT_EQ(FailureOf(result).reason, "No such file or directory");
+#endif
 }
 
 TEST_F(FileChangesTest, ReplacedByALinkToAMissingFileIsNotFollowedIntoCreation) {
-    ASSERT_EQ(unlink(path.c_str()), 0);
-    std::filesystem::create_symlink(dir / "elsewhere.zst", path);
+    ASSERT_TRUE(std::filesystem::remove(path));
+    if (const auto cannot = MakeLink(dir / "elsewhere.zst", path)) GTEST_SKIP() << *cannot;
     EXPECT_EQ(save::SaveStateFile(path, model, basis).outcome(), Outcome::OpenFailed);
     EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.zst"));
 }
 
+#ifndef _WIN32
 TEST_F(FileChangesTest, MadeReadOnlyBeforeTheSaveIsRefusedWithTheSystemsReason) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
@@ -105,6 +115,7 @@ TEST_F(FileChangesTest, ReadOnlyFileLoadsForAnOrdinaryUser) {
     const int outcome = AsOrdinaryUser([&] { return save::LoadStateFile(path).outcome(); });
     EXPECT_EQ(outcome, static_cast<int>(Outcome::Loaded));
 }
+#endif
 
 // The saved file is whole and readable again by the emulator's reader: a second load shows
 // the saved values.
@@ -117,7 +128,7 @@ TEST_F(FileChangesTest, SaveAfterLoadReadsBackTheSameValues) {
 
 // A second name is no reason for doubt: the file still has this one.
 TEST_F(FileChangesTest, AStateWithASecondHardLinkIsSaved) {
-    ASSERT_EQ(link(path.c_str(), (dir / "slot-copy.zst").c_str()), 0);
+    std::filesystem::create_hard_link(path, dir / "slot-copy.zst");
     EXPECT_EQ(save::SaveStateFile(path, model, basis).outcome(), Outcome::Saved);
     EXPECT_EQ(ReadFile(dir / "slot-copy.zst"), ReadFile(path)) << "the same file";
 }
@@ -135,6 +146,9 @@ TEST_F(FileChangesTest, AFileThatGrowsDuringTheSaveIsUncertain) {
 // Another program renamed its own new file to the snapshot's name during the save: that file
 // stays, and nothing is written over it.
 TEST_F(FileChangesTest, ARewriteNeverGoesOverAFileThatTookTheNameMeanwhile) {
+    if (!SystemReplacesOpenFiles())
+        GTEST_SKIP() << "here no file takes the name of an open one (Wine), as this test's "
+                        "other program does";
     const std::string snapshot = (dir / "game.000").string();
     WriteFile(snapshot, MakeSnapshot(SeededBytes(131072, 23)));
     const auto loaded = save::LoadStateFile(snapshot);
@@ -152,6 +166,7 @@ TEST_F(FileChangesTest, ARewriteNeverGoesOverAFileThatTookTheNameMeanwhile) {
 
 // The new file of a rewrite gets the old one's group, or the save is refused: as an ordinary
 // user, a file of a group the user is not in cannot be written anew with that group.
+#ifndef _WIN32
 TEST_F(FileChangesTest, ARewriteThatCannotKeepTheGroupIsRefused) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to give the folder to another user and the file root's group";
@@ -170,6 +185,7 @@ TEST_F(FileChangesTest, ARewriteThatCannotKeepTheGroupIsRefused) {
     ASSERT_EQ(stat(snapshot.c_str(), &info), 0);
     EXPECT_EQ(info.st_gid, 0u);
 }
+#endif
 
 }  // namespace
 }  // namespace kelvane
