@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "disk/FileLayer.h"
+#include "disk/WindowsSystemCalls.h"
 
 #ifndef FILE_RENAME_FLAG_IGNORE_READONLY_ATTRIBUTE
 #define FILE_RENAME_FLAG_IGNORE_READONLY_ATTRIBUTE 0x00000040
@@ -28,6 +29,12 @@
 #endif
 
 namespace kelvane {
+
+windows::SystemCalls& windows::Calls() {
+    static SystemCalls calls;
+    return calls;
+}
+
 namespace {
 
 // Windows 10's information classes, by their numbers: the headers name them only for a
@@ -214,9 +221,9 @@ HANDLE OpenName(const std::string& path, DWORD access, DWORD disposition, DWORD 
     const std::wstring name = PathOf(path);
     HANDLE handle = INVALID_HANDLE_VALUE;
     const DWORD error = Retrying([&] {
-        handle = ::CreateFileW(name.c_str(), access,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+        handle = windows::Calls().createFile(
+            name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
         return handle != INVALID_HANDLE_VALUE;
     });
     if (handle == INVALID_HANDLE_VALUE) ::SetLastError(error);
@@ -338,8 +345,8 @@ DWORD RenameHandle(HANDLE handle, const std::string& from, const std::string& ta
     });
     if (!unsupported(legacy)) return legacy;
     return Retrying([&] {
-        return ::MoveFileExW(PathOf(from).c_str(), to.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        return windows::Calls().moveFile(PathOf(from).c_str(), to.c_str(),
+                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     });
 }
 
@@ -663,8 +670,8 @@ class WindowsFileLayer final : public FileLayer {
 
     IoStatus Rename(const std::string& from, const std::string& to) override {
         const DWORD error = Retrying([&] {
-            return ::MoveFileExW(PathOf(from).c_str(), PathOf(to).c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            return windows::Calls().moveFile(PathOf(from).c_str(), PathOf(to).c_str(),
+                                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         });
         // The system's own words: another program's hold of the program's own file is no
         // hold of the editors' lock.

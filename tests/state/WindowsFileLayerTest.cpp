@@ -16,6 +16,8 @@
 #include "Results.h"
 #include "StateFixtures.h"
 #include "disk/FileLayer.h"
+#include "disk/WindowsSystemCalls.h"
+#include "save/Save.h"
 
 namespace kelvane {
 namespace {
@@ -413,6 +415,116 @@ TEST_F(WindowsFileLayerTest, AFileBeingDeletedIsToldAsGoneNotAsDenied) {
             << status.reason;
         EXPECT_GE(returned, released.load()) << "it waited for the delete";
         EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
+// The system's calls that name files, the nth of them and the ones after it failing `times`
+// times with `error`, as a scanner holding a file for a moment makes them fail.
+struct Injected {
+    int from = 1;
+    int times = 0;
+    DWORD error = ERROR_SUCCESS;
+    int calls = 0, failed = 0;
+    bool Fails() {
+        ++calls;
+        if (calls < from || failed >= times) return false;
+        ++failed;
+        ::SetLastError(error);
+        return true;
+    }
+};
+Injected injected;
+
+HANDLE WINAPI FailingCreateFile(LPCWSTR name, DWORD access, DWORD share,
+                                LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                                HANDLE model) {
+    if (injected.Fails()) return INVALID_HANDLE_VALUE;
+    return ::CreateFileW(name, access, share, security, disposition, flags, model);
+}
+
+BOOL WINAPI FailingMoveFile(LPCWSTR from, LPCWSTR to, DWORD flags) {
+    if (injected.Fails()) return FALSE;
+    return ::MoveFileExW(from, to, flags);
+}
+
+// Puts the failing calls in front of the system's for as long as it lives.
+class InjectedFailures {
+  public:
+    explicit InjectedFailures(Injected how) {
+        injected = how;
+        windows::Calls() = {FailingCreateFile, FailingMoveFile};
+    }
+    ~InjectedFailures() { windows::Calls() = {}; }
+    InjectedFailures(const InjectedFailures&) = delete;
+    InjectedFailures& operator=(const InjectedFailures&) = delete;
+};
+
+// Each error a moment's hold gives, at each call that names a file: waited out; given all
+// along, told as what it is: a file in use, or one the user may not open.
+TEST_F(WindowsFileLayerTest, EachErrorOfAMomentsHoldIsWaitedOutAndThenToldTruly) {
+    struct Case {
+        DWORD error;
+        IoProblem throughout;
+    };
+    for (const Case& e : {Case{ERROR_SHARING_VIOLATION, IoProblem::InUse},
+                          Case{ERROR_LOCK_VIOLATION, IoProblem::InUse},
+                          Case{ERROR_ACCESS_DENIED, IoProblem::Denied}}) {
+        for (const NamingCall& c : kNamingCalls) {
+            SCOPED_TRACE(std::string(c.name) + ", error " + std::to_string(e.error));
+            WriteFile(path, SeededBytes(10000, 174));
+            std::filesystem::remove(path + ".moved");
+            {
+                InjectedFailures failing({1, 3, e.error});
+                EXPECT_TRUE(c.call(layer(), path).ok()) << "three failures, then the call";
+                EXPECT_EQ(injected.failed, 3);
+            }
+            WriteFile(path, SeededBytes(10000, 174));
+            std::filesystem::remove(path + ".moved");
+            // All along: each call for the sharing violation, the first for the others.
+            if (e.error != ERROR_SHARING_VIOLATION && &c != &kNamingCalls[0]) continue;
+            InjectedFailures failing({1, 1 << 30, e.error});
+            const IoStatus held = c.call(layer(), path);
+            EXPECT_EQ(held.problem,
+                      c.heldThroughout == IoProblem::System ? IoProblem::System : e.throughout)
+                << held.reason;
+            EXPECT_GT(injected.failed, 10) << "retried for its second";
+            EXPECT_EQ(ReadFile(path), SeededBytes(10000, 174)) << "the file as it was";
+        }
+    }
+}
+
+// A save in which any one call that names a file fails three times, as a scanner holding
+// the state, the journal or the journal's folder for a moment makes it: saved all the same,
+// with exactly the bytes of a save without it, and no journal left.
+TEST_F(WindowsFileLayerTest, AMomentsHoldOnAnyFileOfASaveChangesNothingOfIt) {
+    const Bytes state = ZsnesStateAround(SeededBytes(131072, 175), 176);
+    EditorModel model;
+    model.texts = {"300", "5", "10", "20", "0", "7", "12", "34", "56", "7"};
+    model.SetChecked(Check::Energy, true);
+    const std::string journals = (dir / "journals").string();
+    const auto save = [&] {
+        WriteFile(path, state);
+        const save::Result loaded = save::LoadStateFile(path, {layer(), ".", false, journals});
+        EXPECT_EQ(loaded.outcome(), save::Outcome::Loaded);
+        const save::Basis basis{path, results::FieldBytesOf(loaded)};
+        return save::SaveStateFile(path, model, basis, {layer(), ".", false, journals});
+    };
+    int calls = 0;
+    {
+        InjectedFailures counting({1, 0, ERROR_SUCCESS});
+        ASSERT_EQ(save().outcome(), save::Outcome::Saved);
+        calls = injected.calls;
+    }
+    const Bytes saved = ReadFile(path);
+    ASSERT_GT(calls, 3);
+    for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE("call " + std::to_string(n) + " of " + std::to_string(calls));
+        InjectedFailures failing({n, 3, ERROR_SHARING_VIOLATION});
+        EXPECT_EQ(save().outcome(), save::Outcome::Saved);
+        EXPECT_EQ(injected.failed, 3);
+        EXPECT_EQ(ReadFile(path), saved);
+        for (const auto& entry : std::filesystem::directory_iterator(journals))
+            EXPECT_EQ(entry.path().filename(), "history") << "no journal left";
     }
 }
 
