@@ -16,9 +16,12 @@
 #include "Crash.h"
 #include "ExpectedWrites.h"
 #include "MesenStates.h"
+#include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
+#include "disk/WindowsSystemCalls.h"
 #include "fields/FieldMap.h"
+#include "save/Save.h"
 
 namespace kelvane {
 namespace {
@@ -260,6 +263,118 @@ TEST_F(WindowsCliTest, TheHelpsExamplesShowTheStatesWhereTheyLook) {
         _putenv_s(name.c_str(), variable.before.c_str());
     }
     EXPECT_EQ(run, examples.size() - 2) << "all but the two of C:\\RetroArch-Win64";
+}
+
+// Another program, a process of its own (tests/cli/HoldState.cpp), that holds a state open
+// sharing nothing until it is told to let go.
+class Holder {
+  public:
+    explicit Holder(const std::filesystem::path& state) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE inRead, outWrite;
+        ::CreatePipe(&inRead, &in_, &inherit, 0);
+        ::CreatePipe(&out_, &outWrite, &inherit, 0);
+        ::SetHandleInformation(in_, HANDLE_FLAG_INHERIT, 0);
+        ::SetHandleInformation(out_, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW start{};
+        start.cb = sizeof start;
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdInput = inRead;
+        start.hStdOutput = outWrite;
+        start.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+        std::wstring line = L"\"" + Wide(KELVANE_HOLD_STATE) + L"\" \"" + state.wstring() + L"\"";
+        started_ = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                    nullptr, &start, &process_);
+        ::CloseHandle(inRead);
+        ::CloseHandle(outWrite);
+        char said[8] = {};
+        DWORD read = 0;
+        // "held", then the line's end (CR LF from a program's text output on Windows).
+        holds_ = started_ && ::ReadFile(out_, said, 4, &read, nullptr) && read == 4 &&
+                 std::string(said, 4) == "held";
+    }
+    ~Holder() {
+        LetGo();
+        ::CloseHandle(in_);
+        ::CloseHandle(out_);
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+
+    bool holds() const { return holds_; }
+    // Tells it to let go, and waits until it has.
+    void LetGo() {
+        if (!started_) return;
+        DWORD written = 0;
+        (void)::WriteFile(in_, "go\n", 3, &written, nullptr);
+        ::WaitForSingleObject(process_.hProcess, 10000);
+        ::CloseHandle(process_.hProcess);
+        ::CloseHandle(process_.hThread);
+        started_ = false;
+    }
+
+  private:
+    HANDLE in_ = nullptr, out_ = nullptr;
+    PROCESS_INFORMATION process_{};
+    bool started_ = false, holds_ = false;
+};
+
+// The holder the next refused open tells to let go, and whether an open met it.
+Holder* letGoWhenMet = nullptr;
+bool met = false;
+
+HANDLE WINAPI OpenThatLetsTheHolderGo(LPCWSTR name, DWORD access, DWORD share,
+                                      LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                                      DWORD flags, HANDLE model) {
+    const HANDLE opened = ::CreateFileW(name, access, share, security, disposition, flags, model);
+    if (opened == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION &&
+        letGoWhenMet) {
+        met = true;
+        letGoWhenMet->LetGo();
+        letGoWhenMet = nullptr;
+        ::SetLastError(ERROR_SHARING_VIOLATION);
+    }
+    return opened;
+}
+
+// A second program holds the state alone while a save runs, as an emulator that locks its
+// state or a virus scanner does. Let go while the save waits (its first refused open tells it
+// to), the save goes through; held all along, nothing is written, and the words say what
+// holds the file.
+TEST_F(WindowsCliTest, ASaveWaitsForASecondProgramHoldingTheStateAndNamesIt) {
+    const std::filesystem::path state = dir / "a.zst";
+    const Bytes before = ZsnesStateAround(SeededBytes(131072, 178), 179);
+    WriteFile(state, before);
+    const save::Result loaded = save::LoadStateFile(state.string());
+    ASSERT_EQ(loaded.outcome(), save::Outcome::Loaded);
+    EditorModel model = {};
+    model.texts = results::TextsOf(loaded);
+    model.texts[0] = "7";
+    {
+        Holder holder(state);
+        ASSERT_TRUE(holder.holds());
+        letGoWhenMet = &holder;
+        met = false;
+        windows::Calls().createFile = OpenThatLetsTheHolderGo;
+        const save::Result saved = save::SaveStateFile(
+            state.string(), model, save::Basis{state.string(), results::FieldBytesOf(loaded)});
+        windows::Calls() = {};
+        letGoWhenMet = nullptr;
+        EXPECT_TRUE(met) << "the save met the other program's hold";
+        EXPECT_EQ(saved.outcome(), save::Outcome::Saved);
+        EXPECT_EQ(ReadFile(state)[kFieldByteOffsets[0]], 7);
+    }
+    WriteFile(state, before);
+    {
+        Holder holder(state);
+        ASSERT_TRUE(holder.holds());
+        const CliRun run = RunCli(dir.path(), {"set", "a.zst", "--rockets-left", "7"});
+        holder.LetGo();
+        EXPECT_EQ(run.status, 1u);
+        EXPECT_NE(run.err.find("has it open and lets no other program use it"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadFile(state), before);
+    }
 }
 
 // A name in another script reaches the tool whole, and comes back in UTF-8.
