@@ -1,7 +1,9 @@
 #include "save/History.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <limits>
 
 #include "save/ByteCoding.h"
 
@@ -52,20 +54,24 @@ std::string EntryName(const std::string& tag, std::int64_t saved) {
 }
 
 struct Named {
-    std::string name, tag, time;  // the time's digits sort as the times do
+    std::string name, tag;
+    std::int64_t time;
 };
 
-// The entries among the folder's names; partial ones and anything else are not.
+// The entries among the folder's names; partial ones and anything else are not: a name this
+// program never gives (a time of digits beyond what it writes) is skipped, not read.
 std::vector<Named> Entries(const std::vector<std::string>& names) {
     std::vector<Named> entries;
     for (const std::string& name : names) {
         if (name.size() != 16 + 1 + 20 || name[16] != '-') continue;
-        const std::string tag = name.substr(0, 16), time = name.substr(17);
+        const std::string tag = name.substr(0, 16);
         const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); };
-        const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)); };
-        if (!std::all_of(tag.begin(), tag.end(), hex) ||
-            !std::all_of(time.begin(), time.end(), digit))
-            continue;
+        if (!std::all_of(tag.begin(), tag.end(), hex)) continue;
+        const char* digits = name.data() + 17;
+        const char* end = name.data() + name.size();
+        std::int64_t time = 0;
+        const auto [at, error] = std::from_chars(digits, end, time);
+        if (error != std::errc() || at != end || *digits == '-' || *digits == '+') continue;
         entries.push_back({name, tag, time});
     }
     return entries;
@@ -157,9 +163,12 @@ IoStatus History::Add(const HistoryEntry& entry) const {
     // ticks are coarse on some systems): the names sort as the saves were made.
     Expected<std::vector<std::string>> listed = files_.List(folder_);
     if (!listed) return listed.error();
-    std::int64_t saved = entry.saved;
+    // A clock before 1970 gives the first entry the time 0 (its name has no sign), and the
+    // next ones later than that, as any entry is.
+    std::int64_t saved = std::max<std::int64_t>(entry.saved, 0);
     for (const Named& named : Entries(*listed)) {
-        if (named.tag == tag) saved = std::max<std::int64_t>(saved, std::stoll(named.time) + 1);
+        if (named.tag == tag && named.time < std::numeric_limits<std::int64_t>::max())
+            saved = std::max(saved, named.time + 1);
     }
     HistoryEntry stored = entry;
     stored.saved = saved;

@@ -10,6 +10,7 @@
 #include "Results.h"
 #include "Snapshots.h"
 #include "StateFixtures.h"
+#include "save/Journal.h"
 #include "save/Save.h"
 
 #define XXH_INLINE_ALL
@@ -117,6 +118,35 @@ TEST_P(HistoryTest, UndoTakesBackTheSavesNewestFirst) {
     EXPECT_EQ(History::NextToUndo(kept), std::nullopt);
     for (const std::string& name : disk.NamesIn(kJournals))
         EXPECT_NE(name.rfind("journal-", 0), 0u) << "left behind: " << name;
+}
+
+// Names no save of this program gives, planted in the history folder with the file's own tag
+// (a time past what 64 bits hold, a sign), and a clock set before 1970: every save is kept and
+// named, the planted names are neither read nor counted nor removed, and the undos take the
+// saves back newest first.
+TEST_P(HistoryTest, PlantedNamesAndAClockBefore1970LeaveTheWayBackWhole) {
+    const std::string folder = std::string(kJournals) + "/history";
+    disk.AddFolder(kJournals, 0700);
+    disk.AddFolder(folder, 0700);
+    const std::string tag = NameTag(disk.Resolve(kState));
+    const std::vector<std::string> planted{tag + "-99999999999999999999",
+                                           tag + "--0000000000000000001",
+                                           tag + "-+0000000000000000001"};
+    for (const std::string& name : planted) disk.AddFile(folder + "/" + name, {1, 2, 3}, 0600);
+    disk.SetClock(-86'400'000'000'000);  // a day before 1970
+    Save(Model("301", "35", true));
+    const Bytes first = disk.Contents(kState);
+    Save(Model("42", "12", false));
+    std::vector<HistoryEntry> kept = Kept();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_GE(kept[1].saved, 0) << "named without a sign";
+    EXPECT_GT(kept[0].saved, kept[1].saved);
+    ASSERT_EQ(save::UndoLastSave(kState, context()).outcome(), Outcome::Saved);
+    EXPECT_EQ(disk.Contents(kState), first);
+    ASSERT_EQ(save::UndoLastSave(kState, context()).outcome(), Outcome::Saved);
+    EXPECT_EQ(disk.Contents(kState), original);
+    for (const std::string& name : planted)
+        EXPECT_TRUE(disk.Exists(folder + "/" + name)) << name << " is not this program's";
 }
 
 // After the save, another program writes the file: the undo would lose that, and is refused
