@@ -184,6 +184,15 @@ IoStatus History::Add(const HistoryEntry& entry) const {
     return Trim(tag, name, *listed);
 }
 
+std::optional<std::uint64_t> History::EntrySize(const std::string& path) const {
+    // A plain file with bytes, and no link to one: read nothing of it, only its kind.
+    const Expected<std::vector<std::uint8_t>> kind = files_.ReadWhole(path, 0);
+    if (kind || kind.error().problem != IoProblem::TooLarge) return std::nullopt;
+    const Expected<FileStatus> status = files_.Identify(path);
+    if (!status || status->size > kMaxEntry) return std::nullopt;
+    return status->size;
+}
+
 IoStatus History::Trim(const std::string& tag, const std::string& kept,
                        const std::vector<std::string>& names) const {
     // Entries in the making whose writer is gone (its lock went with it).
@@ -199,14 +208,16 @@ IoStatus History::Trim(const std::string& tag, const std::string& kept,
     std::vector<std::pair<std::string, std::uint64_t>> left;  // newest first, with sizes
     for (const Named& entry : entries) {
         const std::string path = JoinPath(folder_, entry.name);
+        // Only what can be an entry of this program's counts, or is ever removed: a FIFO, a
+        // folder, a link or a file larger than any entry at such a name is someone else's.
+        const std::optional<std::uint64_t> size = EntrySize(path);
+        if (!size) continue;
         if (entry.tag == tag && ++ofThisFile > kHistoryPerFile) {
             (void)files_.Remove(path);
             continue;
         }
-        const Expected<FileStatus> status = files_.Identify(path);
-        const std::uint64_t size = status ? status->size : 0;
-        total += size;
-        left.emplace_back(path, size);
+        total += *size;
+        left.emplace_back(path, *size);
     }
     // The oldest go first, until all of them fit; never the one just kept (it fits by itself),
     // which a clock set back may have made the oldest.

@@ -67,6 +67,8 @@ class History {
     const std::string& folder() const { return folder_; }
 
   private:
+    // The size of what is at an entry's name, if it can be an entry this program wrote.
+    std::optional<std::uint64_t> EntrySize(const std::string& path) const;
     // Lets the oldest go beyond the limits; `names`: what the folder holds, the entry just
     // kept (`kept`) among them.
     IoStatus Trim(const std::string& tag, const std::string& kept,

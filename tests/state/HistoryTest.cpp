@@ -289,6 +289,48 @@ TEST(HistoryLimits, TheOldestGoFirst) {
     }
 }
 
+// What others put at names of entries, newer than any save: a FIFO, a folder, a link to an
+// entry, an empty file, a file larger than any entry (another file's). None counts toward
+// the ten saves of the file or the size in all, and none is removed.
+TEST(HistoryLimits, OnlyWhatCanBeAnEntryCountsOrIsRemoved) {
+    MemoryFileLayer disk;
+    disk.AddFolder("/home/player", 0700);
+    const History history(disk, kJournals);
+    const auto add = [&](std::int64_t saved, std::size_t previous) {
+        HistoryEntry entry;
+        entry.kind = HistoryEntry::Kind::WrittenAnew;
+        entry.saved = saved;
+        entry.path = "/games/slot";
+        entry.previous = Bytes(previous, 7);
+        ASSERT_TRUE(history.Add(entry).ok());
+    };
+    add(1, 1000);  // makes the folders
+    const std::string folder = history.folder();
+    const std::string tag = NameTag("/games/slot");
+    const auto at = [&](std::int64_t time) {
+        const std::string digits = std::to_string(time);
+        return folder + "/" + tag + "-" + std::string(20 - digits.size(), '0') + digits;
+    };
+    disk.AddFifo(at(900));
+    disk.AddFolder(at(901), 0700);
+    disk.AddLink(at(902), at(1));
+    disk.AddFile(at(903), {}, 0600);
+    const std::string large = folder + "/0123456789abcdef-00000000000000000904";
+    disk.AddFile(large, Bytes(kHistoryInAll + (2u << 20), 1), 0600);
+    for (std::int64_t time = 2; time <= 10; ++time) add(time, 1000);
+    const auto kept = history.Of("/games/slot");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->size(), 10u) << "ten saves kept beside what is not an entry";
+    for (const std::string& other : {at(900), at(901), at(902), at(903), large})
+        EXPECT_TRUE(disk.Exists(other)) << other << " is not the program's to remove";
+    const std::int64_t secondOldest = (*kept)[kept->size() - 2].saved;
+    add(11, 1000);
+    const auto after = history.Of("/games/slot");
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->size(), 10u);
+    EXPECT_EQ(after->back().saved, secondOldest) << "the oldest save went, and only it";
+}
+
 // A clock set back makes the entry just kept the oldest of all: it stays, and the oldest of
 // the others go until all of them fit.
 TEST(HistoryLimits, TheEntryJustKeptStaysThoughTheClockWentBack) {
