@@ -193,6 +193,20 @@ std::optional<std::uint64_t> History::EntrySize(const std::string& path) const {
     return status->size;
 }
 
+std::optional<bool> History::IsUndo(const std::string& path) const {
+    // Its head alone: the mark, the kind, when it was saved and what it undoes.
+    Expected<std::unique_ptr<OpenFile>> file = files_.Open(path, OpenMode::Read);
+    if (!file) return std::nullopt;
+    std::vector<std::uint8_t> head(sizeof kMagic + 1 + 8 + 8);
+    const IoStatus read = (*file)->ReadAt(0, head);
+    (void)(*file)->Close();  // opened for reading
+    if (!read || std::memcmp(head.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
+    Reader in(head, head.size());
+    (void)in.Take(sizeof kMagic + 1 + 8);
+    const std::optional<std::uint64_t> undoes = in.Get(8);
+    return undoes && *undoes != 0;
+}
+
 IoStatus History::Trim(const std::string& tag, const std::string& kept,
                        const std::vector<std::string>& names) const {
     // Entries in the making whose writer is gone (its lock went with it).
@@ -203,21 +217,39 @@ IoStatus History::Trim(const std::string& tag, const std::string& kept,
     std::vector<Named> entries = Entries(names);
     std::sort(entries.begin(), entries.end(),
               [](const Named& a, const Named& b) { return a.time > b.time; });  // newest first
+    // Only what can be an entry of this program's counts, or is ever removed: a FIFO, a
+    // folder, a link or a file larger than any entry at such a name is someone else's.
+    struct Sized {
+        const Named* entry;
+        std::string path;
+        std::uint64_t size;
+    };
+    std::vector<Sized> sized;
     std::size_t ofThisFile = 0;
-    std::uint64_t total = 0;
-    std::vector<std::pair<std::string, std::uint64_t>> left;  // newest first, with sizes
     for (const Named& entry : entries) {
-        const std::string path = JoinPath(folder_, entry.name);
-        // Only what can be an entry of this program's counts, or is ever removed: a FIFO, a
-        // folder, a link or a file larger than any entry at such a name is someone else's.
+        std::string path = JoinPath(folder_, entry.name);
         const std::optional<std::uint64_t> size = EntrySize(path);
         if (!size) continue;
-        if (entry.tag == tag && ++ofThisFile > kHistoryPerFile) {
-            (void)files_.Remove(path);
-            continue;
+        ofThisFile += entry.tag == tag;
+        sized.push_back({&entry, std::move(path), *size});
+    }
+    // The last ten saves, and beside them the last ten undos: an undo pushes no save out.
+    // Which an entry is, its head says, read only when the file has more than ten.
+    const bool sort = ofThisFile > kHistoryPerFile;
+    std::size_t saves = 0, undos = 0;
+    std::uint64_t total = 0;
+    std::vector<std::pair<std::string, std::uint64_t>> left;  // newest first, with sizes
+    for (const Sized& item : sized) {
+        if (item.entry->tag == tag && sort) {
+            const std::optional<bool> undo = IsUndo(item.path);
+            if (!undo) continue;  // no entry of this program's
+            if (++(*undo ? undos : saves) > kHistoryPerFile) {
+                (void)files_.Remove(item.path);
+                continue;
+            }
         }
-        total += *size;
-        left.emplace_back(path, *size);
+        total += item.size;
+        left.emplace_back(item.path, item.size);
     }
     // The oldest go first, until all of them fit; never the one just kept (it fits by itself),
     // which a clock set back may have made the oldest.

@@ -2,7 +2,8 @@
 // "history" inside the journals' folder (the user's own, J2 of Journal.h): for a state patched
 // in place the ranges with their old and new bytes and a fingerprint of the rest of the file;
 // for a state written anew, the file as it was before. The last kHistoryPerFile saves of each
-// file are kept, and at most kHistoryInAll bytes in all, the oldest going first.
+// file are kept, and beside them as many of its undos, and at most kHistoryInAll bytes in all,
+// the oldest going first.
 //
 // An undo puts back what a save overwrote only while the file still holds exactly what that
 // save left (its bytes, and the rest of the file as the fingerprint says): a file the emulator
@@ -69,6 +70,8 @@ class History {
   private:
     // The size of what is at an entry's name, if it can be an entry this program wrote.
     std::optional<std::uint64_t> EntrySize(const std::string& path) const;
+    // Whether the entry at `path` is an undo's, by its head; none when it is no entry.
+    std::optional<bool> IsUndo(const std::string& path) const;
     // Lets the oldest go beyond the limits; `names`: what the folder holds, the entry just
     // kept (`kept`) among them.
     IoStatus Trim(const std::string& tag, const std::string& kept,

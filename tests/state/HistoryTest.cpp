@@ -331,6 +331,33 @@ TEST(HistoryLimits, OnlyWhatCanBeAnEntryCountsOrIsRemoved) {
     EXPECT_EQ(after->back().saved, secondOldest) << "the oldest save went, and only it";
 }
 
+// Undos are kept beside the saves: ten saves and five undos of a file all stay, and the
+// eleventh save lets only the oldest save go, never an undo.
+TEST(HistoryLimits, UndosPushNoSaveOut) {
+    MemoryFileLayer disk;
+    disk.AddFolder("/home/player", 0700);
+    const History history(disk, kJournals);
+    const auto add = [&](std::int64_t saved, std::int64_t undoes) {
+        HistoryEntry entry;
+        entry.kind = HistoryEntry::Kind::WrittenAnew;
+        entry.saved = saved;
+        entry.undoes = undoes;
+        entry.path = "/games/slot";
+        entry.previous = Bytes(100, 7);
+        ASSERT_TRUE(history.Add(entry).ok());
+    };
+    for (std::int64_t time = 1; time <= 10; ++time) add(time, 0);
+    for (std::int64_t time = 11; time <= 15; ++time) add(time, 21 - time);  // undo 10, 9, ...
+    add(16, 0);
+    const auto kept = history.Of("/games/slot");
+    ASSERT_TRUE(kept);
+    std::vector<std::int64_t> saves, undos;
+    for (const HistoryEntry& entry : *kept) (entry.undoes ? undos : saves).push_back(entry.saved);
+    EXPECT_EQ(saves.size(), 10u);
+    EXPECT_EQ(saves.back(), 2) << "the oldest save went";
+    EXPECT_EQ(undos.size(), 5u) << "every undo stayed";
+}
+
 // A clock set back makes the entry just kept the oldest of all: it stays, and the oldest of
 // the others go until all of them fit.
 TEST(HistoryLimits, TheEntryJustKeptStaysThoughTheClockWentBack) {
