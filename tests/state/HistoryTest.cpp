@@ -289,6 +289,17 @@ TEST(HistoryLimits, TheOldestGoFirst) {
     }
 }
 
+// The entry of a save (or, with `undoes`, an undo) of "/games/slot" written anew.
+HistoryEntry ARewriteOfSlot(std::int64_t saved, std::size_t previous, std::int64_t undoes = 0) {
+    HistoryEntry entry;
+    entry.kind = HistoryEntry::Kind::WrittenAnew;
+    entry.saved = saved;
+    entry.undoes = undoes;
+    entry.path = "/games/slot";
+    entry.previous = Bytes(previous, 7);
+    return entry;
+}
+
 // What others put at names of entries, newer than any save: a FIFO, a folder, a link to an
 // entry, an empty file, a file larger than any entry (another file's). None counts toward
 // the ten saves of the file or the size in all, and none is removed.
@@ -297,12 +308,7 @@ TEST(HistoryLimits, OnlyWhatCanBeAnEntryCountsOrIsRemoved) {
     disk.AddFolder("/home/player", 0700);
     const History history(disk, kJournals);
     const auto add = [&](std::int64_t saved, std::size_t previous) {
-        HistoryEntry entry;
-        entry.kind = HistoryEntry::Kind::WrittenAnew;
-        entry.saved = saved;
-        entry.path = "/games/slot";
-        entry.previous = Bytes(previous, 7);
-        ASSERT_TRUE(history.Add(entry).ok());
+        ASSERT_TRUE(history.Add(ARewriteOfSlot(saved, previous)).ok());
     };
     add(1, 1000);  // makes the folders
     const std::string folder = history.folder();
@@ -338,13 +344,7 @@ TEST(HistoryLimits, UndosPushNoSaveOut) {
     disk.AddFolder("/home/player", 0700);
     const History history(disk, kJournals);
     const auto add = [&](std::int64_t saved, std::int64_t undoes) {
-        HistoryEntry entry;
-        entry.kind = HistoryEntry::Kind::WrittenAnew;
-        entry.saved = saved;
-        entry.undoes = undoes;
-        entry.path = "/games/slot";
-        entry.previous = Bytes(100, 7);
-        ASSERT_TRUE(history.Add(entry).ok());
+        ASSERT_TRUE(history.Add(ARewriteOfSlot(saved, 100, undoes)).ok());
     };
     for (std::int64_t time = 1; time <= 10; ++time) add(time, 0);
     for (std::int64_t time = 11; time <= 15; ++time) add(time, 21 - time);  // undo 10, 9, ...

@@ -329,6 +329,22 @@ const NamingCall kNamingCalls[] = {
      IoProblem::System},
 };
 
+// Makes `call` while another thread closes `held` after 50 ms: what the call gave, and whether
+// it returned after the close (whose time is taken before the handle goes).
+template <typename Call>
+std::pair<IoStatus, bool> CallWhileHeld(HANDLE held, Call call) {
+    std::atomic<std::chrono::steady_clock::time_point> released{};
+    std::thread letsGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        released = std::chrono::steady_clock::now();
+        ::CloseHandle(held);
+    });
+    IoStatus status = call();
+    const auto returned = std::chrono::steady_clock::now();
+    letsGo.join();
+    return {std::move(status), returned >= released.load()};
+}
+
 // Another program holds the file alone, as a virus scanner or the search indexer does for a
 // moment: each call waits until it lets go, then goes through; held all along, the call says
 // so once the second of retries is out, and never that the user may not open it.
@@ -342,17 +358,10 @@ TEST_F(WindowsFileLayerTest, EveryCallThatNamesAFileWaitsOutAProgramHoldingIt) {
         };
         HANDLE scanner = hold();
         ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
-        std::atomic<std::chrono::steady_clock::time_point> released{};
-        std::thread lets_go([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            released = std::chrono::steady_clock::now();
-            ::CloseHandle(scanner);
-        });
-        const IoStatus brief = c.call(layer(), path);
-        const auto returned = std::chrono::steady_clock::now();
-        lets_go.join();
+        const auto [brief, afterTheClose] =
+            CallWhileHeld(scanner, [&] { return c.call(layer(), path); });
         EXPECT_TRUE(brief.ok()) << brief.reason;
-        EXPECT_GE(returned, released.load()) << "it went through once the file was let go";
+        EXPECT_TRUE(afterTheClose) << "it went through once the file was let go";
 
         std::filesystem::remove(path + ".moved");
         WriteFile(path, SeededBytes(10000, 172));
@@ -401,19 +410,12 @@ TEST_F(WindowsFileLayerTest, AFileBeingDeletedIsToldAsGoneNotAsDenied) {
         WriteFile(path, SeededBytes(10000, 173));
         const HANDLE deleting = markDeleted();
         ASSERT_NE(deleting, INVALID_HANDLE_VALUE);
-        std::atomic<std::chrono::steady_clock::time_point> released{};
-        std::thread lets_go([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            released = std::chrono::steady_clock::now();
-            ::CloseHandle(deleting);
-        });
-        const IoStatus status = c.call(layer(), path);
-        const auto returned = std::chrono::steady_clock::now();
-        lets_go.join();
+        const auto [status, afterTheClose] =
+            CallWhileHeld(deleting, [&] { return c.call(layer(), path); });
         EXPECT_EQ(status.problem,
                   c.heldThroughout == IoProblem::System ? IoProblem::System : IoProblem::Missing)
             << status.reason;
-        EXPECT_GE(returned, released.load()) << "it waited for the delete";
+        EXPECT_TRUE(afterTheClose) << "it waited for the delete";
         EXPECT_FALSE(std::filesystem::exists(path));
     }
 }
