@@ -215,9 +215,12 @@ using JsonValues = std::array<std::optional<std::string>, kFieldCount>;
 std::variant<JsonValues, std::string> ReadJsonValues(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return "--from-json: " + path + " cannot be read";
-    std::string text;
     constexpr std::size_t kMost = 64 * 1024;  // a line of show --json is a few hundred bytes
-    text.assign(std::istreambuf_iterator<char>(in), {});
+    // One byte more than a line can be, and no further: an endless device or a large file is
+    // told as larger without being read.
+    std::string text(kMost + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMost)
         return "--from-json: " + path + " is larger than a line of show --json";
     std::set<std::string> keys;

@@ -284,6 +284,20 @@ TEST_F(CliTest, SetFromJsonTakesTheValuesOfAShowLine) {
     }
 }
 
+// Whatever --from-json names, it reads no more than a line of show --json can be: an endless
+// device and a large sparse file are refused at once as larger, the state untouched.
+TEST_F(CliTest, FromJsonReadsNoMoreThanALine) {
+    WriteFile(dir / "sparse.json", {});
+    std::filesystem::resize_file(dir / "sparse.json", std::uintmax_t(1) << 30);  // 1 GiB
+    for (const std::string& source : {std::string("/dev/zero"), (dir / "sparse.json").string()}) {
+        const CliRun run = RunCli(dir, {"set", "--from-json", source, "a.zst"});
+        EXPECT_EQ(run.status, 2) << source << ": " << run.err;
+        EXPECT_NE(run.err.find("is larger than a line of show --json"), std::string::npos)
+            << source << ": " << run.err;
+        ExpectBytes("a.zst", a);
+    }
+}
+
 // diff prints the values that differ, as show prints them: nothing and 0 when none do, the
 // fields that do and 1 when some do, 2 when a file cannot be loaded.
 TEST_F(CliTest, DiffSaysWhichValuesDiffer) {
