@@ -269,7 +269,32 @@ TEST_F(WindowsCliTest, TheHelpsExamplesShowTheStatesWhereTheyLook) {
 // sharing nothing until it is told to let go.
 class Holder {
   public:
+    // Up to three tries, as scripts/wine-run gives a test program: Wine now and then ends a
+    // program before it starts, which then never says "held".
     explicit Holder(const std::filesystem::path& state) {
+        for (int tries = 0; tries < 3 && !holds_; ++tries) {
+            if (tries > 0) Close();
+            Start(state);
+        }
+    }
+    ~Holder() { Close(); }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+
+    bool holds() const { return holds_; }
+    // Tells it to let go, and waits until it has.
+    void LetGo() {
+        if (!started_) return;
+        DWORD written = 0;
+        (void)::WriteFile(in_, "go\n", 3, &written, nullptr);
+        ::WaitForSingleObject(process_.hProcess, 10000);
+        ::CloseHandle(process_.hProcess);
+        ::CloseHandle(process_.hThread);
+        started_ = false;
+    }
+
+  private:
+    void Start(const std::filesystem::path& state) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         HANDLE inRead, outWrite;
         ::CreatePipe(&inRead, &in_, &inherit, 0);
@@ -293,27 +318,13 @@ class Holder {
         holds_ = started_ && ::ReadFile(out_, said, 4, &read, nullptr) && read == 4 &&
                  std::string(said, 4) == "held";
     }
-    ~Holder() {
+    void Close() {
         LetGo();
         ::CloseHandle(in_);
         ::CloseHandle(out_);
-    }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-
-    bool holds() const { return holds_; }
-    // Tells it to let go, and waits until it has.
-    void LetGo() {
-        if (!started_) return;
-        DWORD written = 0;
-        (void)::WriteFile(in_, "go\n", 3, &written, nullptr);
-        ::WaitForSingleObject(process_.hProcess, 10000);
-        ::CloseHandle(process_.hProcess);
-        ::CloseHandle(process_.hThread);
-        started_ = false;
+        in_ = out_ = nullptr;
     }
 
-  private:
     HANDLE in_ = nullptr, out_ = nullptr;
     PROCESS_INFORMATION process_{};
     bool started_ = false, holds_ = false;

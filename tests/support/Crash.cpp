@@ -91,6 +91,9 @@ const bool kChild = [] {
     const char* file = std::getenv(kOrder);
     if (!file || !*file) return false;
     const Order order = Read(file);
+    // Said before anything else: Wine now and then ends a program before it starts, and the
+    // parent then starts it again.
+    std::ofstream(std::string(file) + ".started").put('1');
     if (!order.cwd.empty()) ::SetCurrentDirectoryA(order.cwd.c_str());
     FaultyFileLayer files;
     files.replacesOpenNames = order.replacesOpenNames;
@@ -117,23 +120,30 @@ bool SaveAndDieAfterWrite(const std::string& path, const EditorModel& model,
     wchar_t program[MAX_PATH];
     ::GetModuleFileNameW(nullptr, program, MAX_PATH);
     std::wstring line = L"\"" + std::wstring(program) + L"\"";
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    PROCESS_INFORMATION child{};
-    _putenv_s(kOrder, file.c_str());
-    const bool started = ::CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                          nullptr, &start, &child);
-    _putenv_s(kOrder, "");
+    const std::string marker = file + ".started";
     DWORD status = 1;
-    if (started) {
+    bool ran = false;
+    // Up to three tries, as scripts/wine-run gives a test program: a child that never said it
+    // started was ended by Wine before it ran, and touched nothing.
+    std::error_code ignored;
+    for (int tries = 0; tries < 3 && !ran; ++tries) {
+        STARTUPINFOW start{};
+        start.cb = sizeof start;
+        PROCESS_INFORMATION child{};
+        _putenv_s(kOrder, file.c_str());
+        const bool started = ::CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0,
+                                              nullptr, nullptr, &start, &child);
+        _putenv_s(kOrder, "");
+        if (!started) break;
         ::WaitForSingleObject(child.hProcess, 60000);
         ::GetExitCodeProcess(child.hProcess, &status);
         ::CloseHandle(child.hProcess);
         ::CloseHandle(child.hThread);
+        ran = std::filesystem::exists(marker, ignored);
     }
-    std::error_code ignored;
     std::filesystem::remove(file, ignored);
-    return started && status == 0;
+    std::filesystem::remove(marker, ignored);
+    return ran && status == 0;
 }
 #endif
 
