@@ -11,7 +11,6 @@
 #include <cwchar>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>

@@ -235,12 +235,12 @@ IoStatus History::Trim(const std::string& tag, const std::string& kept,
     }
     // The last ten saves, and beside them the last ten undos: an undo pushes no save out.
     // Which an entry is, its head says, read only when the file has more than ten.
-    const bool sort = ofThisFile > kHistoryPerFile;
+    const bool classify = ofThisFile > kHistoryPerFile;
     std::size_t saves = 0, undos = 0;
     std::uint64_t total = 0;
     std::vector<std::pair<std::string, std::uint64_t>> left;  // newest first, with sizes
     for (const Sized& item : sized) {
-        if (item.entry->tag == tag && sort) {
+        if (item.entry->tag == tag && classify) {
             const std::optional<bool> undo = IsUndo(item.path);
             if (!undo) continue;  // no entry of this program's
             if (++(*undo ? undos : saves) > kHistoryPerFile) {
